@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs the Debian packages that the build, the tests and the benchmarks need.
+# Idempotent: prints nothing and installs nothing when every package is present.
+set -eu
+
+PACKAGES="
+cmake ninja-build g++ pkg-config
+mdbtools-dev libglib2.0-dev libsqlite3-dev libpcre2-dev zlib1g-dev libzip-dev libfmt-dev
+libssl-dev libgsf-1-dev libexpat1-dev
+libgtest-dev libgmock-dev python3 python3-openpyxl python3-xlrd libxml2-utils sqlite3
+postgresql mdbtools clang-14 libclang-rt-14-dev libxlsxwriter-dev
+"
+
+missing=""
+for p in $PACKAGES; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "installed" ] || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+SUDO=""
+[ "$(id -u)" = 0 ] || SUDO="sudo"
+echo "setup: installing$missing" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq >/dev/null
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null

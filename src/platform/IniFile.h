@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabulex {
+
+//! An INI document: sections of key=value lines, as session files, config.ini and the
+//! settings store use them. Section and key names match without regard to letter case;
+//! a rewritten key keeps its place and a new key is appended to its section.
+class TIniFile {
+public:
+    //! Longest value a read gives back; longer values are cut to this length.
+    static constexpr std::size_t MaxValueLength = 614401;
+
+    TIniFile() = default;
+    //! Reads the file when it exists; a missing file gives an empty document.
+    explicit TIniFile(std::filesystem::path path);
+
+    //! Parses raw file bytes: BOM (UTF-8, UTF-16 LE/BE) first, then UTF-8, else the ANSI code page.
+    static TIniFile FromBytes(std::string_view bytes);
+
+    const std::filesystem::path& Path() const { return FPath; }
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue = {}) const;
+    //! Decimal integer; the default when the key is missing or not a number.
+    std::int64_t ReadInteger(std::string_view section, std::string_view key,
+                             std::int64_t defaultValue = 0) const;
+    //! Any non-zero integer is true.
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue = false) const;
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int64_t value);
+    //! Writes "1" or "0".
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    std::vector<std::string> Sections() const;
+    std::vector<std::string> Keys(std::string_view section) const;
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view key);
+
+    //! The document as written: UTF-8 without BOM, CR LF line ends.
+    std::string Text() const;
+    //! Writes Text() to Path() (or to the given path) through a temporary file and a rename.
+    void Save() const;
+    void SaveAs(const std::filesystem::path& path, unsigned mode = 0644) const;
+
+private:
+    // The representation is the implementation's; it must keep comments and unknown lines.
+    std::filesystem::path FPath;
+};
+
+} // namespace tabulex

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace tabulex {
+
+class TIniFile;
+
+//! The user's regional settings, with date and time patterns in the Delphi style the date
+//! code uses: yyyy, yy, mmmm, mmm, mm, m, dddd, ddd, dd, d, hh, h, nn, n, ss, s, zzz, AM/PM.
+struct TFormatSettings {
+    std::string DecimalSeparator = ".";
+    std::string ThousandSeparator = ",";
+    std::string DateSeparator = "-";
+    std::string TimeSeparator = ":";
+    std::string ShortDateFormat = "yyyy-mm-dd";
+    std::string LongDateFormat = "yyyy-mm-dd";
+    std::string ShortTimeFormat = "hh:nn";
+    std::string LongTimeFormat = "hh:nn:ss";
+    std::string TimeAMString = "AM";
+    std::string TimePMString = "PM";
+    std::array<std::string, 12> ShortMonthNames;
+    std::array<std::string, 12> LongMonthNames;
+    //! Sunday first, as Delphi orders them.
+    std::array<std::string, 7> ShortDayNames;
+    std::array<std::string, 7> LongDayNames;
+
+    //! The C/POSIX locale: ISO dates, 24-hour times, "." and English names.
+    static TFormatSettings CLocale();
+};
+
+//! The process-wide settings, read once from the POSIX locale plus config.ini [Regional].
+const TFormatSettings& FormatSettings();
+//! Replaces the process-wide settings (start-up and tests).
+void SetFormatSettings(const TFormatSettings& settings);
+
+//! Settings of a named POSIX locale ("de_DE.UTF-8"); an empty name reads the environment.
+//! A locale that is not installed gives the C settings.
+TFormatSettings ReadLocaleFormatSettings(const std::string& localeName = {});
+//! Applies the overrides of section [Regional] (keys named like the fields above).
+void ApplyRegionalOverrides(TFormatSettings& settings, const TIniFile& config);
+
+//! Sets the process-wide settings for the lifetime of the object, then restores them.
+class TScopedFormatSettings {
+public:
+    explicit TScopedFormatSettings(const TFormatSettings& settings);
+    ~TScopedFormatSettings();
+    TScopedFormatSettings(const TScopedFormatSettings&) = delete;
+    TScopedFormatSettings& operator=(const TScopedFormatSettings&) = delete;
+
+private:
+    TFormatSettings FSaved;
+};
+
+} // namespace tabulex
