@@ -6,7 +6,9 @@
 namespace tabulex {
 
 namespace {
-[[noreturn]] void Missing() { throw std::logic_error("INI codec not available"); }
+[[noreturn]] void Missing() {
+    throw std::logic_error("INI codec not available");
+}
 } // namespace
 
 TIniFile::TIniFile(std::filesystem::path path) : FPath(std::move(path)) {}
@@ -16,7 +18,11 @@ std::string TIniFile::ReadString(std::string_view, std::string_view, std::string
 std::int64_t TIniFile::ReadInteger(std::string_view, std::string_view, std::int64_t d) const {
     return d;
 }
-void TIniFile::WriteString(std::string_view, std::string_view, std::string_view) { Missing(); }
-void TIniFile::WriteInteger(std::string_view, std::string_view, std::int64_t) { Missing(); }
+void TIniFile::WriteString(std::string_view, std::string_view, std::string_view) {
+    Missing();
+}
+void TIniFile::WriteInteger(std::string_view, std::string_view, std::int64_t) {
+    Missing();
+}
 
 } // namespace tabulex
