@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace tabulex {
 
@@ -10,5 +12,10 @@ std::filesystem::path ApplicationDataFolder();
 std::filesystem::path ConfigFolder();
 //! The XDG documents folder: XDG_DOCUMENTS_DIR, then user-dirs.dirs, else ~/Documents.
 std::filesystem::path DocumentsFolder();
+
+//! A name safe to use as one file name inside a chosen folder: "/" and "\\" become "_",
+//! ".." becomes "_", NUL characters are dropped and leading dots become "_", so that a
+//! table name can never lead a file out of its folder or hide it.
+std::string SafeFileNamePart(std::string_view name);
 
 } // namespace tabulex

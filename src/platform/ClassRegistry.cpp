@@ -1,4 +1,4 @@
-#include "app/ClassRegistry.h"
+#include "platform/ClassRegistry.h"
 
 #include "log/Log.h"
 
