@@ -10,6 +10,14 @@ std::filesystem::path DocumentsFolder() {
     return std::filesystem::path(home ? home : "/tmp") / "Documents";
 }
 
+std::string NativePath(std::string_view path) {
+    std::string result(path);
+    for (char& c : result)
+        if (c == '\\')
+            c = '/';
+    return result;
+}
+
 std::string SafeFileNamePart(std::string_view name) {
     std::string result;
     result.reserve(name.size());

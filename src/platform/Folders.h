@@ -13,6 +13,9 @@ std::filesystem::path ConfigFolder();
 //! The XDG documents folder: XDG_DOCUMENTS_DIR, then user-dirs.dirs, else ~/Documents.
 std::filesystem::path DocumentsFolder();
 
+//! A path from a file written on Windows, with its "\\" separators turned into "/".
+std::string NativePath(std::string_view path);
+
 //! A name safe to use as one file name inside a chosen folder: "/" and "\\" become "_",
 //! ".." becomes "_", NUL characters are dropped and leading dots become "_", so that a
 //! table name can never lead a file out of its folder or hide it.

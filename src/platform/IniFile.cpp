@@ -18,6 +18,12 @@ std::string TIniFile::ReadString(std::string_view, std::string_view, std::string
 std::int64_t TIniFile::ReadInteger(std::string_view, std::string_view, std::int64_t d) const {
     return d;
 }
+bool TIniFile::ReadBool(std::string_view, std::string_view, bool d) const {
+    return d;
+}
+void TIniFile::WriteBool(std::string_view, std::string_view, bool) {
+    Missing();
+}
 void TIniFile::WriteString(std::string_view, std::string_view, std::string_view) {
     Missing();
 }
