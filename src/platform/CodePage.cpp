@@ -26,7 +26,8 @@ std::string NormalizeCodePageName(const std::string& name) {
     for (char c : name)
         if (c != ' ' && c != '\t')
             result += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    if (!result.empty() && std::all_of(result.begin(), result.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!result.empty() &&
+        std::all_of(result.begin(), result.end(), [](char c) { return c >= '0' && c <= '9'; }))
         result = "CP" + result;
     return result;
 }
@@ -111,7 +112,8 @@ void RunIconv(iconv_t cd, const char* in, std::size_t size, std::string& out, On
             continue;
         }
         if (flushing || (error != EILSEQ && error != EINVAL))
-            throw std::runtime_error(std::string("Text conversion failed: ") + std::strerror(error));
+            throw std::runtime_error(std::string("Text conversion failed: ") +
+                                     std::strerror(error));
         std::string_view replacement;
         std::size_t skip = onError(inp, inLeft, replacement);
         if (out.size() - used < replacement.size() + 16)

@@ -15,7 +15,7 @@ std::filesystem::path HomeFolder();
 
 //! Creates the folder and any missing parents with the given mode (before the umask); throws
 //! "Cannot create " + the folder in double quotes when that fails.
-void EnsureFolder(const std::filesystem::path& folder, std::filesystem::perms mode =
-                                                           std::filesystem::perms::owner_all);
+void EnsureFolder(const std::filesystem::path& folder,
+                  std::filesystem::perms mode = std::filesystem::perms::owner_all);
 
 } // namespace tabulex

@@ -55,8 +55,8 @@ std::string Describe(std::string_view section, std::string_view key) {
 void CheckNames(std::string_view section, std::string_view key) {
     if (section.empty() || section.find_first_of("\r\n") != std::string_view::npos)
         throw std::invalid_argument("Invalid INI section name [" + std::string(section) + "]");
-    if (key.empty() || key.find_first_of("\r\n=") != std::string_view::npos ||
-        key.front() == ';' || key.front() == '[')
+    if (key.empty() || key.find_first_of("\r\n=") != std::string_view::npos || key.front() == ';' ||
+        key.front() == '[')
         throw std::invalid_argument("Invalid INI " + Describe(section, key));
 }
 
@@ -83,7 +83,7 @@ private:
 // Creates a fresh temporary file beside the target; the kernel applies the umask to mode.
 int CreateTempFile(const fs::path& target, unsigned mode, fs::path& tempPath) {
     auto seed = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    std::chrono::steady_clock::now().time_since_epoch().count()) ^
                 (static_cast<unsigned long long>(::getpid()) << 20);
     for (int attempt = 0; attempt < 100; ++attempt) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -253,8 +253,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key,
-                           std::string_view value) {
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     section = Trim(section);
     key = Trim(key);
     CheckNames(section, key);
