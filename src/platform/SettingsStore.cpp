@@ -49,6 +49,8 @@ TSettingsStore& TSettingsStore::Instance() {
 TSettingsStore::TSettingsStore(fs::path file) : FFile(std::move(file)) {}
 
 void TSettingsStore::Refresh() const {
+    if (FDirty) // unwritten changes of an open update win over the file
+        return;
     std::string stamp = FileStamp(FFile);
     if (stamp == FStamp)
         return;
@@ -57,9 +59,32 @@ void TSettingsStore::Refresh() const {
 }
 
 void TSettingsStore::Store() {
-    EnsureFolder(FFile.parent_path());
-    FIni.SaveAs(FFile, 0600);
+    if (FUpdateDepth > 0) {
+        FDirty = true;
+        return;
+    }
+    FDirty = false;
+    try {
+        EnsureFolder(FFile.parent_path());
+        FIni.SaveAs(FFile, 0600);
+    } catch (...) {
+        FStamp = "?"; // the next call rereads the file, dropping what was not written
+        throw;
+    }
     FStamp = FileStamp(FFile);
+}
+
+void TSettingsStore::BeginUpdate() {
+    std::lock_guard lock(FLock);
+    if (FUpdateDepth++ == 0)
+        Refresh();
+}
+
+void TSettingsStore::EndUpdate() {
+    std::lock_guard lock(FLock);
+    if (FUpdateDepth == 0 || --FUpdateDepth > 0 || !FDirty)
+        return;
+    Store();
 }
 
 std::string TSettingsStore::ReadString(std::string_view keyPath, std::string_view name,

@@ -84,6 +84,23 @@ TEST(SettingsStoreTest, EveryChangeReplacesTheFileAndSeesOtherWriters) {
     EXPECT_EQ(ReadBytes(file), "[K]\r\na=1\r\nb=2\r\n");
 }
 
+TEST(SettingsStoreTest, AnUpdateWritesItsChangesOnceAtTheEnd) {
+    TTempDir dir;
+    auto file = dir / "registry.ini";
+    TSettingsStore store(file);
+    store.BeginUpdate();
+    store.BeginUpdate();
+    for (int i = 0; i < 10; ++i)
+        store.WriteString("Software\\Norvane\\Tabulex\\SqlFileList", "File" + std::to_string(i),
+                          "/tmp/q" + std::to_string(i) + ".sql");
+    store.EndUpdate();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(store.ReadString("Software\\Norvane\\Tabulex\\SqlFileList", "File9"), "/tmp/q9.sql");
+    store.EndUpdate();
+    EXPECT_EQ(TSettingsStore(file).ValueNames("Software\\Norvane\\Tabulex\\SqlFileList").size(),
+              10u);
+}
+
 TEST(SettingsStoreTest, InstanceLivesInTheConfigFolder) {
     TTempDir dir;
     test::TScopedEnv env("XDG_CONFIG_HOME", dir.Path().string());
