@@ -1,0 +1,46 @@
+#pragma once
+
+#include "run/BadFileCreator.h"
+
+#include <memory>
+
+namespace tabulex {
+
+class TConvertMiscOptions;
+class TConvertRowsSelectOptions;
+class TDataReader;
+class TDataWriter;
+class TDestOptions;
+class TPartRowDataReader;
+class TSourceOptions;
+
+//! The current item of a session: its option objects, and the reader, writer and bad file
+//! they make for the record converter.
+class TConvertItem {
+public:
+    TConvertItem();
+    ~TConvertItem();
+
+    //! Makes the reader and (unless a shared writer is already open) the writer.
+    void Prepare();
+    //! Sets up the bad file and checks the column counts once the reader is open.
+    void DoAfterDataReaderOpen();
+    TBadFileCreator& BadFileCreator() { return *FBadFileCreator; }
+
+    TSourceOptions* SourceOptions = nullptr;
+    TDestOptions* DestOptions = nullptr;
+    TConvertRowsSelectOptions* RowsSelectOptions = nullptr;
+    TConvertMiscOptions* MiscOptions = nullptr;
+    bool IsMultiItem = false;
+    TDataReader* DataReader = nullptr;
+    TDataWriter* DataWriter = nullptr;
+
+private:
+    void ConfigDataReaderWithConvertRowsSelectOptions();
+    void CheckColumnCount() const;
+
+    std::unique_ptr<TBadFileCreator> FBadFileCreator;
+    std::unique_ptr<TPartRowDataReader> FRowWindow;
+};
+
+} // namespace tabulex
