@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Object.h"
 #include "run/GridDataConverter.h"
 
 namespace tabulex {
