@@ -91,6 +91,14 @@ void EnsureFolder(const fs::path& folder, fs::perms mode) {
         throw std::runtime_error("Cannot create \"" + folder.string() + "\"");
 }
 
+std::string NativePath(std::string_view path) {
+    std::string result(path);
+    for (char& c : result)
+        if (c == '\\')
+            c = '/';
+    return result;
+}
+
 std::string SafeFileNamePart(std::string_view name) {
     std::string result;
     result.reserve(name.size());

@@ -20,6 +20,9 @@ std::filesystem::path HomeFolder();
 void EnsureFolder(const std::filesystem::path& folder,
                   std::filesystem::perms mode = std::filesystem::perms::owner_all);
 
+//! A path from a file written on Windows, with its "\\" separators turned into "/".
+std::string NativePath(std::string_view path);
+
 //! A name safe to use as one file name inside a chosen folder: "/" and "\\" become "_",
 //! ".." becomes "_", NUL characters are dropped and leading dots become "_", so that a
 //! table name can never lead a file out of its folder or hide it.

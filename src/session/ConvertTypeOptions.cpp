@@ -6,7 +6,9 @@
 namespace tabulex {
 
 namespace {
-bool HasSet(const std::string& type) { return type.find("Set") != std::string::npos; }
+bool HasSet(const std::string& type) {
+    return type.find("Set") != std::string::npos;
+}
 } // namespace
 
 void TConvertTypeOptions::Save(TIniFile& file, const std::string& section) const {
@@ -34,9 +36,15 @@ std::string TConvertTypeOptions::Describe() const {
            ", DestType: " + DestType + ", SourceStoreType: " + SourceStoreType;
 }
 
-bool TConvertTypeOptions::Is1To1() const { return !HasSet(SourceType) && !HasSet(DestType); }
-bool TConvertTypeOptions::IsNTo1() const { return HasSet(SourceType) && !HasSet(DestType); }
-bool TConvertTypeOptions::IsNToN() const { return HasSet(SourceType) && HasSet(DestType); }
+bool TConvertTypeOptions::Is1To1() const {
+    return !HasSet(SourceType) && !HasSet(DestType);
+}
+bool TConvertTypeOptions::IsNTo1() const {
+    return HasSet(SourceType) && !HasSet(DestType);
+}
+bool TConvertTypeOptions::IsNToN() const {
+    return HasSet(SourceType) && HasSet(DestType);
+}
 
 std::string TConvertTypeOptions::BaseType(const std::string& type) {
     return type.substr(0, type.find("Set"));

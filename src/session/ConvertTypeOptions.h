@@ -1,9 +1,9 @@
 #pragma once
 
+#include "session/DataConvertModel.h"
+
 #include <memory>
 #include <string>
-
-#include "session/DataConvertModel.h"
 
 namespace tabulex {
 

@@ -12,7 +12,6 @@ class TIniFile;
 //! The base of every option object: its keys live in one section of a session file.
 class TDataConvertModel : public TObject {
 public:
-
     std::string_view ClassName() const override { return "TDataConvertModel"; }
     virtual void Save(TIniFile& file, const std::string& section) const = 0;
     virtual void Load(const TIniFile& file, const std::string& section) = 0;

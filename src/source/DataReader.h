@@ -11,7 +11,6 @@ namespace tabulex {
 //! Value views stay valid until the reader moves (Next, GotoIndex, Close).
 class TDataReader : public TObject {
 public:
-
     std::string_view ClassName() const override { return "TDataReader"; }
     //! 1-based index of the current record; 1 right after Open, 0 while closed.
     virtual int RecordIndex() const { return FRecordIndex; }

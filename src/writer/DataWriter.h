@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Object.h"
-
 #include "source/TableStruct.h"
 
 #include <cstdint>
@@ -15,7 +14,6 @@ namespace tabulex {
 //! with every value already turned into text.
 class TDataWriter : public TObject {
 public:
-
     std::string_view ClassName() const override { return "TDataWriter"; }
     //! Destination field names; index i belongs to reader column i.
     virtual const std::vector<std::string>& FieldNames() const = 0;
