@@ -1,0 +1,117 @@
+#include "format/TextRoutines.h"
+
+namespace tabulex::formattext {
+
+namespace {
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+} // namespace
+
+std::string Trim(std::string_view text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string ToUpper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        c = Upper(c);
+    return result;
+}
+
+std::string ToLower(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        c = Lower(c);
+    return result;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i]) != Upper(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view part, std::string_view by) {
+    if (part.empty())
+        return std::string(text);
+    std::string result;
+    size_t from = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, from)) {
+        result.append(text.substr(from, at - from));
+        result.append(by);
+        from = at + part.size();
+    }
+    result.append(text.substr(from));
+    return result;
+}
+
+std::string ReplaceFirst(std::string_view text, std::string_view part, std::string_view by) {
+    size_t at = part.empty() ? std::string_view::npos : text.find(part);
+    if (at == std::string_view::npos)
+        return std::string(text);
+    std::string result(text.substr(0, at));
+    result.append(by);
+    result.append(text.substr(at + part.size()));
+    return result;
+}
+
+std::string_view Before(std::string_view text, std::string_view separator) {
+    size_t at = text.find(separator);
+    return at == std::string_view::npos ? text : text.substr(0, at);
+}
+
+std::string_view After(std::string_view text, std::string_view separator) {
+    size_t at = text.find(separator);
+    return at == std::string_view::npos ? std::string_view() : text.substr(at + separator.size());
+}
+
+std::string_view Sub(std::string_view text, size_t from, size_t to) {
+    if (from < 1)
+        from = 1;
+    if (to > text.size())
+        to = text.size();
+    if (from > to)
+        return {};
+    return text.substr(from - 1, to - from + 1);
+}
+
+bool IsDigits(std::string_view text) {
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace tabulex::formattext
