@@ -114,4 +114,51 @@ bool IsDigits(std::string_view text) {
     return true;
 }
 
+TThreePieces SplitThree(std::string_view text, char separator) {
+    TThreePieces pieces;
+    size_t first = text.find(separator);
+    if (first == std::string_view::npos) {
+        pieces.First = std::string(text);
+        return pieces;
+    }
+    pieces.First = std::string(text.substr(0, first));
+    size_t second = text.find(separator, first + 1);
+    if (second == std::string_view::npos) {
+        pieces.Second = std::string(text.substr(first + 1));
+        return pieces;
+    }
+    pieces.Second = std::string(text.substr(first + 1, second - first - 1));
+    pieces.Third = std::string(text.substr(second + 1));
+    return pieces;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        size_t start = i;
+        while (i < text.size() && !IsBlank(text[i]))
+            ++i;
+        if (i > start)
+            words.emplace_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string ReplaceInTurn(std::string_view text, char part, std::initializer_list<const char*> by) {
+    std::string result(text);
+    size_t from = 0;
+    for (const char* replacement : by) {
+        size_t at = result.find(part, from);
+        if (at == std::string::npos)
+            break;
+        const std::string r = replacement;
+        result = result.substr(0, at) + r + result.substr(at + 1);
+        from = at + r.size();
+    }
+    return result;
+}
+
 } // namespace tabulex::formattext

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <initializer_list>
+#include <vector>
 
 //! Small text routines shared by the value-formatting units. ASCII case rules only: the
 //! catalogue, the dialect format texts and the Boolean words are all ASCII where case matters.
@@ -25,5 +27,18 @@ std::string_view After(std::string_view text, std::string_view separator);
 //! Characters from..to counted from 1, both included, clipped to the text.
 std::string_view Sub(std::string_view text, size_t from, size_t to);
 bool IsDigits(std::string_view text);
+
+//! The text cut at the first and then at the next occurrence of the separator: before the
+//! first, between the two, after the second (missing pieces are empty).
+struct TThreePieces {
+    std::string First;
+    std::string Second;
+    std::string Third;
+};
+TThreePieces SplitThree(std::string_view text, char separator);
+//! The words of the text separated by runs of white space.
+std::vector<std::string> Words(std::string_view text);
+//! The first occurrences of the part replaced in turn by the given texts.
+std::string ReplaceInTurn(std::string_view text, char part, std::initializer_list<const char*> by);
 
 } // namespace tabulex::formattext
