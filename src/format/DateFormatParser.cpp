@@ -3,8 +3,17 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "format/AccessDateFormatParser.h"
+#include "format/DB2DateFormatParser.h"
+#include "format/DBFDateFormatParser.h"
+#include "format/MsSqlDateFormatParser.h"
+#include "format/MysqlDateFormatParser.h"
+#include "format/OracleDateFormatParser.h"
+#include "format/PostgresDateFormatParser.h"
 #include "format/Regex.h"
+#include "format/SqliteDateFormatParser.h"
 #include "format/TextRoutines.h"
+#include "source/DBHelper.h"
 
 namespace tabulex {
 
@@ -205,8 +214,7 @@ std::string TDateFormatParser::ActualFormat(std::string_view value, std::string_
     return it != FBackMap.end() ? it->second : std::string(format);
 }
 
-std::string TDateFormatParser::ExcelValue(const std::string& value,
-                                          const std::string& actual) const {
+std::string TDateFormatParser::ExcelValue(const std::string& value) const {
     const double serial = ReadSerial(value);
     const TDateTime dt = SerialOf(value);
     // The literal goes into SQL: its separators are fixed, whatever the regional ones are.
@@ -216,7 +224,6 @@ std::string TDateFormatParser::ExcelValue(const std::string& value,
     const std::string& sep = FormatSettings().DecimalSeparator;
     if (Contains(value, ".") || (!sep.empty() && Contains(value, sep)))
         return FormatDateTime("yyyy-mm-dd hh:nn:ss", dt, iso);
-    (void)actual;
     return FormatDateTime("yyyy-mm-dd", dt, iso);
 }
 
@@ -231,7 +238,7 @@ std::string TDateFormatParser::NormalizeDateValue(std::string_view value, std::s
     if (FRewriteFormats.count(ToUpper(actual)))
         v = RewriteValue(v, actual);
     else if (IsExcelFormat(actual))
-        v = ExcelValue(v, actual);
+        v = ExcelValue(v);
     return CleanValue(v, actual);
 }
 
@@ -317,6 +324,31 @@ std::string TDateFormatParser::MonthNamesToNumbers(const std::string& value,
     return FTranslator.MonthNamesToNumbers(value);
 }
 
+std::string TDateFormatParser::ReplaceFractionLetters(std::string_view text,
+                                                      std::string (*by)(int)) {
+    static const std::vector<TRegex> runs = [] {
+        std::vector<TRegex> list;
+        for (int n = 12; n >= 1; --n)
+            list.emplace_back("(f{" + std::to_string(n) + "})");
+        return list;
+    }();
+    std::string result(text);
+    for (int n = 12; n >= 1; --n) {
+        const TRegex& run = runs[static_cast<size_t>(12 - n)];
+        if (run.Matches(result))
+            result = run.ReplaceAll(result, by(n));
+    }
+    return result;
+}
+
+std::string TDateFormatParser::DatePart(std::string_view value) {
+    return std::string(Before(value, " "));
+}
+
+std::string TDateFormatParser::TimePart(std::string_view value) {
+    return std::string(After(value, " "));
+}
+
 std::string TDateFormatParser::PrepareFieldFormat(std::string_view format) const {
     if (Contains(ToUpper(format), "ISODATE"))
         return TranslateDateFormat("yyyy-mm-ddThh24:mi:ss.fffTZR");
@@ -349,6 +381,30 @@ std::string TDateFormatParser::NormalizeKnownDateValue(std::string_view value, T
     if (value.empty())
         return {};
     return NormalizeDateValue(CanonicalDateText(value, type), KnownDialectDateFormat(type));
+}
+
+std::unique_ptr<TDateFormatParser> NewDateFormatParser(std::string_view dbType) {
+    const std::string type = NormalizeDBType(dbType);
+    if (type.empty())
+        return std::make_unique<TDateFormatParser>();
+    if (type == "Access")
+        return std::make_unique<TAccessDateFormatParser>();
+    if (type == "MsSql")
+        return std::make_unique<TMsSqlDateFormatParser>();
+    if (type == "Mysql")
+        return std::make_unique<TMysqlDateFormatParser>();
+    if (type == "Oracle")
+        return std::make_unique<TOracleDateFormatParser>();
+    if (type == "Postgres")
+        return std::make_unique<TPostgresDateFormatParser>();
+    if (type == "Sqlite")
+        return std::make_unique<TSqliteDateFormatParser>();
+    if (type == "DBF")
+        return std::make_unique<TDBFDateFormatParser>();
+    if (type == "DB2")
+        return std::make_unique<TDB2DateFormatParser>();
+    throw std::runtime_error("Can not find class type: U" + type + "DateFormatParser.T" + type +
+                             "DateFormatParser");
 }
 
 } // namespace tabulex

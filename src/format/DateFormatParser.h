@@ -98,6 +98,12 @@ protected:
     static std::string RemoveDayName(const std::string& value, const std::string& actual);
     std::string MonthNamesToNumbers(const std::string& value, const std::string& actual) const;
 
+    //! Each run of "f" letters of length n (12 down to 1) replaced by by(n).
+    static std::string ReplaceFractionLetters(std::string_view text, std::string (*by)(int));
+    //! The date part (before the first blank) and the time part (after it) of a value.
+    static std::string DatePart(std::string_view value);
+    static std::string TimePart(std::string_view value);
+
     //! FieldTypeDateFormat's shared preparation: ISODate to its full form, then translated.
     std::string PrepareFieldFormat(std::string_view format) const;
     const TDateLocaleTranslator& Translator() const { return FTranslator; }
@@ -105,7 +111,7 @@ protected:
 private:
     void EnsureTables();
     std::string ActualFormat(std::string_view value, std::string_view format);
-    std::string ExcelValue(const std::string& value, const std::string& actual) const;
+    std::string ExcelValue(const std::string& value) const;
 
     TDateFormatDetector FDetector;
     TDateLocaleTranslator FTranslator;
