@@ -1,5 +1,6 @@
 #include "format/DateFormatParser.h"
 
+#include <cctype>
 #include <charconv>
 #include <stdexcept>
 
@@ -183,6 +184,15 @@ TDateTime TDateFormatParser::ParseDateByFormat(std::string_view text, std::strin
         if (it != FBackMap.end())
             entry = TDateFormatDetector::Find(it->second);
     }
+    if (entry && entry->Name == "ISODate" && TDateFormatDetector::MatchesPrepared(text, *entry)) {
+        const std::string value(text);
+        // The wrapped text is an ISO time stamp of its own.
+        const std::string inner = UnwrapIsoDate(value, entry->Name);
+        const std::string name = FDetector.DetectDateFormat(inner);
+        if (name == entry->Name || name == TDateFormatDetector::CannotDetect)
+            return TDateTime{};
+        return ParseDateByFormat(inner, name);
+    }
     if (!entry || !entry->Regex.Matches(text))
         return TDateTime{};
     const std::string value(text);
@@ -286,8 +296,17 @@ std::string TDateFormatParser::RemoveTimeZone(const std::string& value,
     if (!Contains(actual, "TZR") && !Contains(actual, "ISODate"))
         return value;
     std::string v = value;
-    if (std::optional<TRegexMatch> m = TimeZoneRegex().Search(v))
-        v = ReplaceFirst(v, std::string(m->Group(0)), "");
+    // Only a zone is removed: signed, or standing after a blank or GMT/UTC. Digits glued to
+    // the seconds or the fraction ("10:30:00", ".123456") are the time itself.
+    if (std::optional<TRegexMatch> m = TimeZoneRegex().Search(v)) {
+        const std::string zone(m->Group(0));
+        const size_t at = m->Position();
+        const std::string_view before = std::string_view(v).substr(0, at);
+        if (zone[0] == '+' || zone[0] == '-' || zone[0] == '|' || at == 0 ||
+            std::isspace(static_cast<unsigned char>(v[at - 1])) || EndsWith(before, "GMT") ||
+            EndsWith(before, "UTC"))
+            v = ReplaceFirst(v, zone, "");
+    }
     if (EndsWith(v, "GMT"))
         v = std::string(Before(v, "GMT"));
     if (EndsWith(v, "UTC"))
