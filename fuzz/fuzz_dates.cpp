@@ -1,5 +1,9 @@
 // Date detection, reading and dialect rewriting must never crash or hang on any text: every
 // failure is a std::runtime_error naming the value.
+#include "format/DateFormatParser.h"
+#include "format/DateTime.h"
+#include "format/NumberFormatParser.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,16 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "format/DateFormatParser.h"
-#include "format/DateTime.h"
-#include "format/NumberFormatParser.h"
-
 using namespace tabulex;
 
 namespace {
 
-const char* const Types[] = {"", "Access", "MsSql", "Mysql", "Oracle", "Postgres", "Sqlite", "DBF",
-                             "DB2"};
+const char* const Types[] = {"",         "Access", "MsSql", "Mysql", "Oracle",
+                             "Postgres", "Sqlite", "DBF",   "DB2"};
 const TFieldType FieldTypes[] = {ftDate, ftTime, ftDateTime, ftTimeStamp, ftTimeStampOffset};
 
 template <typename F>

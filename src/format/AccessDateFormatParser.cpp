@@ -129,8 +129,7 @@ std::string TAccessDateFormatParser::RewriteValue(const std::string& v, const st
 
 // The day name goes before the "T" separator is replaced: a day name that begins with "T"
 // (Tue, Thu) would otherwise lose its first letter and be cut at the wrong place.
-std::string TAccessDateFormatParser::CleanValue(const std::string& value,
-                                                const std::string& a) {
+std::string TAccessDateFormatParser::CleanValue(const std::string& value, const std::string& a) {
     std::string v = TranslateMonthNames(value, a);
     v = TranslateAmPm(v, a);
     v = UnwrapIsoDate(v, a);

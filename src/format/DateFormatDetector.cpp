@@ -1,10 +1,10 @@
 #include "format/DateFormatDetector.h"
 
-#include <map>
-#include <stdexcept>
-
 #include "format/DateLocaleTranslator.h"
 #include "format/TextRoutines.h"
+
+#include <map>
+#include <stdexcept>
 
 namespace tabulex {
 
@@ -71,17 +71,12 @@ constexpr TEntrySource Sources[] = {
     {"yyyy-mm-dd hh24:mi:ss", R"(^{YEAR_4}-{MONTH_D}-{DAY}\s+{HOUR}:{MINUTE}:{SECOND}$)"},
     {"yyyy-mm-dd hh24:mi", R"(^{YEAR_4}-{MONTH_D}-{DAY}\s+{HOUR}:{MINUTE}$)"},
     {"yyyymmdd hh24:mi:ss", R"(^{YEAR_4}{MONTH_D_2}{DAY_2}\s+{HOUR}:{MINUTE}:{SECOND}$)"},
-    {"yyyy-mm-dd hh24:mi:ss.f",
-     R"(^{YEAR_4}-{MONTH_D}-{DAY}\s+{HOUR}:{MINUTE}:{SECOND}\.{F1}$)"},
-    {"yyyy-mm-dd hh24:mi:ss.ff",
-     R"(^{YEAR_4}-{MONTH_D}-{DAY}\s+{HOUR}:{MINUTE}:{SECOND}\.{F2}$)"},
-    {"yyyy-mm-dd hh24:mi:ss.fff",
-     R"(^{YEAR_4}-{MONTH_D}-{DAY}\s+{HOUR}:{MINUTE}:{SECOND}\.{F3}$)"},
+    {"yyyy-mm-dd hh24:mi:ss.f", R"(^{YEAR_4}-{MONTH_D}-{DAY}\s+{HOUR}:{MINUTE}:{SECOND}\.{F1}$)"},
+    {"yyyy-mm-dd hh24:mi:ss.ff", R"(^{YEAR_4}-{MONTH_D}-{DAY}\s+{HOUR}:{MINUTE}:{SECOND}\.{F2}$)"},
+    {"yyyy-mm-dd hh24:mi:ss.fff", R"(^{YEAR_4}-{MONTH_D}-{DAY}\s+{HOUR}:{MINUTE}:{SECOND}\.{F3}$)"},
     {"yyyy-mm-ddThh24:mi:ss.fff", R"(^{YEAR_4}-{MONTH_D}-{DAY}T{HOUR}:{MINUTE}:{SECOND}\.{F3}$)"},
-    {"yyyy.mm.dd hh24:mi:ss.fff",
-     R"(^{YEAR_4}.{MONTH_D}.{DAY}\s+{HOUR}:{MINUTE}:{SECOND}\.{F3}$)"},
-    {"yyyy mm dd hh24:mi:ss",
-     R"(^{YEAR_4}\s+{MONTH_D}\s+{DAY}\s+{HOUR}:{MINUTE}:{SECOND}$)"},
+    {"yyyy.mm.dd hh24:mi:ss.fff", R"(^{YEAR_4}.{MONTH_D}.{DAY}\s+{HOUR}:{MINUTE}:{SECOND}\.{F3}$)"},
+    {"yyyy mm dd hh24:mi:ss", R"(^{YEAR_4}\s+{MONTH_D}\s+{DAY}\s+{HOUR}:{MINUTE}:{SECOND}$)"},
     {"mm/dd/yy", R"(^{MONTH_D}/{DAY}/{YEAR_2}$)"},
     {"yy.mm.dd", R"(^{YEAR_2}\.{MONTH_D}\.{DAY}$)"},
     {"dd/mm/yy", R"(^{DAY}/{MONTH_D}/{YEAR_2}$)"},
@@ -130,8 +125,7 @@ constexpr TEntrySource Sources[] = {
      R"(^{YEAR_4}-{MONTH_D}-{DAY}\s+{HOUR}:{MINUTE}:{SECOND}[+|-]?{HOUR}:?{MINUTE}?$)"},
     {"yyyy-mm-dd hh24:mi:ssZ", R"(^{YEAR_4}-{MONTH_D}-{DAY}\s+{HOUR}:{MINUTE}:{SECOND}Z$)"},
     {"yyyy-mm-ddThh24:mi:ssZ", R"(^{YEAR_4}-{MONTH_D}-{DAY}T{HOUR}:{MINUTE}:{SECOND}Z$)"},
-    {"yyyy-mm-ddThh24:mi:ss.fffZ",
-     R"(^{YEAR_4}-{MONTH_D}-{DAY}T{HOUR}:{MINUTE}:{SECOND}\.{F3}Z$)"},
+    {"yyyy-mm-ddThh24:mi:ss.fffZ", R"(^{YEAR_4}-{MONTH_D}-{DAY}T{HOUR}:{MINUTE}:{SECOND}\.{F3}Z$)"},
     {"yyyy-mm-ddThh24:mi:ss.ffffffZ",
      R"(^{YEAR_4}-{MONTH_D}-{DAY}T{HOUR}:{MINUTE}:{SECOND}\.{F6}Z$)"},
     {"yyyy-mm-ddThh24:mi:ss.ffffff",
@@ -271,17 +265,26 @@ std::optional<TDateParts> TDateFormatDetector::ReadParts(std::string_view text,
     for (size_t g = 0; g < entry.Groups.size() && g + 1 < m->Count(); ++g) {
         const std::string piece = Trim(m->Group(g + 1));
         switch (entry.Groups[g]) {
-        case TDateBlock::Year4: parts.Year = piece; break;
-        case TDateBlock::Year2: parts.Year = "20" + piece; break;
+        case TDateBlock::Year4:
+            parts.Year = piece;
+            break;
+        case TDateBlock::Year2:
+            parts.Year = "20" + piece;
+            break;
         case TDateBlock::MonthD:
-        case TDateBlock::MonthD2: parts.Month = piece; break;
+        case TDateBlock::MonthD2:
+            parts.Month = piece;
+            break;
         case TDateBlock::MonthW: {
             const int month = translator.MonthNumber(piece);
-            parts.Month = month ? std::to_string(month) : Trim(translator.MonthNamesToNumbers(piece));
+            parts.Month =
+                month ? std::to_string(month) : Trim(translator.MonthNamesToNumbers(piece));
             break;
         }
         case TDateBlock::Day:
-        case TDateBlock::Day2: parts.Day = piece; break;
+        case TDateBlock::Day2:
+            parts.Day = piece;
+            break;
         case TDateBlock::Hour:
             if (parts.Hour.empty())
                 parts.Hour = piece;
@@ -290,9 +293,14 @@ std::optional<TDateParts> TDateFormatDetector::ReadParts(std::string_view text,
             if (parts.Minute.empty())
                 parts.Minute = piece;
             break;
-        case TDateBlock::Second: parts.Second = piece; break;
-        case TDateBlock::None: break;
-        default: parts.Fraction = piece; break;
+        case TDateBlock::Second:
+            parts.Second = piece;
+            break;
+        case TDateBlock::None:
+            break;
+        default:
+            parts.Fraction = piece;
+            break;
         }
     }
     return parts;

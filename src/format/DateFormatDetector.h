@@ -1,12 +1,12 @@
 #pragma once
 
+#include "format/DateTime.h"
+#include "format/Regex.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "format/DateTime.h"
-#include "format/Regex.h"
 
 namespace tabulex {
 
@@ -15,8 +15,23 @@ class TDateLocaleTranslator;
 //! The named building blocks of the catalogue's patterns; a group of a pattern that is no
 //! block (such as "(19|20)" or an AM/PM word) is dbNone.
 enum class TDateBlock {
-    None, Year4, Year2, MonthD, MonthD2, MonthW, Day, Day2, Hour, Minute, Second,
-    F1, F2, F3, F6, F7, F9
+    None,
+    Year4,
+    Year2,
+    MonthD,
+    MonthD2,
+    MonthW,
+    Day,
+    Day2,
+    Hour,
+    Minute,
+    Second,
+    F1,
+    F2,
+    F3,
+    F6,
+    F7,
+    F9
 };
 
 //! The regular-expression text of a block, e.g. "(\d{4})" for Year4.

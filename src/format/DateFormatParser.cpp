@@ -1,9 +1,5 @@
 #include "format/DateFormatParser.h"
 
-#include <cctype>
-#include <charconv>
-#include <stdexcept>
-
 #include "format/AccessDateFormatParser.h"
 #include "format/DB2DateFormatParser.h"
 #include "format/DBFDateFormatParser.h"
@@ -15,6 +11,10 @@
 #include "format/SqliteDateFormatParser.h"
 #include "format/TextRoutines.h"
 #include "source/DBHelper.h"
+
+#include <cctype>
+#include <charconv>
+#include <stdexcept>
 
 namespace tabulex {
 
@@ -291,8 +291,7 @@ std::string TDateFormatParser::UnwrapIsoDate(const std::string& value, const std
     return value.substr(from, close - from);
 }
 
-std::string TDateFormatParser::RemoveTimeZone(const std::string& value,
-                                              const std::string& actual) {
+std::string TDateFormatParser::RemoveTimeZone(const std::string& value, const std::string& actual) {
     if (!Contains(actual, "TZR") && !Contains(actual, "ISODate"))
         return value;
     std::string v = value;

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "format/DateFormatDetector.h"
+#include "format/DateLocaleTranslator.h"
+#include "format/DateTime.h"
+#include "source/FieldType.h"
+
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "format/DateFormatDetector.h"
-#include "format/DateLocaleTranslator.h"
-#include "format/DateTime.h"
-#include "source/FieldType.h"
 
 namespace tabulex {
 

@@ -1,8 +1,8 @@
 #include "format/DateLocaleTranslator.h"
 
-#include <algorithm>
-
 #include "format/TextRoutines.h"
+
+#include <algorithm>
 
 namespace tabulex {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/RegionalSettings.h"
+
 #include <array>
 #include <string>
 #include <string_view>
-
-#include "platform/RegionalSettings.h"
 
 namespace tabulex {
 

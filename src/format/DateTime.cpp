@@ -1,14 +1,14 @@
 #include "format/DateTime.h"
 
+#include "format/Regex.h"
+#include "format/TextRoutines.h"
+
 #include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
-
-#include "format/Regex.h"
-#include "format/TextRoutines.h"
 
 namespace tabulex {
 
@@ -55,9 +55,31 @@ std::string Pad(int value, int width) {
 // ---- pattern tokens -------------------------------------------------------------------
 
 enum class TTok {
-    Literal, Year2, Year4, Month, Month2, MonthShort, MonthLong, Day, Day2, DayShort, DayLong,
-    Hour, Hour2, Minute, Minute2, Second, Second2, Milli, Milli3, AmPmUpper, AmPmLower,
-    AmPmLetter, AmPmLocale, DateSep, TimeSep
+    Literal,
+    Year2,
+    Year4,
+    Month,
+    Month2,
+    MonthShort,
+    MonthLong,
+    Day,
+    Day2,
+    DayShort,
+    DayLong,
+    Hour,
+    Hour2,
+    Minute,
+    Minute2,
+    Second,
+    Second2,
+    Milli,
+    Milli3,
+    AmPmUpper,
+    AmPmLower,
+    AmPmLetter,
+    AmPmLocale,
+    DateSep,
+    TimeSep
 };
 
 struct TToken {
@@ -187,8 +209,8 @@ std::vector<TToken> Tokenize(std::string_view pattern, const TFormatSettings& s)
 
 bool HasAmPm(const std::vector<TToken>& tokens) {
     for (const TToken& t : tokens) {
-        if (t.Kind == TTok::AmPmUpper || t.Kind == TTok::AmPmLower ||
-            t.Kind == TTok::AmPmLetter || t.Kind == TTok::AmPmLocale)
+        if (t.Kind == TTok::AmPmUpper || t.Kind == TTok::AmPmLower || t.Kind == TTok::AmPmLetter ||
+            t.Kind == TTok::AmPmLocale)
             return true;
     }
     return false;
@@ -196,8 +218,8 @@ bool HasAmPm(const std::vector<TToken>& tokens) {
 
 int DayOfWeek(const TDateTime& v) {
     // 0 = Sunday, as the regional settings order day names.
-    long long days = DaysFromCivil(v.Year, static_cast<unsigned>(v.Month),
-                                   static_cast<unsigned>(v.Day));
+    long long days =
+        DaysFromCivil(v.Year, static_cast<unsigned>(v.Month), static_cast<unsigned>(v.Day));
     return static_cast<int>(((days % 7) + 11) % 7);
 }
 
@@ -236,28 +258,56 @@ TReadPattern BuildReadPattern(std::string_view pattern, const TFormatSettings& s
     };
     for (const TToken& t : tokens) {
         switch (t.Kind) {
-        case TTok::Literal: re += EscapeRegex(t.Text); break;
-        case TTok::DateSep: re += EscapeRegex(s.DateSeparator); break;
-        case TTok::TimeSep: re += EscapeRegex(s.TimeSeparator); break;
-        case TTok::Year2: capture("(\\d{2})", TRole::Year2); break;
-        case TTok::Year4: capture("(\\d{4})", TRole::Year4); break;
+        case TTok::Literal:
+            re += EscapeRegex(t.Text);
+            break;
+        case TTok::DateSep:
+            re += EscapeRegex(s.DateSeparator);
+            break;
+        case TTok::TimeSep:
+            re += EscapeRegex(s.TimeSeparator);
+            break;
+        case TTok::Year2:
+            capture("(\\d{2})", TRole::Year2);
+            break;
+        case TTok::Year4:
+            capture("(\\d{4})", TRole::Year4);
+            break;
         case TTok::Month:
-        case TTok::Month2: capture("(\\d{1,2})", TRole::Month); break;
+        case TTok::Month2:
+            capture("(\\d{1,2})", TRole::Month);
+            break;
         case TTok::MonthShort:
-        case TTok::MonthLong: capture("([^\\d\\s]+?)", TRole::MonthName); break;
+        case TTok::MonthLong:
+            capture("([^\\d\\s]+?)", TRole::MonthName);
+            break;
         case TTok::Day:
-        case TTok::Day2: capture("(\\d{1,2})", TRole::Day); break;
+        case TTok::Day2:
+            capture("(\\d{1,2})", TRole::Day);
+            break;
         case TTok::DayShort:
-        case TTok::DayLong: re += "[^\\d\\s]+?"; break;
+        case TTok::DayLong:
+            re += "[^\\d\\s]+?";
+            break;
         case TTok::Hour:
-        case TTok::Hour2: capture("(\\d{1,2})", TRole::Hour); break;
+        case TTok::Hour2:
+            capture("(\\d{1,2})", TRole::Hour);
+            break;
         case TTok::Minute:
-        case TTok::Minute2: capture("(\\d{1,2})", TRole::Minute); break;
+        case TTok::Minute2:
+            capture("(\\d{1,2})", TRole::Minute);
+            break;
         case TTok::Second:
-        case TTok::Second2: capture("(\\d{1,2})", TRole::Second); break;
+        case TTok::Second2:
+            capture("(\\d{1,2})", TRole::Second);
+            break;
         case TTok::Milli:
-        case TTok::Milli3: capture("(\\d{1,3})", TRole::Milli); break;
-        default: capture("([^\\d\\s]+)", TRole::AmPm); break;
+        case TTok::Milli3:
+            capture("(\\d{1,3})", TRole::Milli);
+            break;
+        default:
+            capture("([^\\d\\s]+)", TRole::AmPm);
+            break;
         }
     }
     re += "\\s*$";
@@ -268,9 +318,9 @@ TReadPattern BuildReadPattern(std::string_view pattern, const TFormatSettings& s
 const TReadPattern& CachedReadPattern(std::string_view pattern, const TFormatSettings& s) {
     // Values of one column share one pattern; compiling once per pattern keeps reading cheap.
     thread_local std::map<std::string, TReadPattern> cache;
-    std::string key = std::string(pattern) + '\x1f' + s.DateSeparator + '\x1f' +
-                      s.TimeSeparator + '\x1f' + s.ShortDateFormat + '\x1f' +
-                      s.LongDateFormat + '\x1f' + s.ShortTimeFormat + '\x1f' + s.LongTimeFormat;
+    std::string key = std::string(pattern) + '\x1f' + s.DateSeparator + '\x1f' + s.TimeSeparator +
+                      '\x1f' + s.ShortDateFormat + '\x1f' + s.LongDateFormat + '\x1f' +
+                      s.ShortTimeFormat + '\x1f' + s.LongTimeFormat;
     auto it = cache.find(key);
     if (it == cache.end()) {
         if (cache.size() > 64)
@@ -359,8 +409,7 @@ TDateTime SerialToDateTime(double serial) {
     return v;
 }
 
-std::string FormatDateTime(std::string_view pattern, const TDateTime& v,
-                           const TFormatSettings& s) {
+std::string FormatDateTime(std::string_view pattern, const TDateTime& v, const TFormatSettings& s) {
     std::vector<TToken> tokens = Tokenize(pattern, s);
     const bool twelve = HasAmPm(tokens);
     const int hour = twelve ? (v.Hour % 12 == 0 ? 12 : v.Hour % 12) : v.Hour;
@@ -368,33 +417,81 @@ std::string FormatDateTime(std::string_view pattern, const TDateTime& v,
     std::string out;
     for (const TToken& t : tokens) {
         switch (t.Kind) {
-        case TTok::Literal: out += t.Text; break;
-        case TTok::DateSep: out += s.DateSeparator; break;
-        case TTok::TimeSep: out += s.TimeSeparator; break;
-        case TTok::Year2: out += Pad(v.Year % 100, 2); break;
-        case TTok::Year4: out += Pad(v.Year, 4); break;
-        case TTok::Month: out += std::to_string(v.Month); break;
-        case TTok::Month2: out += Pad(v.Month, 2); break;
-        case TTok::MonthShort: out += s.ShortMonthNames[v.Month - 1]; break;
-        case TTok::MonthLong: out += s.LongMonthNames[v.Month - 1]; break;
-        case TTok::Day: out += std::to_string(v.Day); break;
-        case TTok::Day2: out += Pad(v.Day, 2); break;
-        case TTok::DayShort: out += s.ShortDayNames[DayOfWeek(v)]; break;
-        case TTok::DayLong: out += s.LongDayNames[DayOfWeek(v)]; break;
-        case TTok::Hour: out += std::to_string(hour); break;
-        case TTok::Hour2: out += Pad(hour, 2); break;
-        case TTok::Minute: out += std::to_string(v.Minute); break;
-        case TTok::Minute2: out += Pad(v.Minute, 2); break;
-        case TTok::Second: out += std::to_string(v.Second); break;
-        case TTok::Second2: out += Pad(v.Second, 2); break;
-        case TTok::Milli: out += std::to_string(v.Millisecond); break;
-        case TTok::Milli3: out += Pad(v.Millisecond, 3); break;
-        case TTok::AmPmUpper: out += pm ? "PM" : "AM"; break;
-        case TTok::AmPmLower: out += pm ? "pm" : "am"; break;
+        case TTok::Literal:
+            out += t.Text;
+            break;
+        case TTok::DateSep:
+            out += s.DateSeparator;
+            break;
+        case TTok::TimeSep:
+            out += s.TimeSeparator;
+            break;
+        case TTok::Year2:
+            out += Pad(v.Year % 100, 2);
+            break;
+        case TTok::Year4:
+            out += Pad(v.Year, 4);
+            break;
+        case TTok::Month:
+            out += std::to_string(v.Month);
+            break;
+        case TTok::Month2:
+            out += Pad(v.Month, 2);
+            break;
+        case TTok::MonthShort:
+            out += s.ShortMonthNames[v.Month - 1];
+            break;
+        case TTok::MonthLong:
+            out += s.LongMonthNames[v.Month - 1];
+            break;
+        case TTok::Day:
+            out += std::to_string(v.Day);
+            break;
+        case TTok::Day2:
+            out += Pad(v.Day, 2);
+            break;
+        case TTok::DayShort:
+            out += s.ShortDayNames[DayOfWeek(v)];
+            break;
+        case TTok::DayLong:
+            out += s.LongDayNames[DayOfWeek(v)];
+            break;
+        case TTok::Hour:
+            out += std::to_string(hour);
+            break;
+        case TTok::Hour2:
+            out += Pad(hour, 2);
+            break;
+        case TTok::Minute:
+            out += std::to_string(v.Minute);
+            break;
+        case TTok::Minute2:
+            out += Pad(v.Minute, 2);
+            break;
+        case TTok::Second:
+            out += std::to_string(v.Second);
+            break;
+        case TTok::Second2:
+            out += Pad(v.Second, 2);
+            break;
+        case TTok::Milli:
+            out += std::to_string(v.Millisecond);
+            break;
+        case TTok::Milli3:
+            out += Pad(v.Millisecond, 3);
+            break;
+        case TTok::AmPmUpper:
+            out += pm ? "PM" : "AM";
+            break;
+        case TTok::AmPmLower:
+            out += pm ? "pm" : "am";
+            break;
         case TTok::AmPmLetter:
             out += t.Text[0] == 'a' ? (pm ? "p" : "a") : (pm ? "P" : "A");
             break;
-        case TTok::AmPmLocale: out += pm ? s.TimePMString : s.TimeAMString; break;
+        case TTok::AmPmLocale:
+            out += pm ? s.TimePMString : s.TimeAMString;
+            break;
         }
     }
     return out;
@@ -412,14 +509,30 @@ std::optional<TDateTime> ReadDateTime(std::string_view text, std::string_view pa
         std::string_view part = m->Group(g + 1);
         const int number = IsDigits(part) ? std::stoi(std::string(part)) : -1;
         switch (read.Roles[g]) {
-        case TRole::Year2: year = TwoDigitYear(number); break;
-        case TRole::Year4: year = number; break;
-        case TRole::Month: month = number; break;
-        case TRole::MonthName: month = MonthOfName(part, s); break;
-        case TRole::Day: day = number; break;
-        case TRole::Hour: hour = number; break;
-        case TRole::Minute: minute = number; break;
-        case TRole::Second: second = number; break;
+        case TRole::Year2:
+            year = TwoDigitYear(number);
+            break;
+        case TRole::Year4:
+            year = number;
+            break;
+        case TRole::Month:
+            month = number;
+            break;
+        case TRole::MonthName:
+            month = MonthOfName(part, s);
+            break;
+        case TRole::Day:
+            day = number;
+            break;
+        case TRole::Hour:
+            hour = number;
+            break;
+        case TRole::Minute:
+            minute = number;
+            break;
+        case TRole::Second:
+            second = number;
+            break;
         case TRole::Milli:
             milli = number * (part.size() == 1 ? 100 : part.size() == 2 ? 10 : 1);
             break;
@@ -433,7 +546,8 @@ std::optional<TDateTime> ReadDateTime(std::string_view text, std::string_view pa
                 return std::nullopt;
             break;
         }
-        case TRole::None: break;
+        case TRole::None:
+            break;
         }
     }
     if (read.TwelveHour) {
@@ -483,8 +597,8 @@ TDateTime ReadRegionalDateTime(std::string_view text, TFieldType type, const TFo
     }
     if (!value)
         throw std::runtime_error("'" + std::string(text) + "' is not a valid " +
-                                 std::string(FieldTypeName(type)) + " value (expected " +
-                                 expected + ")");
+                                 std::string(FieldTypeName(type)) + " value (expected " + expected +
+                                 ")");
     return *value;
 }
 

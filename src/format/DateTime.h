@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/RegionalSettings.h"
+#include "source/FieldType.h"
+
 #include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/RegionalSettings.h"
-#include "source/FieldType.h"
 
 namespace tabulex {
 
@@ -26,8 +26,8 @@ struct TDateTime {
 //! Whether the day exists in the calendar (proleptic Gregorian, years 1 to 9999).
 bool IsValidDate(int year, int month, int day);
 //! A checked value; a field out of range throws std::runtime_error naming the fields.
-TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0,
-                         int second = 0, int millisecond = 0);
+TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                         int millisecond = 0);
 
 //! Days since 1899-12-30 with the time of day as the fraction (the serial of workbooks).
 double DateTimeToSerial(const TDateTime& value);

@@ -85,7 +85,8 @@ std::string TMsSqlDateFormatParser::RewriteValue(const std::string& v, const std
     const size_t n = v.size();
     auto sub = [&](size_t from, size_t to) { return std::string(Sub(v, from, to)); };
     if (a == "dd/mm/yyyy" || a == "dd/mm/yyyy hh:mi:ss AM")
-        return YearMonthDay(SplitThree(DatePart(v), '/')) + (a == "dd/mm/yyyy" ? "" : " " + TimePart(v));
+        return YearMonthDay(SplitThree(DatePart(v), '/')) +
+               (a == "dd/mm/yyyy" ? "" : " " + TimePart(v));
     if (a == "dd.mm.yyyy" || a == "dd.mm.yyyy.")
         return YearMonthDay(SplitThree(v, '.'));
     if (a == "dd-mm-yyyy")

@@ -10,16 +10,23 @@ using namespace formattext;
 std::string TMysqlDateFormatParser::TranslateDateFormat(std::string_view format) const {
     static const TRegex fractionRun("f+");
     std::string f(format);
-    for (auto [from, to] : {std::pair{"yyyy", "%Y"}, {"yy", "%y"}, {"mm", "%m"}, {"mon", "%M"},
-                            {"dy", "%w"}, {"dd", "%d"}, {"hh24", "%H"}, {"hh", "%h"},
-                            {"mi", "%i"}, {"ss", "%s"}, {"AM", "%p"}})
+    for (auto [from, to] : {std::pair{"yyyy", "%Y"},
+                            {"yy", "%y"},
+                            {"mm", "%m"},
+                            {"mon", "%M"},
+                            {"dy", "%w"},
+                            {"dd", "%d"},
+                            {"hh24", "%H"},
+                            {"hh", "%h"},
+                            {"mi", "%i"},
+                            {"ss", "%s"},
+                            {"AM", "%p"}})
         f = ReplaceAll(f, from, to);
     f = fractionRun.ReplaceAll(f, "%f");
     return ReplaceAll(f, "%%f", "%f");
 }
 
-std::string TMysqlDateFormatParser::FieldTypeDateFormat(std::string_view format,
-                                                        TFieldType) const {
+std::string TMysqlDateFormatParser::FieldTypeDateFormat(std::string_view format, TFieldType) const {
     std::string f = PrepareFieldFormat(format);
     f = ReplaceAll(f, "Excel DateTime", "%Y-%m-%d %H:%i:%s");
     f = ReplaceAll(f, "Excel Date", "%Y-%m-%d");

@@ -1,11 +1,11 @@
 #include "format/NumberFormatParser.h"
 
-#include <cstdint>
-#include <stdexcept>
-
 #include "format/Regex.h"
 #include "format/TextRoutines.h"
 #include "platform/RegionalSettings.h"
+
+#include <cstdint>
+#include <stdexcept>
 
 namespace tabulex {
 

@@ -20,8 +20,8 @@ std::string Quoted(std::string_view format) {
 
 std::string Reformatted(std::string_view outer, std::string_view inner, std::string_view format,
                         std::string_view model) {
-    return std::string(outer) + "(to_char(" + std::string(inner) + "(ParamName," +
-           Quoted(format) + ")," + Quoted(model) + ")," + Quoted(model) + ")";
+    return std::string(outer) + "(to_char(" + std::string(inner) + "(ParamName," + Quoted(format) +
+           ")," + Quoted(model) + ")," + Quoted(model) + ")";
 }
 
 } // namespace
@@ -40,8 +40,8 @@ std::string TOracleDateFormatParser::TranslateDateFormat(std::string_view format
 
 std::string TOracleDateFormatParser::FieldTypeDateFormat(std::string_view format,
                                                          TFieldType type) const {
-    std::string f = Contains(ToUpper(format), "EXCEL") ? std::string(format)
-                                                       : PrepareFieldFormat(format);
+    std::string f =
+        Contains(ToUpper(format), "EXCEL") ? std::string(format) : PrepareFieldFormat(format);
     f = ReplaceAll(f, "EXCEL DATETIME", "YYYY-MM-DD HH24:MI:SS");
     f = ReplaceAll(f, "EXCEL DATE", "YYYY-MM-DD");
     f = ReplaceAll(f, "EXCEL TIME", "HH24:MI:SS");

@@ -22,16 +22,15 @@ std::string TPostgresDateFormatParser::TranslateDateFormat(std::string_view form
 
 std::string TPostgresDateFormatParser::FieldTypeDateFormat(std::string_view format,
                                                            TFieldType) const {
-    std::string f = Contains(ToUpper(format), "EXCEL") ? std::string(format)
-                                                       : PrepareFieldFormat(format);
+    std::string f =
+        Contains(ToUpper(format), "EXCEL") ? std::string(format) : PrepareFieldFormat(format);
     f = ReplaceAll(f, "EXCEL DATETIME", "YYYY-MM-DD HH24:MI:SS");
     f = ReplaceAll(f, "EXCEL DATE", "YYYY-MM-DD");
     f = ReplaceAll(f, "EXCEL TIME", "HH24:MI:SS");
     return ReplaceAll(ReplaceAll(f, " TZR", ""), "TZR", "");
 }
 
-std::string TPostgresDateFormatParser::CleanValue(const std::string& value,
-                                                  const std::string& a) {
+std::string TPostgresDateFormatParser::CleanValue(const std::string& value, const std::string& a) {
     std::string v = TranslateAmPm(value, a);
     v = TranslateMonthNames(v, a);
     v = UnwrapIsoDate(v, a);

@@ -1,8 +1,7 @@
 #include "format/Regex.h"
 
-#include <pcre2.h>
-
 #include <memory>
+#include <pcre2.h>
 #include <stdexcept>
 
 namespace tabulex {
@@ -62,8 +61,8 @@ std::string_view TRegexMatch::Group(size_t group) const {
 TRegex::TRegex(std::string_view pattern, std::uint32_t options) : FPattern(pattern) {
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(FPattern.data()), FPattern.size(),
-                          options, &errorCode, &errorOffset, nullptr);
+    FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(FPattern.data()), FPattern.size(), options,
+                          &errorCode, &errorOffset, nullptr);
     if (!FCode)
         throw std::runtime_error("Invalid regular expression \"" + FPattern +
                                  "\": " + ErrorText(errorCode) + " at offset " +
@@ -79,8 +78,7 @@ TRegex::~TRegex() {
 }
 
 TRegex::TRegex(TRegex&& other) noexcept
-    : FPattern(std::move(other.FPattern)), FCode(other.FCode),
-      FCaptureCount(other.FCaptureCount) {
+    : FPattern(std::move(other.FPattern)), FCode(other.FCode), FCaptureCount(other.FCaptureCount) {
     other.FCode = nullptr;
 }
 
@@ -107,8 +105,8 @@ std::optional<TRegexMatch> TRegex::Run(std::string_view text, size_t offset,
     }
     // A null pointer with length 0 is valid for PCRE2, but keep the pointer non-null.
     const char* subject = text.data() ? text.data() : "";
-    int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject), text.size(), offset,
-                         options, data, SharedMatchContext());
+    int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject), text.size(), offset, options,
+                         data, SharedMatchContext());
     if (rc == PCRE2_ERROR_NOMATCH || IsLimitError(rc))
         return std::nullopt;
     if (rc < 0)

@@ -15,7 +15,8 @@ namespace tabulex {
 //! The spans of one match: group 0 is the whole match; an unset group has no value.
 class TRegexMatch {
 public:
-    TRegexMatch(std::string_view subject, std::vector<std::optional<std::pair<size_t, size_t>>> spans)
+    TRegexMatch(std::string_view subject,
+                std::vector<std::optional<std::pair<size_t, size_t>>> spans)
         : FSubject(subject), FSpans(std::move(spans)) {}
 
     //! Number of groups, the whole match included.

@@ -15,8 +15,7 @@ std::vector<std::string> TSqliteDateFormatParser::RewriteFormats() const {
     return formats;
 }
 
-std::string TSqliteDateFormatParser::RewriteValue(const std::string& value,
-                                                  const std::string& a) {
+std::string TSqliteDateFormatParser::RewriteValue(const std::string& value, const std::string& a) {
     if (a == "ISODate")
         return value;
     std::string v = TranslateAmPm(value, a);

@@ -17,11 +17,10 @@ std::string TDB2DBHelper::UpsertStatement(std::string_view schema, std::string_v
         mergeNames += (i ? "," : "") + ("merge." + p.Quoted[i]);
         sets += (i ? "," : "") + ("tab." + p.Quoted[i] + "=merge." + p.Quoted[i]);
     }
-    return "MERGE INTO " + p.Table + " AS tab\r\n" + "USING (VALUES\r\n\t(" + p.Values +
-           ")\r\n" + ") AS merge (" + p.Names + ")\r\n" + "ON tab." + p.QuotedKey +
-           " = merge." + p.QuotedKey + "\r\n" + "WHEN MATCHED THEN\r\n\tUPDATE SET " + sets +
-           "\r\n" + "WHEN NOT MATCHED THEN\r\n\tINSERT (" + p.Names + ")\r\n\tVALUES (" +
-           mergeNames + ")";
+    return "MERGE INTO " + p.Table + " AS tab\r\n" + "USING (VALUES\r\n\t(" + p.Values + ")\r\n" +
+           ") AS merge (" + p.Names + ")\r\n" + "ON tab." + p.QuotedKey + " = merge." +
+           p.QuotedKey + "\r\n" + "WHEN MATCHED THEN\r\n\tUPDATE SET " + sets + "\r\n" +
+           "WHEN NOT MATCHED THEN\r\n\tINSERT (" + p.Names + ")\r\n\tVALUES (" + mergeNames + ")";
 }
 
 std::string TDB2DBHelper::GetStringToDateFunction(TFieldType) const {

@@ -1,8 +1,5 @@
 #include "source/DBHelper.h"
 
-#include <cctype>
-#include <stdexcept>
-
 #include "format/TextRoutines.h"
 #include "source/AccessDBHelper.h"
 #include "source/DB2DBHelper.h"
@@ -12,6 +9,9 @@
 #include "source/OracleDBHelper.h"
 #include "source/PostgresDBHelper.h"
 #include "source/SqliteDBHelper.h"
+
+#include <cctype>
+#include <stdexcept>
 
 namespace tabulex {
 
@@ -140,8 +140,8 @@ bool TDBHelper::IsQuotedChain(std::string_view name, char open, char close, bool
             quoted = true;
         } else {
             const size_t start = i;
-            while (i < n && (std::isalnum(static_cast<unsigned char>(name[i])) ||
-                             name[i] == '_' || name[i] == '$' || name[i] == '#'))
+            while (i < n && (std::isalnum(static_cast<unsigned char>(name[i])) || name[i] == '_' ||
+                             name[i] == '$' || name[i] == '#'))
                 ++i;
             if (i == start)
                 return false;

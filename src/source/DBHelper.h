@@ -1,12 +1,12 @@
 #pragma once
 
+#include "source/FieldType.h"
+
 #include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "source/FieldType.h"
 
 namespace tabulex {
 
@@ -63,8 +63,7 @@ public:
     //! The statement limited to its first rows.
     virtual std::string TopRows(std::string_view sql, int rowCount) const;
     virtual std::string FormattedDateColumn(std::string_view name, std::string_view format) const;
-    virtual std::string FormattedNumberColumn(std::string_view name,
-                                              std::string_view format) const;
+    virtual std::string FormattedNumberColumn(std::string_view name, std::string_view format) const;
     virtual std::string BlobTypeName() const { return "BLOB"; }
     virtual std::string ClobTypeName() const { return "CLOB"; }
     //! Whether the query's own record count can be trusted for the statement.

@@ -13,8 +13,8 @@ std::string TMsSqlDBHelper::UpsertStatement(std::string_view schema, std::string
     const TUpsertParts p = UpsertParts(schema, table, valueExpressions, fieldNames, keyField);
     return "if not exists (select 1 from " + p.Table + " where " + p.KeyCond + ")\r\n\t" +
            "insert into " + p.Table + " (" + p.Names + ") values (" + p.Values + ")\r\n" +
-           "else\r\n\t" + "update " + p.Table + " set " +
-           UpsertSets(p, valueExpressions, true) + " where " + p.KeyCond;
+           "else\r\n\t" + "update " + p.Table + " set " + UpsertSets(p, valueExpressions, true) +
+           " where " + p.KeyCond;
 }
 
 std::string TMsSqlDBHelper::ValueExpression(std::string_view paramName,

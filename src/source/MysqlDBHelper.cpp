@@ -19,8 +19,8 @@ std::string TMysqlDBHelper::UpsertStatement(std::string_view schema, std::string
                                             const std::vector<std::string>& fieldNames,
                                             std::string_view keyField) const {
     const TUpsertParts p = UpsertParts(schema, table, valueExpressions, fieldNames, keyField);
-    return "INSERT INTO " + p.Table + " (" + p.Names + ")\r\n" + "VALUES (" + p.Values +
-           ")\r\n" + "ON DUPLICATE KEY UPDATE " + UpsertSets(p, valueExpressions, false);
+    return "INSERT INTO " + p.Table + " (" + p.Names + ")\r\n" + "VALUES (" + p.Values + ")\r\n" +
+           "ON DUPLICATE KEY UPDATE " + UpsertSets(p, valueExpressions, false);
 }
 
 std::string TMysqlDBHelper::GetStringToDateFunction(TFieldType) const {

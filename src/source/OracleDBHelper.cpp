@@ -20,10 +20,14 @@ std::string TOracleDBHelper::GetStringToDateFunction(TFieldType type) const {
     switch (type) {
     case ftDate:
     case ftTime:
-    case ftDateTime: return "to_date";
-    case ftTimeStamp: return "to_timestamp";
-    case ftTimeStampOffset: return "to_timestamp_tz";
-    default: return {};
+    case ftDateTime:
+        return "to_date";
+    case ftTimeStamp:
+        return "to_timestamp";
+    case ftTimeStampOffset:
+        return "to_timestamp_tz";
+    default:
+        return {};
     }
 }
 

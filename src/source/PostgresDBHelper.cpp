@@ -11,10 +11,9 @@ std::string TPostgresDBHelper::UpsertStatement(std::string_view schema, std::str
                                                const std::vector<std::string>& fieldNames,
                                                std::string_view keyField) const {
     const TUpsertParts p = UpsertParts(schema, table, valueExpressions, fieldNames, keyField);
-    return "WITH upsert AS (UPDATE " + p.Table + " SET " +
-           UpsertSets(p, valueExpressions, false) + " WHERE " + p.KeyCond +
-           " RETURNING *)\r\n" + "INSERT INTO " + p.Table + " (" + p.Names + ") SELECT " +
-           p.Values + " WHERE NOT EXISTS (SELECT * FROM upsert)";
+    return "WITH upsert AS (UPDATE " + p.Table + " SET " + UpsertSets(p, valueExpressions, false) +
+           " WHERE " + p.KeyCond + " RETURNING *)\r\n" + "INSERT INTO " + p.Table + " (" + p.Names +
+           ") SELECT " + p.Values + " WHERE NOT EXISTS (SELECT * FROM upsert)";
 }
 
 std::string TPostgresDBHelper::GetStringToDateFunction(TFieldType) const {

@@ -17,8 +17,8 @@ std::string TSqliteDBHelper::UpsertStatement(std::string_view schema, std::strin
                                              const std::vector<std::string>& fieldNames,
                                              std::string_view keyField) const {
     const TUpsertParts p = UpsertParts(schema, table, valueExpressions, fieldNames, keyField);
-    return "INSERT OR REPLACE INTO " + p.Table + " (" + p.Names + ")\r\n" + "VALUES (" +
-           p.Values + ")";
+    return "INSERT OR REPLACE INTO " + p.Table + " (" + p.Names + ")\r\n" + "VALUES (" + p.Values +
+           ")";
 }
 
 } // namespace tabulex

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <set>
-
 #include "format/DateFormatParser.h"
 #include "platform/RegionalSettings.h"
+
+#include <gtest/gtest.h>
+#include <set>
 
 namespace tabulex {
 namespace {
@@ -123,8 +122,7 @@ TEST(DateFormatDetectorTest, EveryCatalogueFormatReadsItsSample) {
         const std::string name = format;
         if (name.find("yy") != std::string::npos || name.find("mon") != std::string::npos ||
             name == "ISODate") {
-            EXPECT_EQ(v.Year, name == "dd.mm.yy" ? 2045 : name == "yy/mm/dd" ? 2045 : 2020)
-                << text;
+            EXPECT_EQ(v.Year, name == "dd.mm.yy" ? 2045 : name == "yy/mm/dd" ? 2045 : 2020) << text;
             EXPECT_EQ(v.Month, 1) << text;
             EXPECT_EQ(v.Day, name == "yyyymm" || name == "yyyy-mm" ? 1 : 15) << text;
         }
@@ -184,8 +182,7 @@ TEST(DateFormatDetectorTest, ParseDateByFormat) {
         {"15/01/99", "dd/mm/yy", "2099-01-15 00:00:00.000"},
         {"2020-01-15 10:30:00.12", "yyyy-mm-dd hh24:mi:ss.ff", "2020-01-15 10:30:00.120"},
         {"2020-01-15 10:30:00.5", "yyyy-mm-dd hh24:mi:ss.f", "2020-01-15 10:30:00.500"},
-        {"2020-01-15T10:30:00.123456Z", "YYYY-MM-DDTHH24:MI:SS.FFFFFFZ",
-         "2020-01-15 10:30:00.123"},
+        {"2020-01-15T10:30:00.123456Z", "YYYY-MM-DDTHH24:MI:SS.FFFFFFZ", "2020-01-15 10:30:00.123"},
         {"2020-01-15 10:30:00+05:30", "yyyy-mm-dd hh24:mi:ssTZR", "2020-01-15 10:30:00.000"},
         {"43831.5", "Excel DateTime", "2020-01-01 12:00:00.000"},
         {"ISODate(\"2020-01-15T10:30:00.000Z\")", "ISODate", "2020-01-15 10:30:00.000"},
@@ -204,9 +201,11 @@ TEST(DateFormatDetectorTest, ParseDateByFormat) {
 
 TEST(DateFormatDetectorTest, InvalidDatesAndTimesThrowNamingTheValue) {
     TDateFormatParser parser;
-    for (const auto& [text, format] :
-         {std::pair{"31/02/2020", "dd/mm/yyyy"}, {"29/02/2019", "dd/mm/yyyy"},
-          {"24:00:00", "hh24:mi:ss"}, {"2020-00-10", "yyyy-mm-dd"}, {"Foo 15, 2020", "mon dd, yyyy"}}) {
+    for (const auto& [text, format] : {std::pair{"31/02/2020", "dd/mm/yyyy"},
+                                       {"29/02/2019", "dd/mm/yyyy"},
+                                       {"24:00:00", "hh24:mi:ss"},
+                                       {"2020-00-10", "yyyy-mm-dd"},
+                                       {"Foo 15, 2020", "mon dd, yyyy"}}) {
         try {
             parser.ParseDateByFormat(text, format);
             ADD_FAILURE() << text;
@@ -232,7 +231,8 @@ TEST(DateFormatDetectorTest, RegionalMonthNamesAndDesignators) {
     EXPECT_EQ(t.MonthNumber("Dez"), 12);
     EXPECT_EQ(t.MonthNumber("december"), 12);
     TDateFormatParser parser;
-    EXPECT_EQ(Iso(parser.ParseDateByFormat("15 Mär 2020", "dd mon yyyy")), "2020-03-15 00:00:00.000");
+    EXPECT_EQ(Iso(parser.ParseDateByFormat("15 Mär 2020", "dd mon yyyy")),
+              "2020-03-15 00:00:00.000");
     auto sqlite = NewDateFormatParser("Sqlite");
     EXPECT_EQ(sqlite->NormalizeDateValue("10:30:00 nachm.", "hh24:mi:ss AM"), "22:30:00");
     EXPECT_EQ(sqlite->NormalizeDateValue("15 Okt 2020", "dd mon yyyy"), "2020-10-15");
@@ -265,8 +265,8 @@ TEST(DateFormatDetectorTest, ColumnDetection) {
 }
 
 TEST(DateFormatDetectorTest, FormatLists) {
-    for (const char* type : {"", "Access", "MsSql", "Mysql", "Oracle", "Postgres", "Sqlite",
-                             "DBF", "DB2"}) {
+    for (const char* type :
+         {"", "Access", "MsSql", "Mysql", "Oracle", "Postgres", "Sqlite", "DBF", "DB2"}) {
         auto parser = NewDateFormatParser(type);
         const std::vector<std::string>& list = parser->DateFormatList();
         ASSERT_FALSE(list.empty());
@@ -281,7 +281,8 @@ TEST(DateFormatDetectorTest, FormatLists) {
 
 TEST(DateFormatDetectorTest, DialectDetection) {
     auto oracle = NewDateFormatParser("Oracle");
-    EXPECT_EQ(oracle->DetectDialectDateFormat("2020-01-15T10:30:00Z"), "YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"");
+    EXPECT_EQ(oracle->DetectDialectDateFormat("2020-01-15T10:30:00Z"),
+              "YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"");
     EXPECT_EQ(oracle->DetectDialectDateFormat("nothing"), "YYYY-MM-DD HH24:MI:SS");
     EXPECT_EQ(NewDateFormatParser("Mysql")->DetectDialectDateFormat("2020-01-15 10:30:00"),
               "%Y-%m-%d %H:%i:%s");

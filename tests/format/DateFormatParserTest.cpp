@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "format/DateFormatParser.h"
+
+#include "platform/RegionalSettings.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
-
-#include "format/DateFormatParser.h"
-#include "platform/RegionalSettings.h"
 
 namespace tabulex {
 namespace {
@@ -79,8 +79,10 @@ TEST(DateFormatParserTest, DialectEdgeCases) {
         {"Sqlite", "10:30:00 PM", "hh24:mi:ss AM", "22:30:00"},
         {"Sqlite", "12:05:00 AM", "hh24:mi:ss AM", "0:05:00"},
         {"Sqlite", "1/2/2020", "mm/dd/yyyy", "2020-1-2"},
-        {"Sqlite", "ISODate(\"2020-01-15T10:30:00Z\")", "ISODate", "ISODate(\"2020-01-15T10:30:00Z\")"},
-        {"Postgres", "2020-01-15 10:30:00+01:00", "YYYY-MM-DD HH24:MI:SSTZR", "2020-01-15 10:30:00"},
+        {"Sqlite", "ISODate(\"2020-01-15T10:30:00Z\")", "ISODate",
+         "ISODate(\"2020-01-15T10:30:00Z\")"},
+        {"Postgres", "2020-01-15 10:30:00+01:00", "YYYY-MM-DD HH24:MI:SSTZR",
+         "2020-01-15 10:30:00"},
         {"DB2", "2020-01-15T10:30:00Z", "YYYY-MM-DDTHH24:MI:SSZ", "2020-01-15 10:30:00"},
         // Excel serials, also written with the point under a comma locale.
         {"Oracle", "43831", "EXCEL DATE", "2020-01-01"},
@@ -90,7 +92,8 @@ TEST(DateFormatParserTest, DialectEdgeCases) {
     for (const TLiteralCase& c : cases)
         EXPECT_EQ(NewDateFormatParser(c.Type)->NormalizeDateValue(c.Value, c.Format), c.Expected)
             << c.Type << " " << c.Value;
-    for (const char* type : {"Access", "MsSql", "Mysql", "Oracle", "Postgres", "Sqlite", "DBF", "DB2"})
+    for (const char* type :
+         {"Access", "MsSql", "Mysql", "Oracle", "Postgres", "Sqlite", "DBF", "DB2"})
         EXPECT_EQ(NewDateFormatParser(type)->NormalizeDateValue("", "yyyy-mm-dd"), "") << type;
 }
 
@@ -116,7 +119,8 @@ TEST(DateFormatParserTest, ExcelSerialsUnderACommaLocale) {
 }
 
 TEST(DateFormatParserTest, NothingThatCouldEndAnSqlStringComesOut) {
-    for (const char* type : {"Access", "MsSql", "Mysql", "Oracle", "Postgres", "Sqlite", "DBF", "DB2"}) {
+    for (const char* type :
+         {"Access", "MsSql", "Mysql", "Oracle", "Postgres", "Sqlite", "DBF", "DB2"}) {
         auto parser = NewDateFormatParser(type);
         for (const char* value : {"15/01/20'); drop table t; --", "2020-01-15\\'", "O''Brien"})
             EXPECT_THROW(parser->NormalizeDateValue(value, "detect per record"), std::runtime_error)
@@ -168,9 +172,11 @@ TEST(DateFormatParserTest, FieldTypeFormats) {
               "%Y/%m/%d %h:%i:%s %p");
     EXPECT_EQ(NewDateFormatParser("DB2")->FieldTypeDateFormat("Excel DateTime", ftDate),
               "YYYY-MM-DD HH24:MI:SS");
-    EXPECT_EQ(NewDateFormatParser("Postgres")->FieldTypeDateFormat("YYYY-MM-DD HH24:MI:SS TZR", ftDate),
-              "YYYY-MM-DD HH24:MI:SS");
-    EXPECT_EQ(NewDateFormatParser("Access")->FieldTypeDateFormat("dd/mm/yyyy", ftDate), "dd/mm/yyyy");
+    EXPECT_EQ(
+        NewDateFormatParser("Postgres")->FieldTypeDateFormat("YYYY-MM-DD HH24:MI:SS TZR", ftDate),
+        "YYYY-MM-DD HH24:MI:SS");
+    EXPECT_EQ(NewDateFormatParser("Access")->FieldTypeDateFormat("dd/mm/yyyy", ftDate),
+              "dd/mm/yyyy");
 }
 
 // Dates whose format is known from the field type are never detected, so a day-first
@@ -185,7 +191,8 @@ TEST(DateFormatParserTest, KnownFormatsAreNeverDetected) {
     EXPECT_EQ(TDateFormatParser::KnownDateFormat(ftTime), "hh24:mi:ss");
     EXPECT_EQ(TDateFormatParser::KnownDateFormat(ftTimeStamp), "yyyy-mm-dd hh24:mi:ss");
     EXPECT_EQ(TDateFormatParser::CanonicalDateText("01/02/2020", ftDate), "2020-02-01");
-    EXPECT_EQ(TDateFormatParser::CanonicalDateText("01/02/2020", ftDateTime), "2020-02-01 00:00:00");
+    EXPECT_EQ(TDateFormatParser::CanonicalDateText("01/02/2020", ftDateTime),
+              "2020-02-01 00:00:00");
     EXPECT_EQ(TDateFormatParser::CanonicalDateText("01/02/2020 13:05:09", ftDateTime),
               "2020-02-01 13:05:09");
     EXPECT_EQ(TDateFormatParser::CanonicalDateText("13:05:09", ftTime), "13:05:09");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "format/DateTime.h"
+
+#include <gtest/gtest.h>
 
 namespace tabulex {
 namespace {
@@ -44,8 +44,9 @@ TEST(DateTimeTest, FormatsWithRegionalPatterns) {
 TEST(DateTimeTest, ReadsWhatItWrites) {
     TFormatSettings s = TFormatSettings::CLocale();
     s.DateSeparator = "/";
-    for (const char* pattern : {"dd/mm/yyyy hh:nn:ss", "m/d/yyyy h:nn:ss AM/PM",
-                                "d mmmm yyyy hh:nn", "yyyy-mm-dd'T'hh:nn:ss.zzz", "ddd, d mmm yyyy"}) {
+    for (const char* pattern :
+         {"dd/mm/yyyy hh:nn:ss", "m/d/yyyy h:nn:ss AM/PM", "d mmmm yyyy hh:nn",
+          "yyyy-mm-dd'T'hh:nn:ss.zzz", "ddd, d mmm yyyy"}) {
         const TDateTime v{2021, 11, 7, 23, 45, 0, 0};
         const std::string text = FormatDateTime(pattern, v, s);
         std::optional<TDateTime> back = ReadDateTime(text, pattern, s);

@@ -1,16 +1,17 @@
-#include <gtest/gtest.h>
-
 #include "format/NumberFormatParser.h"
+
 #include "platform/RegionalSettings.h"
+
+#include <gtest/gtest.h>
 
 namespace tabulex {
 namespace {
 
 struct TNumberCase {
     const char* Text;
-    TNumberFormat Point;  // detected under a "." locale
-    TNumberFormat Comma;  // detected under a "," locale
-    const char* Plain;    // the plain (SQL) form under the "." locale
+    TNumberFormat Point; // detected under a "." locale
+    TNumberFormat Comma; // detected under a "," locale
+    const char* Plain;   // the plain (SQL) form under the "." locale
 };
 
 TEST(NumberFormatParserTest, DetectsAndNormalisesUnderBothSeparators) {

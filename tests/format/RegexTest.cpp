@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "format/Regex.h"
+
+#include <gtest/gtest.h>
 
 namespace tabulex {
 namespace {

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-#include <sqlite3.h>
+#include "source/DBHelper.h"
 
+#include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
-
-#include "source/DBHelper.h"
 
 namespace tabulex {
 namespace {
@@ -32,8 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         TQuoteCase{"MsSql", "Orders", "[Orders]"}, TQuoteCase{"Sqlite", "Orders", "[Orders]"},
         TQuoteCase{"DBF", "Orders", "[Orders]"}, TQuoteCase{"Mysql", "Orders", "`Orders`"},
         TQuoteCase{"Oracle", "Orders", "\"Orders\""},
-        TQuoteCase{"Postgres", "Orders", "\"Orders\""},
-        TQuoteCase{"DB2", "Orders", "\"Orders\""},
+        TQuoteCase{"Postgres", "Orders", "\"Orders\""}, TQuoteCase{"DB2", "Orders", "\"Orders\""},
         // Names that already hold their quotes stay as they are.
         TQuoteCase{"Access", "[Orders]", "[Orders]"},
         TQuoteCase{"MsSql", "[dbo].[Orders]", "[dbo].[Orders]"},
@@ -66,8 +64,8 @@ TEST(DBHelperTest, QuotedNamesOfHostileTextsStayOneIdentifierInSqlite) {
         const std::string create = "create table probe (" + helper->QuoteName(name) + ")";
         ASSERT_EQ(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << name;
         sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "select name from pragma_table_info('probe')", -1,
-                                     &stmt, nullptr),
+        ASSERT_EQ(sqlite3_prepare_v2(db, "select name from pragma_table_info('probe')", -1, &stmt,
+                                     nullptr),
                   SQLITE_OK);
         ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
         EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), name)
@@ -173,7 +171,8 @@ TEST(DBHelperTest, MissingStringToDateFunctionIsReported) {
         helper.GetStringToDateFunction(ftDate);
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Class: TNamelessDateHelper Should implement GetStringToDateFunction");
+        EXPECT_STREQ(e.what(),
+                     "Class: TNamelessDateHelper Should implement GetStringToDateFunction");
     }
 }
 
@@ -246,16 +245,15 @@ TEST(DBHelperTest, SqliteUpsertRunsInSqlite) {
     auto h = NewDBHelper("Sqlite");
     const std::vector<std::string> names = {"id", "na]me"};
     const std::string create = "create table " + h->QuoteName("my]table") + " (" +
-                               h->QuoteName("id") + " primary key, " + h->QuoteName("na]me") +
-                               ")";
+                               h->QuoteName("id") + " primary key, " + h->QuoteName("na]me") + ")";
     ASSERT_EQ(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     for (const char* value : {"'a'", "'b'"}) {
         const std::string sql = h->UpsertStatement("", "my]table", {"1", value}, names, "id");
         ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     }
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*), max(\"na]me\") from \"my]table\"", -1,
-                                 &stmt, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*), max(\"na]me\") from \"my]table\"", -1, &stmt,
+                                 nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
