@@ -33,7 +33,7 @@ std::string TSqliteDateFormatParser::RewriteValue(const std::string& value, cons
         if (Contains(upper, "PM") && h < 12)
             hour = std::to_string(h + 12);
         else if (Contains(a, "AM") && Contains(upper, "AM") && h == 12)
-            hour = "0"; // 12:30 AM is half past midnight
+            hour.assign(1, '0'); // 12:30 AM is half past midnight
     }
     std::string result;
     if (!parts->Year.empty()) {

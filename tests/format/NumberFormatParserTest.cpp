@@ -45,8 +45,9 @@ TEST(NumberFormatParserTest, DetectsAndNormalisesUnderBothSeparators) {
     for (const TNumberCase& c : cases) {
         EXPECT_EQ(point.DetectNumberFormat(c.Text), c.Point) << c.Text;
         EXPECT_EQ(comma.DetectNumberFormat(c.Text), c.Comma) << c.Text;
-        if (c.Plain)
+        if (c.Plain) {
             EXPECT_EQ(point.NormalizeNumber(c.Text, c.Point, "SQL"), c.Plain) << c.Text;
+        }
     }
     EXPECT_EQ(comma.NormalizeNumber("1,234", nfNethedland, "SQL"), "1.234");
 }
