@@ -5,6 +5,7 @@
 #include "db/MdbTable.h"
 #include "db/MdbValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -83,11 +84,12 @@ TMdbCursor::TMdbCursor(std::shared_ptr<TMdbFile> file, std::shared_ptr<const TMd
     FEntry.table_pg = FTable->DefPage();
     {
         TMdbQuiet quiet;
-        FDef = mdb_read_table(&FEntry);
+        FDef.reset(mdb_read_table(&FEntry));
     }
     if (!FDef)
         throw EDbDamaged(
             FFile->DamagedMessage("the pages of table \"" + FTable->Name() + "\" cannot be found"));
+    CheckPages();
     const std::size_t columns = FTable->Columns().size();
     FFields.resize(columns);
     FCells.resize(columns);
@@ -95,21 +97,59 @@ TMdbCursor::TMdbCursor(std::shared_ptr<TMdbFile> file, std::shared_ptr<const TMd
     Rewind();
 }
 
-TMdbCursor::~TMdbCursor() {
-    TMdbQuiet quiet;
-    if (FDef) {
-        if (!FDef->columns)
-            FDef->columns = g_ptr_array_new();
-        if (!FDef->indices)
-            FDef->indices = g_ptr_array_new();
-        mdb_free_tabledef(FDef);
+TMdbCursor::~TMdbCursor() = default;
+
+void TMdbCursor::CheckPages() const {
+    // libmdb's page walk stops quietly at a page it cannot read, which would deliver part of
+    // a table as if it were all of it. The usage map names every page the table owns: one
+    // beyond the end of the file means the file was cut off.
+    const std::uint8_t* map = FDef->usage_map;
+    const std::size_t size = FDef->map_sz;
+    const std::uint32_t pages = FFile->PageCount();
+    if (!map || size < 5)
+        throw EDbDamaged(
+            FFile->DamagedMessage("the page map of table \"" + FTable->Name() + "\" is missing"));
+    std::uint32_t last = 0;
+    if (map && size >= 5 && map[0] == 0) {
+        const std::uint32_t start = MdbU32(map + 1);
+        for (std::size_t i = 5; i < size; ++i)
+            for (int bit = 0; bit < 8; ++bit)
+                if (map[i] & (1 << bit))
+                    last = std::max<std::uint32_t>(
+                        last, start + static_cast<std::uint32_t>((i - 5) * 8 + bit));
+    } else if (map && size >= 5 && map[0] == 1) {
+        const std::uint32_t perMapPage = (FFile->PageSize() - 4) * 8;
+        std::vector<std::uint8_t> buffer;
+        for (std::size_t j = 0; 1 + 4 * j + 4 <= size; ++j) {
+            const std::uint32_t mapPage = MdbU32(map + 1 + 4 * j);
+            if (mapPage == 0)
+                continue;
+            const std::uint8_t* data = FFile->ReadPage(mapPage, buffer);
+            if (!data) {
+                last = std::max(last, mapPage);
+                continue;
+            }
+            if (data[0] != 0x05)
+                continue;
+            for (std::uint32_t i = 4; i < FFile->PageSize(); ++i)
+                if (data[i])
+                    for (int bit = 0; bit < 8; ++bit)
+                        if (data[i] & (1 << bit))
+                            last = std::max<std::uint32_t>(
+                                last, static_cast<std::uint32_t>(j) * perMapPage + (i - 4) * 8 +
+                                          static_cast<std::uint32_t>(bit));
+        }
     }
+    if (last >= pages)
+        throw EDbDamaged(FFile->DamagedMessage("table \"" + FTable->Name() +
+                                               "\" is cut off: its page " + std::to_string(last) +
+                                               " lies beyond the end of the file"));
 }
 
 void TMdbCursor::Rewind() {
     {
         TMdbQuiet quiet;
-        mdb_rewind_table(FDef);
+        mdb_rewind_table(FDef.get());
     }
     FStarted = false;
     FEnded = false;
@@ -126,7 +166,7 @@ bool TMdbCursor::NextPage() {
     const std::uint32_t rowCountOffset = FFile->RowCountOffset();
     const std::uint32_t pageSize = FFile->PageSize();
     while (++FPagesRead <= static_cast<std::uint64_t>(FFile->PageCount()) + 1) {
-        const int page = mdb_read_next_dpg(FDef);
+        const int page = mdb_read_next_dpg(FDef.get());
         if (page <= 0)
             return false;
         const std::uint8_t* data = FHandle->pg_buf;

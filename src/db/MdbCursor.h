@@ -78,6 +78,7 @@ private:
         std::string Bytes;
     };
 
+    void CheckPages() const;
     bool NextPage();
     bool LocateRow(const std::uint8_t* page, unsigned row, std::uint32_t rowId);
     static bool RowBounds(const TMdbFile& file, const std::uint8_t* page, unsigned row,
@@ -96,7 +97,7 @@ private:
     std::shared_ptr<const TMdbTable> FTable;
     TMdbHandlePtr FHandle;
     MdbCatalogEntry FEntry{};
-    MdbTableDef* FDef = nullptr;
+    TMdbTableDefPtr FDef;
     bool FJet3 = false;
 
     // scan position

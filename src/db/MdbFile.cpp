@@ -32,6 +32,16 @@ void TMdbHandleCloser::operator()(MdbHandle* handle) const {
     mdb_close(handle);
 }
 
+void TMdbTableDefFree::operator()(MdbTableDef* definition) const {
+    TMdbQuiet quiet;
+    // libmdb frees these arrays without looking whether they were ever read.
+    if (!definition->columns)
+        definition->columns = g_ptr_array_new();
+    if (!definition->indices)
+        definition->indices = g_ptr_array_new();
+    mdb_free_tabledef(definition);
+}
+
 std::shared_ptr<TMdbFile> TMdbFile::Open(const std::string& path, const TOptions& options) {
     std::shared_ptr<TMdbFile> file(new TMdbFile());
     file->FPath = path;
@@ -278,7 +288,9 @@ void TMdbFile::ReadComplexValues(const std::shared_ptr<const TMdbTable>& flat,
 
 std::string TMdbFile::DamagedMessage(const std::string& detail) const {
     std::string message = "The Access database " + Quoted(FPath) + " is damaged: " + detail;
-    const std::string printed = TMdbQuiet::TakeMessages();
+    std::string printed = TMdbQuiet::TakeMessages();
+    while (!printed.empty() && printed.back() == '.')
+        printed.pop_back();
     if (!printed.empty()) {
         const std::size_t lastLine = printed.find_last_of('\n');
         message += " (" + printed.substr(lastLine == std::string::npos ? 0 : lastLine + 1) + ")";

@@ -25,6 +25,12 @@ struct TMdbHandleCloser {
 };
 using TMdbHandlePtr = std::unique_ptr<MdbHandle, TMdbHandleCloser>;
 
+//! Frees a table definition read through libmdb; the catalog entry it points to is ours.
+struct TMdbTableDefFree {
+    void operator()(MdbTableDef* definition) const;
+};
+using TMdbTableDefPtr = std::unique_ptr<MdbTableDef, TMdbTableDefFree>;
+
 //! An open Access database file: the mapped bytes, the header, the libmdb handle that reads
 //! table definitions, the catalog and the table definitions read so far. Held by
 //! std::shared_ptr; every cursor keeps the file alive. Not for use from several threads at

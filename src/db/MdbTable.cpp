@@ -18,18 +18,6 @@ namespace {
 constexpr std::uint32_t kMaxColumns = 4096;
 constexpr std::uint32_t kMaxIndexes = 1000;
 
-// Frees a table definition read through libmdb; the catalog entry it points to is ours.
-struct TTableDefFree {
-    void operator()(MdbTableDef* def) const {
-        if (!def->columns)
-            def->columns = g_ptr_array_new();
-        if (!def->indices)
-            def->indices = g_ptr_array_new();
-        mdb_free_tabledef(def);
-    }
-};
-using TTableDefPtr = std::unique_ptr<MdbTableDef, TTableDefFree>;
-
 void CheckDefinitionPage(TMdbFile& file, std::uint32_t page, const std::string& name) {
     std::vector<std::uint8_t> buffer;
     const std::uint8_t* data = file.ReadPage(page, buffer);
@@ -113,7 +101,7 @@ std::shared_ptr<const TMdbTable> TMdbTable::Load(TMdbFile& file, std::int32_t id
 
     TMdbQuiet quiet;
     // The order matters: libmdb reads the indexes from where the columns ended.
-    TTableDefPtr def(mdb_read_table(&entry));
+    TMdbTableDefPtr def(mdb_read_table(&entry));
     if (!def)
         throw EDbDamaged(
             file.DamagedMessage("the definition of table \"" + name + "\" cannot be read"));
