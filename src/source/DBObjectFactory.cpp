@@ -1,9 +1,9 @@
 #include "source/DBObjectFactory.h"
 
-#include "platform/Strings.h"
 #include "source/DBDictionary.h"
 #include "source/DBLogon.h"
-#include "source/SqlExecutor.h"
+#include "source/UniDBDictionary.h"
+#include "source/UniSqlExecutor.h"
 
 #include <stdexcept>
 
@@ -12,6 +12,14 @@ namespace tabulex {
 namespace {
 TDBObjectFactory* gSource = nullptr;
 } // namespace
+
+TDBObjectFactory::TDBObjectFactory(const std::string& dbType)
+    : FDBType(dbType), FLogon(std::make_unique<TDBLogon>()),
+      FDictionary(std::make_unique<TAccessDBDictionary>(FLogon->Connection())) {
+    auto executor = std::make_unique<TUniSqlExecutor>();
+    executor->SetConnection(&FLogon->Connection());
+    FSqlExecutor = std::move(executor);
+}
 
 TDBObjectFactory::~TDBObjectFactory() = default;
 
@@ -27,20 +35,6 @@ bool TDBObjectFactory::HasSource() {
 
 void TDBObjectFactory::SetSource(TDBObjectFactory* factory) {
     gSource = factory;
-}
-
-std::string TDBObjectFactory::NormalizeDBType(const std::string& type) {
-    if (ContainsText(type, "postgres"))
-        return "Postgres";
-    if (ContainsText(type, "sql server"))
-        return "MsSql";
-    if (ContainsText(type, "mysql"))
-        return "Mysql";
-    if (ContainsText(type, "sqlite"))
-        return "Sqlite";
-    if (ContainsText(type, "dbf"))
-        return "DBF";
-    return type;
 }
 
 } // namespace tabulex

@@ -29,9 +29,6 @@ public:
     TDBLogon& Logon() { return *FLogon; }
     TSqlExecutor& SqlExecutor() { return *FSqlExecutor; }
 
-    //! "postgres" gives "Postgres", "sql server" "MsSql" ... ; others stay as they are.
-    static std::string NormalizeDBType(const std::string& type);
-
 private:
     std::string FDBType;
     std::unique_ptr<TDBLogon> FLogon;

@@ -64,10 +64,7 @@ protected:
     std::unique_ptr<TDBReader> FReader;
     std::unique_ptr<TTableStruct> FTableStruct;
     TSampleRows FSampleRows;
-
-private:
     TPartColumnDataReaderAdapter FColumnWrapper;
-    std::vector<std::string> FWrapperIndexes;
 };
 
 } // namespace tabulex
