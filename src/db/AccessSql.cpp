@@ -1,12 +1,16 @@
 #include "db/AccessSql.h"
 
+#include "db/AccessFunctionRegistry.h"
+#include "db/AccessSqlTranslator.h"
+
 namespace tabulex {
 
-// Placeholder until the translator lands: statements pass through unchanged.
 std::string TranslateAccessSql(std::string_view accessSql) {
-    return std::string(accessSql);
+    return TAccessSqlTranslator(accessSql).Translate();
 }
 
-void RegisterAccessFunctions(sqlite3*) {}
+void RegisterAccessFunctions(sqlite3* db) {
+    RegisterAccessFunctionSet(db);
+}
 
 } // namespace tabulex
