@@ -131,7 +131,7 @@ using TExpr = TAccessSqlTranslator::TExpr;
 // Access's Yes/No results are -1/0; SQLite's comparisons give 1/0.
 TExpr Value(TExpr e) {
     if (e.Bool) {
-        e.Sql = "-(" + e.Sql + ")";
+        e.Sql = e.Prec == kAtom && e.Sql.front() == '(' ? "-" + e.Sql : "-(" + e.Sql + ")";
         e.Prec = kUnary;
         e.Bool = false;
         e.Kind = TExpr::Other;
@@ -464,8 +464,12 @@ std::string TAccessSqlTranslator::JoinedTable(bool leftmost, bool& singleSource)
 }
 
 std::string TAccessSqlTranslator::TablePrimary(bool leftmost, bool& singleSource) {
-    if (TakeSymbol("(")) {
-        if (Peek().Is("SELECT") || Peek().IsSymbol("(")) {
+    if (Peek().IsSymbol("(")) {
+        std::size_t ahead = 1;
+        while (Peek(ahead).IsSymbol("("))
+            ++ahead;
+        Take();
+        if (Peek(ahead - 1).Is("SELECT")) {
             std::string sql = "(" + Query() + ")";
             ExpectSymbol(")");
             const std::string alias = OptionalAlias(true);
