@@ -245,7 +245,7 @@ bool ResolveDate(const TPiece* nums, int n, int monthByName, TDateOrder order, i
         return true;
     }
     if (n == 3) {
-        if (LooksLikeYear(nums[0]) || order == TDateOrder::YearMonthDay) {
+        if (LooksLikeYear(nums[0])) {
             y = ExpandYear(nums[0]);
             m = nums[1].Value;
             d = nums[2].Value;

@@ -541,6 +541,26 @@ std::string FormatText(std::string_view text, std::string_view f) {
     return out;
 }
 
+// A format of text placeholders (@ &) or case marks (< >) without digit placeholders.
+bool IsTextFormat(std::string_view f) {
+    bool text = false;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (f[i] == '"') {
+            const std::size_t end = f.find('"', i + 1);
+            if (end == std::string_view::npos)
+                break;
+            i = end;
+        } else if (f[i] == '\\') {
+            ++i;
+        } else if (f[i] == '0' || f[i] == '#') {
+            return false;
+        } else if (f[i] == '@' || f[i] == '&' || f[i] == '<' || f[i] == '>') {
+            text = true;
+        }
+    }
+    return text;
+}
+
 bool IsNumberFormat(std::string_view f) {
     if (!NamedNumberPattern(f).empty() || SameText(f, "General Number") || SameText(f, "Yes/No") ||
         SameText(f, "True/False") || SameText(f, "On/Off"))
@@ -580,6 +600,8 @@ void FormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return ResultText(ctx, text.View());
     }
     try {
+        if (IsTextFormat(format))
+            return ResultText(ctx, FormatText(text.View(), format));
         if (isDate) {
             if (IsNumberFormat(format) && !IsAccessDateFormat(format))
                 return ResultText(ctx, FormatAccessNumber(date.ToSerial(), format));

@@ -55,10 +55,11 @@ TEST(SavedQueryTest, RebuildsSelectWithJoinAliasWhereGroupByAndOrderBy) {
 
 TEST(SavedQueryTest, RebuiltQueryRunsThroughTheTranslator) {
     test::TAccessSqlTestDb db;
-    db.Exec("CREATE TABLE Customers (Id INTEGER, City TEXT);"
-            "INSERT INTO Customers VALUES (1, 'Berlin'), (2, 'Paris'), (3, 'Rome');"
-            "CREATE TABLE Orders (CustomerId INTEGER, Amount REAL);"
-            "INSERT INTO Orders VALUES (1, 50), (1, 60), (2, 70), (2, 80), (2, 75), (2, 5), (3, 90);");
+    db.Exec(
+        "CREATE TABLE Customers (Id INTEGER, City TEXT);"
+        "INSERT INTO Customers VALUES (1, 'Berlin'), (2, 'Paris'), (3, 'Rome');"
+        "CREATE TABLE Orders (CustomerId INTEGER, Amount REAL);"
+        "INSERT INTO Orders VALUES (1, 50), (1, 60), (2, 70), (2, 80), (2, 75), (2, 5), (3, 90);");
     EXPECT_THAT(db.Rows(BuildSavedQuerySql(CityOrdersRows())), ElementsAre("Paris|3", "Berlin|2"));
 }
 
