@@ -4,9 +4,11 @@
 #include "db/AccessFunctionValue.h"
 #include "platform/RegionalSettings.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <glib.h>
+#include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <vector>
@@ -280,6 +282,8 @@ struct TNumberItem {
 struct TNumberPattern {
     std::vector<TNumberItem> Items;
     int IntPlaces = 0, FracPlaces = 0, ExpPlaces = 0, Percent = 0;
+    int MinIntDigits = 0;       // from the leftmost integer '0' place to the right
+    std::string FractionHashes; // per fraction place: '#' optional, '0' required
     bool Grouping = false, Scientific = false;
 };
 
@@ -326,6 +330,18 @@ TNumberPattern CompilePattern(std::string_view f) {
         }
         p.Items.push_back(std::move(item));
     }
+    int place = 0;
+    for (const TNumberItem& item : p.Items) {
+        if (item.Kind != TNumberItem::Zero && item.Kind != TNumberItem::Hash)
+            continue;
+        if (item.InFraction && !item.InExponent) {
+            p.FractionHashes += item.Kind == TNumberItem::Hash ? '#' : '0';
+        } else if (!item.InFraction && !item.InExponent) {
+            if (item.Kind == TNumberItem::Zero && p.MinIntDigits == 0)
+                p.MinIntDigits = p.IntPlaces - place;
+            ++place;
+        }
+    }
     return p;
 }
 
@@ -333,7 +349,10 @@ TNumberPattern CompilePattern(std::string_view f) {
 // after first taking the 15 significant digits a Double holds.
 void RoundDecimal(double value, int decimals, std::string& intPart, std::string& fracPart) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    // to_chars writes what printf("%.14e") would, several times faster.
+    const auto written = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
+                                       std::chars_format::scientific, 14);
+    *written.ptr = '\0';
     std::string digits;
     digits += buf[0];
     digits.append(buf + 2, 14);
@@ -384,36 +403,16 @@ std::string Render(const TNumberPattern& p, const std::string& intDigits,
     const TFormatSettings& fs = FormatSettings();
     // Trailing '#' places of the fraction drop trailing zeros.
     std::string frac = fracDigits;
-    {
-        std::vector<TNumberItem::TKind> kinds;
-        for (const TNumberItem& item : p.Items)
-            if (item.InFraction && !item.InExponent &&
-                (item.Kind == TNumberItem::Zero || item.Kind == TNumberItem::Hash))
-                kinds.push_back(item.Kind);
-        while (!frac.empty() && frac.size() <= kinds.size() &&
-               kinds[frac.size() - 1] == TNumberItem::Hash && frac.back() == '0')
-            frac.pop_back();
-    }
+    while (!frac.empty() && frac.size() <= p.FractionHashes.size() &&
+           p.FractionHashes[frac.size() - 1] == '#' && frac.back() == '0')
+        frac.pop_back();
     std::string expDigits = std::to_string(std::abs(exponent));
     if (static_cast<int>(expDigits.size()) < p.ExpPlaces)
         expDigits.insert(0, static_cast<std::size_t>(p.ExpPlaces) - expDigits.size(), '0');
 
     std::string out = showMinus ? "-" : "";
     int intIndex = 0, fracIndex = 0, expIndex = 0;
-    // Minimum integer digits: the '0' places counted from the right.
-    int minInt = 0;
-    {
-        int place = 0;
-        for (const TNumberItem& item : p.Items) {
-            if (item.InFraction || item.InExponent)
-                continue;
-            if (item.Kind == TNumberItem::Zero || item.Kind == TNumberItem::Hash) {
-                if (item.Kind == TNumberItem::Zero && minInt == 0)
-                    minInt = p.IntPlaces - place;
-                ++place;
-            }
-        }
-    }
+    const int minInt = p.MinIntDigits;
     std::string whole = intDigits;
     if (static_cast<int>(whole.size()) < minInt)
         whole.insert(0, static_cast<std::size_t>(minInt) - whole.size(), '0');
@@ -465,8 +464,7 @@ std::string Render(const TNumberPattern& p, const std::string& intDigits,
     return out;
 }
 
-std::string NumberSection(double value, std::string_view section, bool showMinus) {
-    const TNumberPattern p = CompilePattern(section);
+std::string NumberSection(double value, const TNumberPattern& p, bool showMinus) {
     for (int i = 0; i < p.Percent; ++i)
         value *= 100;
     if (p.IntPlaces == 0 && p.FracPlaces == 0 && !p.Scientific) // only literals
@@ -490,6 +488,56 @@ std::string NumberSection(double value, std::string_view section, bool showMinus
     }
     const bool zero = intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos;
     return Render(p, intDigits, fracDigits, exponent, showMinus && !zero);
+}
+
+// A number format compiled once per statement.
+struct TNumberFormat {
+    enum TKind { Pattern, General, YesNo, TrueFalse, OnOff } Kind = Pattern;
+    std::vector<TNumberPattern> Sections;
+};
+
+TNumberFormat CompileNumberFormat(std::string_view format) {
+    TNumberFormat f;
+    if (SameText(format, "General Number"))
+        f.Kind = TNumberFormat::General;
+    else if (SameText(format, "Yes/No"))
+        f.Kind = TNumberFormat::YesNo;
+    else if (SameText(format, "True/False"))
+        f.Kind = TNumberFormat::TrueFalse;
+    else if (SameText(format, "On/Off"))
+        f.Kind = TNumberFormat::OnOff;
+    if (f.Kind != TNumberFormat::Pattern)
+        return f;
+    const std::string_view named = NamedNumberPattern(format);
+    for (std::string_view section : Sections(named.empty() ? format : named))
+        f.Sections.push_back(CompilePattern(section));
+    return f;
+}
+
+std::string FormatNumber(double value, const TNumberFormat& f) {
+    switch (f.Kind) {
+    case TNumberFormat::General: {
+        std::string text = AccessNumberText(value);
+        const std::size_t dot = text.find('.');
+        if (dot != std::string::npos)
+            text.replace(dot, 1, FormatSettings().DecimalSeparator);
+        return text;
+    }
+    case TNumberFormat::YesNo:
+        return value != 0 ? "Yes" : "No";
+    case TNumberFormat::TrueFalse:
+        return value != 0 ? "True" : "False";
+    case TNumberFormat::OnOff:
+        return value != 0 ? "On" : "Off";
+    case TNumberFormat::Pattern:
+        break;
+    }
+    const auto& sections = f.Sections;
+    if (value < 0 && sections.size() >= 2 && !sections[1].Items.empty())
+        return NumberSection(-value, sections[1], false);
+    if (value == 0 && sections.size() >= 3 && !sections[2].Items.empty())
+        return NumberSection(value, sections[2], false);
+    return NumberSection(value, sections[0], value < 0);
 }
 
 // ---- text ----------------------------------------------------------------------------------
@@ -580,48 +628,78 @@ bool IsNumberFormat(std::string_view f) {
     return false;
 }
 
-void FormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    TAccessText text;
-    if (!text.Read(argv[0]))
-        return sqlite3_result_null(ctx);
-    TAccessText formatText;
-    const bool hasFormat = argc > 1 && formatText.Read(argv[1]) && !formatText.View().empty();
-    const std::string_view format = hasFormat ? formatText.View() : std::string_view();
-    const int type = sqlite3_value_type(argv[0]);
+// What a format argument is, worked out once per statement for a constant format.
+struct TFormatCache {
+    bool Text = false, Date = false, Number = false;
+    TNumberFormat NumberFormat;
+};
+
+void DeleteFormatCache(void* p) {
+    delete static_cast<TFormatCache*>(p);
+}
+
+// The text of Format(value, format); false with error set when the value does not fit.
+bool FormatValue(sqlite3_value* value, std::string_view text, std::string_view format,
+                 const TFormatCache& f, std::string& out) {
+    const int type = sqlite3_value_type(value);
     TAccessDateTime date;
     TAccessNumber number;
-    const bool isDate = type == SQLITE_TEXT && ParseCanonicalDateTime(text.View(), date);
-    const bool isNumber =
-        !isDate && (type == SQLITE_INTEGER || type == SQLITE_FLOAT ||
-                    (type == SQLITE_TEXT && ParseAccessNumber(text.View(), number)));
-    if (!hasFormat) {
-        if (isDate)
+    if (f.Text) {
+        out = FormatText(text, format);
+    } else if (type == SQLITE_TEXT && ParseCanonicalDateTime(text, date)) {
+        out = f.Number && !f.Date ? FormatNumber(date.ToSerial(), f.NumberFormat)
+                                  : FormatAccessDate(date, format);
+    } else if (ReadAccessNumber(value, number) == TAccessRead::Ok) {
+        if (!f.Date) {
+            out = FormatNumber(number.AsDouble(), f.NumberFormat);
+        } else if (TAccessDateTime::FromSerial(number.AsDouble(), date)) {
+            out = FormatAccessDate(date, format);
+        } else {
+            return false;
+        }
+    } else if (f.Date && ReadAccessDate(value, date) == TAccessRead::Ok) {
+        out = FormatAccessDate(date, format);
+    } else {
+        out = FormatText(text, format);
+    }
+    return true;
+}
+
+void FormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    TAccessText formatText;
+    TAccessText text;
+    if (argc < 2 || !formatText.Read(argv[1]) || formatText.View().empty()) {
+        text.Read(argv[0]);
+        TAccessDateTime date;
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && ParseCanonicalDateTime(text.View(), date))
             return ResultText(ctx, GeneralDate(date));
         return ResultText(ctx, text.View());
     }
-    try {
-        if (IsTextFormat(format))
-            return ResultText(ctx, FormatText(text.View(), format));
-        if (isDate) {
-            if (IsNumberFormat(format) && !IsAccessDateFormat(format))
-                return ResultText(ctx, FormatAccessNumber(date.ToSerial(), format));
-            return ResultText(ctx, FormatAccessDate(date, format));
-        }
-        if (isNumber) {
-            ReadAccessNumber(argv[0], number);
-            if (IsAccessDateFormat(format)) {
-                if (!TAccessDateTime::FromSerial(number.AsDouble(), date))
-                    return ResultTypeMismatch(ctx, "Format", argv[0]);
-                return ResultText(ctx, FormatAccessDate(date, format));
-            }
-            return ResultText(ctx, FormatAccessNumber(number.AsDouble(), format));
-        }
-        if (IsAccessDateFormat(format) && ReadAccessDate(argv[0], date) == TAccessRead::Ok)
-            return ResultText(ctx, FormatAccessDate(date, format));
-        return ResultText(ctx, FormatText(text.View(), format));
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
+    const std::string_view format = formatText.View();
+    auto* cache = static_cast<TFormatCache*>(sqlite3_get_auxdata(ctx, 1));
+    std::unique_ptr<TFormatCache> local;
+    if (!cache) {
+        local = std::make_unique<TFormatCache>();
+        local->Text = IsTextFormat(format);
+        local->Date = IsAccessDateFormat(format);
+        local->Number = IsNumberFormat(format);
+        if (!local->Text && !(local->Date && !local->Number))
+            local->NumberFormat = CompileNumberFormat(format);
+        cache = local.get();
     }
+    // Numbers are written by the format itself; their text is needed only by text formats.
+    if (cache->Text || (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
+        text.Read(argv[0]);
+    std::string out;
+    if (FormatValue(argv[0], text.View(), format, *cache, out))
+        ResultText(ctx, out);
+    else
+        ResultTypeMismatch(ctx, "Format", argv[0]);
+    if (local)
+        sqlite3_set_auxdata(ctx, 1, local.release(), DeleteFormatCache);
 }
 
 } // namespace
@@ -636,26 +714,7 @@ std::string FormatAccessDate(const TAccessDateTime& date, std::string_view forma
 }
 
 std::string FormatAccessNumber(double value, std::string_view format) {
-    if (SameText(format, "General Number")) {
-        std::string text = AccessNumberText(value);
-        const std::size_t dot = text.find('.');
-        if (dot != std::string::npos)
-            text.replace(dot, 1, FormatSettings().DecimalSeparator);
-        return text;
-    }
-    if (SameText(format, "Yes/No"))
-        return value != 0 ? "Yes" : "No";
-    if (SameText(format, "True/False"))
-        return value != 0 ? "True" : "False";
-    if (SameText(format, "On/Off"))
-        return value != 0 ? "On" : "Off";
-    const std::string_view named = NamedNumberPattern(format);
-    const std::vector<std::string_view> sections = Sections(named.empty() ? format : named);
-    if (value < 0 && sections.size() >= 2 && !sections[1].empty())
-        return NumberSection(-value, sections[1], false);
-    if (value == 0 && sections.size() >= 3 && !sections[2].empty())
-        return NumberSection(value, sections[2], false);
-    return NumberSection(value, sections[0], value < 0);
+    return FormatNumber(value, CompileNumberFormat(format));
 }
 
 bool IsAccessDateFormat(std::string_view f) {

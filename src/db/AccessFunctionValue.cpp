@@ -1,6 +1,6 @@
 #include "db/AccessFunctionValue.h"
 
-#include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -136,8 +136,13 @@ std::string AccessNumberText(double value) {
     if (value == 0)
         return "0";
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    return buf;
+    // What printf("%.15G") writes, without its cost.
+    const auto written =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    for (char* p = buf; p < written.ptr; ++p)
+        if (*p == 'e')
+            *p = 'E';
+    return std::string(buf, written.ptr);
 }
 
 bool TAccessText::Read(sqlite3_value* value) {

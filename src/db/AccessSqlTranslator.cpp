@@ -169,6 +169,21 @@ bool LessLiteral(const TExpr& a, const TExpr& b) {
 
 } // namespace
 
+// Bounds the recursion, so that absurdly nested input fails instead of exhausting the stack.
+class TAccessSqlTranslator::TDepthGuard {
+public:
+    explicit TDepthGuard(TAccessSqlTranslator& owner) : FOwner(owner) {
+        if (++FOwner.FDepth > 300)
+            Fail("the statement is nested too deeply");
+    }
+    ~TDepthGuard() { --FOwner.FDepth; }
+    TDepthGuard(const TDepthGuard&) = delete;
+    TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+private:
+    TAccessSqlTranslator& FOwner;
+};
+
 TAccessSqlTranslator::TAccessSqlTranslator(std::string_view sql)
     : FTokens(TokenizeAccessSql(sql)) {}
 
@@ -264,6 +279,7 @@ void TAccessSqlTranslator::RejectStatement(const TAccessSqlToken& first) const {
 }
 
 std::string TAccessSqlTranslator::Query() {
+    const TDepthGuard guard(*this);
     TQuery first = QueryOperand();
     auto partText = [this](const TQuery& part) {
         if (!part.IsCore)
@@ -464,6 +480,7 @@ std::string TAccessSqlTranslator::JoinedTable(bool leftmost, bool& singleSource)
 }
 
 std::string TAccessSqlTranslator::TablePrimary(bool leftmost, bool& singleSource) {
+    const TDepthGuard guard(*this);
     if (Peek().IsSymbol("(")) {
         std::size_t ahead = 1;
         while (Peek(ahead).IsSymbol("("))
@@ -539,6 +556,7 @@ std::string TAccessSqlTranslator::TopLimit(const TSelectCore& core) const {
 // ---- expressions ---------------------------------------------------------------------------
 
 TExpr TAccessSqlTranslator::Expression() {
+    const TDepthGuard guard(*this);
     return ImpExpr();
 }
 
@@ -594,6 +612,7 @@ TExpr TAccessSqlTranslator::AndExpr() {
 }
 
 TExpr TAccessSqlTranslator::NotExpr() {
+    const TDepthGuard guard(*this);
     if (TakeKeyword("NOT")) {
         TExpr operand = NotExpr();
         return TExpr::Make("NOT " + Operand(operand, kNot), kNot, true);
@@ -742,6 +761,7 @@ TExpr TAccessSqlTranslator::Multiplicative() {
 }
 
 TExpr TAccessSqlTranslator::Unary() {
+    const TDepthGuard guard(*this);
     if (TakeSymbol("+"))
         return Unary();
     if (TakeSymbol("-")) {

@@ -23,6 +23,9 @@ public:
 private:
     std::vector<TAccessSqlToken> FTokens;
     std::size_t FPos = 0;
+    int FDepth = 0; //!< nesting of the recursive descent, bounded against stack exhaustion
+
+    class TDepthGuard;
 
     // token cursor
     const TAccessSqlToken& Peek(std::size_t ahead = 0) const;
