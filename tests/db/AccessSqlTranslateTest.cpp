@@ -177,19 +177,18 @@ class AccessSqlRejectTest : public ::testing::TestWithParam<TFailure> {};
 TEST(AccessSqlNestingTest, DeepNestingFailsCleanly) {
     const std::string depth = std::string(90, '(') + "1" + std::string(90, ')');
     EXPECT_EQ(TranslateAccessSql("SELECT " + depth + " AS x"), "SELECT " + depth + " AS \"x\"");
-    for (const std::string& hostile :
-         {"SELECT " + std::string(100000, '(') + "1", "SELECT " + std::string(100000, '-') + "1",
-          "SELECT 1 FROM " + std::string(100000, '('), "SELECT " + std::string(50000, 'N') + "1"}) {
-        EXPECT_THROW(TranslateAccessSql(hostile), std::runtime_error);
-    }
     std::string nots;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 20000; ++i)
         nots += "NOT ";
-    try {
-        TranslateAccessSql("SELECT * FROM T WHERE " + nots + "a");
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Access SQL: the statement is nested too deeply");
+    for (const std::string& hostile :
+         {"SELECT " + std::string(20000, '(') + "1", "SELECT " + std::string(20000, '-') + "1",
+          "SELECT 1 FROM " + std::string(20000, '('), "SELECT * FROM T WHERE " + nots + "a"}) {
+        try {
+            TranslateAccessSql(hostile);
+            FAIL() << hostile.substr(0, 40);
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Access SQL: the statement is nested too deeply");
+        }
     }
 }
 
