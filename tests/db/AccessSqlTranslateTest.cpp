@@ -177,11 +177,13 @@ class AccessSqlRejectTest : public ::testing::TestWithParam<TFailure> {};
 TEST(AccessSqlNestingTest, DeepNestingFailsCleanly) {
     const std::string depth = std::string(90, '(') + "1" + std::string(90, ')');
     EXPECT_EQ(TranslateAccessSql("SELECT " + depth + " AS x"), "SELECT " + depth + " AS \"x\"");
-    std::string nots;
-    for (int i = 0; i < 20000; ++i)
+    std::string nots, minuses;
+    for (int i = 0; i < 20000; ++i) {
         nots += "NOT ";
+        minuses += "- ";
+    }
     for (const std::string& hostile :
-         {"SELECT " + std::string(20000, '(') + "1", "SELECT " + std::string(20000, '-') + "1",
+         {"SELECT " + std::string(20000, '(') + "1", "SELECT " + minuses + "1",
           "SELECT 1 FROM " + std::string(20000, '('), "SELECT * FROM T WHERE " + nots + "a"}) {
         try {
             TranslateAccessSql(hostile);
