@@ -110,6 +110,7 @@ struct TAccessSqlTranslator::TExpr {
 };
 
 struct TAccessSqlTranslator::TSelectCore {
+    bool Correlatable = false; //!< may refer to an outer query's columns
     bool Distinct = false;
     bool HasTop = false;
     bool TopPercent = false;
@@ -316,6 +317,18 @@ std::string TAccessSqlTranslator::Query() {
     return sql;
 }
 
+std::string TAccessSqlTranslator::ExpressionSubquery() {
+    ++FExpressionSubquery;
+    try {
+        std::string sql = Query();
+        --FExpressionSubquery;
+        return sql;
+    } catch (...) {
+        --FExpressionSubquery;
+        throw;
+    }
+}
+
 TAccessSqlTranslator::TQuery TAccessSqlTranslator::QueryOperand() {
     TQuery part;
     if (TakeSymbol("(")) {
@@ -331,6 +344,7 @@ TAccessSqlTranslator::TQuery TAccessSqlTranslator::QueryOperand() {
 TAccessSqlTranslator::TSelectCore TAccessSqlTranslator::SelectCore() {
     ExpectKeyword("SELECT");
     TSelectCore core;
+    core.Correlatable = FExpressionSubquery > 0;
     bool distinctRow = false;
     for (;;) {
         if (TakeKeyword("ALL"))
@@ -541,10 +555,16 @@ std::string TAccessSqlTranslator::TopLimit(const TSelectCore& core) const {
     if (!core.Having.empty())
         source += " HAVING " + core.Having;
     if (core.TopPercent) {
+        if (core.Correlatable)
+            Fail("TOP " + core.Top +
+                 " PERCENT is not supported inside IN, EXISTS or a "
+                 "subquery in an expression");
         return " LIMIT (SELECT access_top_percent(count(*), " + core.Top + ") FROM (SELECT " +
                std::string(core.Distinct ? "DISTINCT " : "") + core.Columns + source + "))";
     }
-    if (core.OrderBy.empty() || core.Distinct || core.From.empty())
+    // Ties need the query counted a second time, which SQLite cannot do for a subquery that
+    // refers to the outer query; there, and under DISTINCT, TOP n gives exactly n rows.
+    if (core.OrderBy.empty() || core.Distinct || core.From.empty() || core.Correlatable)
         return " LIMIT " + core.Top;
     // Access's TOP n also returns the rows that tie with the n-th under ORDER BY: count the
     // rows ranked n or better and take that many.
@@ -684,7 +704,7 @@ TExpr TAccessSqlTranslator::Predicate(TExpr left, bool negated) {
     ExpectSymbol("(");
     std::string list;
     if (Peek().Is("SELECT")) {
-        list = Query();
+        list = ExpressionSubquery();
     } else {
         std::vector<std::string> items;
         do {
@@ -820,7 +840,7 @@ TExpr TAccessSqlTranslator::Primary() {
     case TAccessSqlToken::Symbol:
         if (TakeSymbol("(")) {
             if (Peek().Is("SELECT")) {
-                std::string sql = "(" + Query() + ")";
+                std::string sql = "(" + ExpressionSubquery() + ")";
                 ExpectSymbol(")");
                 return TExpr::Make(sql, kAtom);
             }
@@ -859,7 +879,7 @@ TExpr TAccessSqlTranslator::Primary() {
     }
     if (TakeKeyword("EXISTS")) {
         ExpectSymbol("(");
-        std::string sql = "EXISTS (" + Query() + ")";
+        std::string sql = "EXISTS (" + ExpressionSubquery() + ")";
         ExpectSymbol(")");
         return TExpr::Make(sql, kAtom, true);
     }

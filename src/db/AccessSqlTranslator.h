@@ -23,6 +23,7 @@ public:
 private:
     std::vector<TAccessSqlToken> FTokens;
     std::size_t FPos = 0;
+    int FExpressionSubquery = 0; //!< inside IN (SELECT), EXISTS or a scalar subquery
     int FDepth = 0; //!< nesting of the recursive descent, bounded against stack exhaustion
 
     class TDepthGuard;
@@ -40,6 +41,7 @@ private:
     std::string Statement();
     void RejectStatement(const TAccessSqlToken& first) const;
     std::string Query();
+    std::string ExpressionSubquery();
     TQuery QueryOperand();
     TSelectCore SelectCore();
     std::string EmitCore(const TSelectCore& core) const;

@@ -140,6 +140,13 @@ TEST_F(AccessSqlExecuteTest, TopKeepsTiesAndPercentRoundsUp) {
                 ElementsAre("a", "b"));
     EXPECT_THAT(Db.Rows("SELECT count(1) FROM (SELECT TOP 1 * FROM Scores ORDER BY Score) a"),
                 ElementsAre("1"));
+    EXPECT_THAT(Db.Rows("SELECT TOP 1 Score, Count(*) FROM Scores GROUP BY Score "
+                        "ORDER BY Count(*) DESC"),
+                ElementsAre("80|2"));
+    // A correlated subquery gets exactly n rows: SQLite cannot count it a second time.
+    EXPECT_THAT(Db.Rows("SELECT Id FROM Orders AS o WHERE Id IN (SELECT TOP 1 Id FROM Orders "
+                        "WHERE CustomerId = o.CustomerId ORDER BY Amount DESC) ORDER BY Id"),
+                ElementsAre("10", "12", "13"));
 }
 
 TEST_F(AccessSqlExecuteTest, NestedJoins) {

@@ -244,6 +244,9 @@ const TFailure kFailures[] = {
     {"SELECT a b c FROM T", "Access SQL: expected the end of the statement but found 'c' at "
                             "position 12"},
     {"SELECT TOP 2.5 a FROM T", "Access SQL: TOP needs a whole number, not 2.5"},
+    {"SELECT a FROM T WHERE a IN (SELECT TOP 5 PERCENT b FROM U)",
+     "Access SQL: TOP 5 PERCENT is not supported inside IN, EXISTS or a subquery in an "
+     "expression"},
     {"   ;  ", "Access SQL: the statement is empty"},
 };
 INSTANTIATE_TEST_SUITE_P(Rejected, AccessSqlRejectTest, ::testing::ValuesIn(kFailures));
