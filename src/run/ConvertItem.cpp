@@ -1,0 +1,98 @@
+#include "run/ConvertItem.h"
+
+#include "log/Log.h"
+#include "session/ConvertRowsSelectOptions.h"
+#include "source/PartRowDataReader.h"
+#include "source/SourceOptions.h"
+#include "writer/DestOptions.h"
+
+#include <stdexcept>
+
+namespace tabulex {
+
+namespace {
+void LogDebug(const std::string& text) {
+    TLog::GetLogger().Debug(text);
+}
+} // namespace
+
+TConvertItem::TConvertItem() : FBadFileCreator(std::make_unique<TBadFileCreator>()) {}
+TConvertItem::~TConvertItem() = default;
+
+void TConvertItem::Prepare() {
+    LogDebug("SourceOptions.PrepareConvert");
+    TLog::GetLogger("cmdline").Info("SourceOptions.PrepareConvert");
+    SourceOptions->PrepareConvert();
+    LogDebug("SourceOptions.DataReader");
+    DataReader = SourceOptions->DataReader();
+    // A shared writer is made by the first item, or by the first that gets this far when
+    // earlier items failed before it.
+    if (!SharesWriter() || DestOptions->IsFirstItem || !DataWriter) {
+        LogDebug("DestOptions.PrepareConvert");
+        DataWriter = nullptr;
+        WriterStarted = false;
+        DestOptions->PrepareConvert();
+        LogDebug("DestOptions.DataWriter");
+        DataWriter = DestOptions->DataWriter();
+    }
+    LogDebug("ConfigDataReaderWithConvertRowsSelectOptions");
+    ConfigDataReaderWithConvertRowsSelectOptions();
+    if (DataWriter->NeedInitBySourceTableStruct()) {
+        LogDebug("FDataWriter.InitBySourceTableStruct");
+        DataWriter->InitBySourceTableStruct(SourceOptions->TableStruct());
+    }
+    if (IsMultiItem && DataWriter->NeedReadSourceSample()) {
+        LogDebug("FDataWriter.ReadSourceSample");
+        DataWriter->ReadSourceSample(SourceOptions->SampleRows());
+    }
+    LogDebug(SourceOptions->Describe());
+    LogDebug(DestOptions->Describe());
+    LogDebug(DataReader->Describe());
+    LogDebug(DataWriter->Describe());
+}
+
+void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
+    FRowWindow.reset();
+    if (!RowsSelectOptions || !RowsSelectOptions->IsPart())
+        return;
+    int total = DataReader->RecordCount();
+    int skip = RowsSelectOptions->SkipRows;
+    if (total > 0 && total <= skip)
+        throw std::runtime_error("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +
+                                 std::to_string(total) + ")");
+    FRowWindow =
+        std::make_unique<TPartRowDataReader>(DataReader, skip + 1, RowsSelectOptions->LoadRows);
+    DataReader = FRowWindow.get();
+}
+
+bool TConvertItem::SharesWriter() const { return DestOptions && DestOptions->SharedWriter; }
+
+void TConvertItem::StartWriter() {
+    DataWriter->BeforeWork();
+    WriterStarted = true;
+}
+
+void TConvertItem::FinishWriter() {
+    WriterStarted = false;
+    DataWriter->AfterWork();
+}
+
+void TConvertItem::DoAfterDataReaderOpen() {
+    FBadFileCreator->Init(DataReader);
+    CheckColumnCount();
+}
+
+void TConvertItem::CheckColumnCount() const {
+    int readCount = DataReader->ColumnCount();
+    int writeCount = static_cast<int>(DataWriter->FieldNames().size());
+    if (readCount <= writeCount)
+        return;
+    throw std::runtime_error("ReadColumnCount: " + std::to_string(readCount) +
+                             " > WriteColumnCount: " + std::to_string(writeCount) +
+                             ", SourceOptions.SelectedColumnCount: " +
+                             std::to_string(SourceOptions->SelectedColumnCount()) +
+                             ", SourceOptions.OriginColumnCount: " +
+                             std::to_string(SourceOptions->OriginColumnCount()) + ". ");
+}
+
+} // namespace tabulex

@@ -1,0 +1,9 @@
+#include "session/DataConvertModel.h"
+
+namespace tabulex {
+
+std::string TDataConvertModel::Describe() const {
+    return "DataConvertModel class " + std::string(ClassName());
+}
+
+} // namespace tabulex

@@ -1,0 +1,98 @@
+#include "writer/TxtWriter.h"
+
+#include <cstring>
+
+namespace tabulex {
+
+void TTxtWriter::SetDelimiterByName(const std::string& name) {
+    if (name == "TAB")
+        Delimiter = "\t";
+    else if (name == "WHITESPACE")
+        Delimiter = " ";
+    else
+        Delimiter = name;
+}
+
+void TTxtWriter::BeforeWork() {
+    FNumeric.assign(SourceFieldNames.size(), 0);
+    for (std::size_t i = 0; i < FNumeric.size(); ++i)
+        FNumeric[i] = !QuotedNumber && IsNumericSourceField(i);
+    PrepareSpecialBytes();
+    OpenFile();
+    if (Header)
+        WriteHeader();
+    RecordText.reserve(1024);
+}
+
+void TTxtWriter::WriteHeader() {
+    RecordText.clear();
+    for (std::size_t i = 0; i < DestFieldNames.size(); ++i) {
+        // Names are quoted like values so that a name holding the quote reads back too;
+        // line breaks in names are left alone.
+        AppendQuoted(DestFieldNames[i], false);
+        AppendSeparator(i);
+    }
+    RecordText += "\r\n";
+    WriteText(RecordText);
+}
+
+void TTxtWriter::SetValue(int index, std::string_view value) {
+    auto i = static_cast<std::size_t>(index);
+    if (i < FNumeric.size() && FNumeric[i])
+        RecordText.append(value);
+    else
+        AppendQuoted(value, ReplaceCRLF);
+    AppendSeparator(i);
+}
+
+void TTxtWriter::AppendSeparator(std::size_t index) {
+    if (index + 1 != DestFieldNames.size() || Trailing)
+        RecordText.append(Delimiter);
+}
+
+void TTxtWriter::PrepareSpecialBytes() {
+    FSpecial.fill(false);
+    if (!Quote.empty())
+        FSpecial[static_cast<unsigned char>(Quote[0])] = true;
+    if (ReplaceCRLF)
+        FSpecial['\r'] = FSpecial['\n'] = true;
+}
+
+bool TTxtWriter::NeedsEscaping(std::string_view value) const {
+    // One table lookup per byte beats searching for each special text on short values.
+    for (char c : value)
+        if (FSpecial[static_cast<unsigned char>(c)])
+            return true;
+    return false;
+}
+
+void TTxtWriter::AppendQuoted(std::string_view value, bool replaceBreaks) {
+    RecordText.append(Quote);
+    if (replaceBreaks && !NeedsEscaping(value)) {
+        RecordText.append(value);
+        RecordText.append(Quote);
+        return;
+    }
+    for (std::size_t i = 0; i < value.size();) {
+        if (!Quote.empty() && value.compare(i, Quote.size(), Quote) == 0) {
+            // A quote inside a value is doubled, whatever the quote text, so the value
+            // reads back as it was.
+            RecordText.append(Quote).append(Quote);
+            i += Quote.size();
+            continue;
+        }
+        char c = value[i++];
+        if (replaceBreaks && c == '\r')
+            RecordText.push_back(' ');
+        else if (!(replaceBreaks && c == '\n'))
+            RecordText.push_back(c);
+    }
+    RecordText.append(Quote);
+}
+
+void TTxtWriter::Write() {
+    RecordText.append("\r\n");
+    WriteText(RecordText);
+}
+
+} // namespace tabulex
