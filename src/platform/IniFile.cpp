@@ -120,7 +120,7 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes, unsigned 
     fs::path tempPath;
     TFileDescriptor fd(CreateTempFile(target, mode, tempPath));
     if (fd.Get() < 0)
-        throw std::runtime_error(SystemError("Cannot create", tempPath, errno));
+        throw std::runtime_error(SystemError("Cannot write", target, errno));
     try {
         if (exists && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0)
             throw errno;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/Object.h"
+#include "run/GridDataConverter.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/Object.h"
-#include "run/GridDataConverter.h"
 
 namespace tabulex {
 

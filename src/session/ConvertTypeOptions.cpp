@@ -6,6 +6,8 @@
 namespace tabulex {
 
 namespace {
+const TConvertTypeOptions* gCurrent = nullptr;
+
 bool HasSet(const std::string& type) {
     return type.find("Set") != std::string::npos;
 }
@@ -35,6 +37,9 @@ std::string TConvertTypeOptions::Describe() const {
     return "ConvertType: " + ConvertType + ", SourceType: " + SourceType +
            ", DestType: " + DestType + ", SourceStoreType: " + SourceStoreType;
 }
+
+const TConvertTypeOptions* TConvertTypeOptions::Current() { return gCurrent; }
+void TConvertTypeOptions::SetCurrent(const TConvertTypeOptions* options) { gCurrent = options; }
 
 bool TConvertTypeOptions::Is1To1() const {
     return !HasSet(SourceType) && !HasSet(DestType);

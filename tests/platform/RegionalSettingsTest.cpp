@@ -9,6 +9,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+// glibc keeps the LOCPATH search list of a newlocale call for good; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
+
 namespace tabulex {
 namespace {
 
