@@ -9,7 +9,8 @@ namespace tabulex {
 namespace {
 
 bool EndsWithText(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
+    return text.size() >= suffix.size() &&
+           SameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
 //! Written entirely in capitals: at least one letter and no lower-case one.
@@ -33,8 +34,7 @@ void TXmlExportOptions::Load(const TIniFile& file, const std::string& section) {
 
 bool TXmlExportOptions::Equals(const TDataConvertModel& other) const {
     const auto& o = static_cast<const TXmlExportOptions&>(other);
-    return RootName == o.RootName && RecordName == o.RecordName &&
-           FieldNodeType == o.FieldNodeType;
+    return RootName == o.RootName && RecordName == o.RecordName && FieldNodeType == o.FieldNodeType;
 }
 
 void TXmlExportOptions::Assign(const TFileExportOptions& other) {

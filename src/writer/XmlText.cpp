@@ -110,11 +110,10 @@ bool IsXmlChar(char32_t cp) {
 bool IsXmlNameStartChar(char32_t cp) {
     return cp == ':' || cp == '_' || InRange(cp, 'A', 'Z') || InRange(cp, 'a', 'z') ||
            InRange(cp, 0xC0, 0xD6) || InRange(cp, 0xD8, 0xF6) || InRange(cp, 0xF8, 0x2FF) ||
-           InRange(cp, 0x370, 0x37D) || InRange(cp, 0x37F, 0x1FFF) ||
-           InRange(cp, 0x200C, 0x200D) || InRange(cp, 0x2070, 0x218F) ||
-           InRange(cp, 0x2C00, 0x2FEF) || InRange(cp, 0x3001, 0xD7FF) ||
-           InRange(cp, 0xF900, 0xFDCF) || InRange(cp, 0xFDF0, 0xFFFD) ||
-           InRange(cp, 0x10000, 0xEFFFF);
+           InRange(cp, 0x370, 0x37D) || InRange(cp, 0x37F, 0x1FFF) || InRange(cp, 0x200C, 0x200D) ||
+           InRange(cp, 0x2070, 0x218F) || InRange(cp, 0x2C00, 0x2FEF) ||
+           InRange(cp, 0x3001, 0xD7FF) || InRange(cp, 0xF900, 0xFDCF) ||
+           InRange(cp, 0xFDF0, 0xFFFD) || InRange(cp, 0x10000, 0xEFFFF);
 }
 
 bool IsXmlNameChar(char32_t cp) {
