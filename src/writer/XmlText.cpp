@@ -225,7 +225,7 @@ std::string XmlName(std::string_view name, TCharsetFit& fit) {
     for (std::size_t i = 0; i < name.size();) {
         char32_t cp = NextCodePoint(name, i);
         bool first = result.empty();
-        if (cp == ':' || !IsXmlNameChar(cp) || !fit.Holds(cp)) {
+        if (cp == ':' || cp == Replacement || !IsXmlNameChar(cp) || !fit.Holds(cp)) {
             result.push_back('_');
             continue;
         }

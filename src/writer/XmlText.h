@@ -79,8 +79,8 @@ private:
 
 //! A valid XML 1.0 name (also free of ":", which would name an undeclared namespace) made
 //! from any text, by these rules:
-//! 1. every character that may not stand in a name, or that the code page cannot hold,
-//!    becomes "_" (so "Order Date" gives "Order_Date");
+//! 1. every character that may not stand in a name, that the code page cannot hold, or
+//!    that is malformed UTF-8, becomes "_" (so "Order Date" gives "Order_Date");
 //! 2. a name whose first character may stand inside but not at the start of a name (a digit,
 //!    "-", ".") gets "_" in front ("2020" gives "_2020");
 //! 3. a name that begins with "xml" in any letter case, a prefix XML reserves, gets "_" in
