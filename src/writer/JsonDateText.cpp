@@ -55,7 +55,7 @@ bool AllDigits(std::string_view text) {
 
 } // namespace
 
-TJsonDateReader::TJsonDateReader(std::string_view dbType) : FParser(NewDateFormatParser(dbType)) {}
+TJsonDateReader::TJsonDateReader() : FParser(std::make_unique<TDateFormatParser>()) {}
 
 TJsonDateReader::~TJsonDateReader() = default;
 

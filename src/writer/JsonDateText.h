@@ -28,8 +28,9 @@ struct TJsonDateFormat {
 //! kept whole. A value that is empty, or that its format does not match, has no time stamp.
 class TJsonDateReader {
 public:
-    //! Uses the date parser of a database type (the plain one for an empty type).
-    explicit TJsonDateReader(std::string_view dbType);
+    //! Reads with the plain date parser: the structures of file destinations carry no
+    //! database type, so their date formats are catalogue names.
+    TJsonDateReader();
     ~TJsonDateReader();
 
     //! The reading of a column map date format: none for an empty format, "Not A Date" and

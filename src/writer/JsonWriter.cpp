@@ -160,7 +160,7 @@ void TJsonWriter::ReadSourceSample(const TSampleRows& rows) {
     if (rows.empty())
         return;
     if (!FDates)
-        FDates = std::make_unique<TJsonDateReader>(DestTableStruct ? DestTableStruct->DBType : "");
+        FDates = std::make_unique<TJsonDateReader>();
     TTableStruct map = DestTableStruct ? *DestTableStruct : TTableStruct();
     if (!DestTableStruct)
         map.FieldNames = DestFieldNames;
@@ -172,7 +172,7 @@ void TJsonWriter::ReadSourceSample(const TSampleRows& rows) {
 
 void TJsonWriter::PrepareFields() {
     if (!FDates)
-        FDates = std::make_unique<TJsonDateReader>(DestTableStruct ? DestTableStruct->DBType : "");
+        FDates = std::make_unique<TJsonDateReader>();
     FFields.clear();
     for (std::size_t i = 0; i < DestFieldNames.size(); ++i)
         FFields.push_back(PlanField(i));

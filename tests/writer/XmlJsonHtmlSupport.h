@@ -63,15 +63,19 @@ struct TExportRun {
             options.DestTableStruct().FieldNames = Names;
         TExportDestOptions dest(options, file.string(), Encoding);
         TLoopRun run(source, dest);
+        ErrorTexts.clear();
+        run.Converter.Status.OnError = [this](TConvertStatus& s) {
+            ErrorTexts += s.ErrorText + "\n";
+        };
         bool ok = run.Run();
         Errors = run.Converter.Status.ErrorCount;
-        ErrorText = run.Converter.Status.ErrorText;
         Failure = run.Failure;
         return ok ? ReadBytes(file) : "<failed: " + run.Failure + ">";
     }
 
     int Errors = 0;
-    std::string ErrorText;
+    //! Every error text the run reported, one a line.
+    std::string ErrorTexts;
     std::string Failure;
 };
 
