@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace tabulex {
 
@@ -17,5 +19,13 @@ std::filesystem::path HomeFolder();
 //! "Cannot create " + the folder in double quotes when that fails.
 void EnsureFolder(const std::filesystem::path& folder, std::filesystem::perms mode =
                                                            std::filesystem::perms::owner_all);
+
+//! A path from a file written on Windows, with its "\\" separators turned into "/".
+std::string NativePath(std::string_view path);
+
+//! A name safe to use as one file name inside a chosen folder: "/" and "\\" become "_",
+//! ".." becomes "_", NUL characters are dropped and leading dots become "_", so that a
+//! table name can never lead a file out of its folder or hide it.
+std::string SafeFileNamePart(std::string_view name);
 
 } // namespace tabulex
