@@ -116,7 +116,7 @@ TJsonWriter::TLayout TJsonWriter::Layout() const {
 
 void TJsonWriter::SetSessionSourceType(const std::string& sourceType) {
     FSessionSourceType = sourceType;
-    if (FDates)
+    if (FEscaper)
         PrepareFields();
 }
 

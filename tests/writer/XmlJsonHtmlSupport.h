@@ -50,6 +50,10 @@ public:
 
 //! One export of rows held in memory through the record loop into a file of dir.
 struct TExportRun {
+    TExportRun(std::vector<std::string> names, std::vector<TMemoryDataReader::Row> rows,
+               std::vector<TFieldType> types = {})
+        : Names(std::move(names)), Rows(std::move(rows)), Types(std::move(types)) {}
+
     std::vector<std::string> Names;
     std::vector<TMemoryDataReader::Row> Rows;
     std::vector<TFieldType> Types;
