@@ -23,33 +23,45 @@ void AppendReference(char32_t cp, std::string& out) {
     out.append(text, static_cast<std::size_t>(length));
 }
 
-//! Bytes below 0x80 that a context must escape, with their replacement texts.
-using TSpecials = std::array<const char*, 128>;
-
-TSpecials MakeSpecials(bool attribute, bool html) {
-    TSpecials table{};
-    table['&'] = "&amp;";
-    table['<'] = "&lt;";
-    table['>'] = "&gt;";
-    table['"'] = "&quot;";
-    if (!html)
-        table['\''] = "&apos;";
-    if (attribute) {
-        table['\t'] = "&#9;";
-        table['\n'] = "&#10;";
-        table['\r'] = "&#13;";
-    }
-    return table;
-}
-
-const TSpecials XmlTextSpecials = MakeSpecials(false, false);
-const TSpecials XmlAttributeSpecials = MakeSpecials(true, false);
-const TSpecials HtmlTextSpecials = MakeSpecials(false, true);
-const TSpecials HtmlAttributeSpecials = MakeSpecials(true, true);
-
 bool IsAllowedControl(unsigned char b) {
     return b == '\t' || b == '\n' || b == '\r';
 }
+
+} // namespace
+
+//! The escapes of one context, and the bytes at which a plain run of a value ends: those
+//! with an escape, disallowed control characters and the start of every non-ASCII character.
+struct TMarkupSpecials {
+    std::array<std::string_view, 128> Text{};
+    std::array<bool, 256> Stop{};
+};
+
+namespace {
+
+TMarkupSpecials MakeSpecials(bool attribute, bool html) {
+    TMarkupSpecials table;
+    table.Text['&'] = "&amp;";
+    table.Text['<'] = "&lt;";
+    table.Text['>'] = "&gt;";
+    table.Text['"'] = "&quot;";
+    if (!html)
+        table.Text['\''] = "&apos;";
+    if (attribute) {
+        table.Text['\t'] = "&#9;";
+        table.Text['\n'] = "&#10;";
+        table.Text['\r'] = "&#13;";
+    }
+    for (int b = 0; b < 256; ++b)
+        table.Stop[b] = b >= 0x80 ||
+                        (b < 0x20 && !IsAllowedControl(static_cast<unsigned char>(b))) ||
+                        (b < 0x80 && !table.Text[b].empty());
+    return table;
+}
+
+const TMarkupSpecials XmlTextSpecials = MakeSpecials(false, false);
+const TMarkupSpecials XmlAttributeSpecials = MakeSpecials(true, false);
+const TMarkupSpecials HtmlTextSpecials = MakeSpecials(false, true);
+const TMarkupSpecials HtmlAttributeSpecials = MakeSpecials(true, true);
 
 } // namespace
 
@@ -155,23 +167,19 @@ void TMarkupEscaper::AppendOther(char32_t cp, std::string& out) {
         AppendReference(cp, out);
 }
 
-template <typename Special>
-void TMarkupEscaper::AppendEscaped(std::string_view value, std::string& out, Special special) {
+void TMarkupEscaper::AppendEscaped(std::string_view value, std::string& out,
+                                   const TMarkupSpecials& table) {
     std::size_t i = 0;
     while (i < value.size()) {
         std::size_t run = i;
-        while (i < value.size()) {
-            auto b = static_cast<unsigned char>(value[i]);
-            if (b >= 0x80 || special(b) || (b < 0x20 && !IsAllowedControl(b)))
-                break;
+        while (i < value.size() && !table.Stop[static_cast<unsigned char>(value[i])])
             ++i;
-        }
         out.append(value.data() + run, i - run);
         if (i == value.size())
             break;
         auto b = static_cast<unsigned char>(value[i]);
-        if (const char* text = b < 0x80 ? special(b) : nullptr) {
-            out.append(text);
+        if (b < 0x80 && !table.Text[b].empty()) {
+            out.append(table.Text[b]);
             ++i;
         } else {
             AppendOther(NextCodePoint(value, i), out);
@@ -180,14 +188,12 @@ void TMarkupEscaper::AppendEscaped(std::string_view value, std::string& out, Spe
 }
 
 void TMarkupEscaper::AppendText(std::string_view value, std::string& out) {
-    const TSpecials& table = FDialect == TDialect::Html ? HtmlTextSpecials : XmlTextSpecials;
-    AppendEscaped(value, out, [&](unsigned char b) { return table[b]; });
+    AppendEscaped(value, out, FDialect == TDialect::Html ? HtmlTextSpecials : XmlTextSpecials);
 }
 
 void TMarkupEscaper::AppendAttribute(std::string_view value, std::string& out) {
-    const TSpecials& table =
-        FDialect == TDialect::Html ? HtmlAttributeSpecials : XmlAttributeSpecials;
-    AppendEscaped(value, out, [&](unsigned char b) { return table[b]; });
+    AppendEscaped(value, out,
+                  FDialect == TDialect::Html ? HtmlAttributeSpecials : XmlAttributeSpecials);
 }
 
 void TMarkupEscaper::AppendCData(std::string_view value, std::string& out) {

@@ -9,6 +9,7 @@
 namespace tabulex {
 
 class TCodePageConverter;
+struct TMarkupSpecials;
 
 //! Reads the UTF-8 character at text[i] and moves i past it. A malformed byte, an overlong
 //! form or an encoded surrogate gives U+FFFD and moves on by one byte, so broken input can
@@ -69,8 +70,7 @@ public:
     std::string Name(std::string_view name);
 
 private:
-    template <typename Special>
-    void AppendEscaped(std::string_view value, std::string& out, Special special);
+    void AppendEscaped(std::string_view value, std::string& out, const TMarkupSpecials& table);
     void AppendOther(char32_t cp, std::string& out);
 
     TCharsetFit FFit;
