@@ -38,8 +38,7 @@ public:
 //! every thousandth line trims the kept text to "......" + its last MaxChars - 6 characters.
 class TMemoryLogAppender : public TLogAppender {
 public:
-    explicit TMemoryLogAppender(std::int32_t maxChars = 0,
-                                TLogLevel minLevel = TLogLevel::Debug);
+    explicit TMemoryLogAppender(std::int32_t maxChars = 0, TLogLevel minLevel = TLogLevel::Debug);
     //! Size limit of the kept text in characters; 0 means no limit.
     std::int32_t MaxChars = 0;
     //! Lines added since the last size check.

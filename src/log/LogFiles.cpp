@@ -102,8 +102,8 @@ std::string TestWrite(const fs::path& fileName) {
 std::string ReadFileText(const fs::path& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
-        throw std::runtime_error("Cannot open file \"" + fileName.string() + "\": " +
-                                 ErrorText(errno));
+        throw std::runtime_error("Cannot open file \"" + fileName.string() +
+                                 "\": " + ErrorText(errno));
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string text = DecodeTextBytes(bytes);
     std::string result;

@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/Folders.h"
+#include "platform/Strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,7 +27,7 @@ std::optional<std::string_view> BelowKey(std::string_view section, std::string_v
     if (keyPath.empty())
         return section;
     if (section.size() <= keyPath.size() + 1 || section[keyPath.size()] != '\\' ||
-        !SameTextNoCase(section.substr(0, keyPath.size()), keyPath))
+        !SameText(section.substr(0, keyPath.size()), keyPath))
         return std::nullopt;
     return section.substr(keyPath.size() + 1);
 }
@@ -49,6 +50,8 @@ TSettingsStore& TSettingsStore::Instance() {
 TSettingsStore::TSettingsStore(fs::path file) : FFile(std::move(file)) {}
 
 void TSettingsStore::Refresh() const {
+    if (FDirty) // unwritten changes of an open update win over the file
+        return;
     std::string stamp = FileStamp(FFile);
     if (stamp == FStamp)
         return;
@@ -57,9 +60,32 @@ void TSettingsStore::Refresh() const {
 }
 
 void TSettingsStore::Store() {
-    EnsureFolder(FFile.parent_path());
-    FIni.SaveAs(FFile, 0600);
+    if (FUpdateDepth > 0) {
+        FDirty = true;
+        return;
+    }
+    FDirty = false;
+    try {
+        EnsureFolder(FFile.parent_path());
+        FIni.SaveAs(FFile, 0600);
+    } catch (...) {
+        FStamp = "?"; // the next call rereads the file, dropping what was not written
+        throw;
+    }
     FStamp = FileStamp(FFile);
+}
+
+void TSettingsStore::BeginUpdate() {
+    std::lock_guard lock(FLock);
+    if (FUpdateDepth++ == 0)
+        Refresh();
+}
+
+void TSettingsStore::EndUpdate() {
+    std::lock_guard lock(FLock);
+    if (FUpdateDepth == 0 || --FUpdateDepth > 0 || !FDirty)
+        return;
+    Store();
 }
 
 std::string TSettingsStore::ReadString(std::string_view keyPath, std::string_view name,
@@ -130,7 +156,7 @@ std::vector<std::string> TSettingsStore::SubKeys(std::string_view keyPath) const
             continue;
         std::string child(below->substr(0, below->find('\\')));
         if (std::none_of(names.begin(), names.end(),
-                         [&child](const std::string& n) { return SameTextNoCase(n, child); }))
+                         [&child](const std::string& n) { return SameText(n, child); }))
             names.push_back(std::move(child));
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -165,7 +191,7 @@ void TSettingsStore::DeleteKey(std::string_view keyPath) {
         return;
     bool changed = false;
     for (const std::string& section : FIni.Sections()) {
-        if (SameTextNoCase(section, keyPath) || BelowKey(section, keyPath)) {
+        if (SameText(section, keyPath) || BelowKey(section, keyPath)) {
             FIni.EraseSection(section);
             changed = true;
         }

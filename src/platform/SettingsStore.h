@@ -40,6 +40,12 @@ public:
     //! Deletes the key and every key below it.
     void DeleteKey(std::string_view keyPath);
 
+    //! Defers writing until the matching EndUpdate, so that a list of values costs one
+    //! write of the file. Calls nest.
+    void BeginUpdate();
+    //! Writes the deferred changes when the outermost update ends.
+    void EndUpdate();
+
     const std::filesystem::path& File() const { return FFile; }
 
 private:
@@ -52,6 +58,9 @@ private:
     mutable TIniFile FIni;
     //! Identity of the file as last read: inode, size and change time; empty when missing.
     mutable std::string FStamp = "?";
+    int FUpdateDepth = 0;
+    //! Changes not yet written because an update is open.
+    bool FDirty = false;
 };
 
 //! The program's own key path.

@@ -65,7 +65,9 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
     DataReader = FRowWindow.get();
 }
 
-bool TConvertItem::SharesWriter() const { return DestOptions && DestOptions->SharedWriter; }
+bool TConvertItem::SharesWriter() const {
+    return DestOptions && DestOptions->SharedWriter;
+}
 
 void TConvertItem::StartWriter() {
     DataWriter->BeforeWork();

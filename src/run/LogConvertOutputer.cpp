@@ -1,8 +1,8 @@
 #include "run/LogConvertOutputer.h"
 
-#include <unistd.h>
-
 #include "run/ConvertStatus.h"
+
+#include <unistd.h>
 
 namespace tabulex {
 
@@ -13,9 +13,13 @@ constexpr double kRedrawMs = 200;
 
 TLogConvertOutputer::TLogConvertOutputer() : Terminal(isatty(STDERR_FILENO) ? stderr : nullptr) {}
 
-void TLogConvertOutputer::StatusError(TConvertStatus& status) { Output(status.ErrorText); }
+void TLogConvertOutputer::StatusError(TConvertStatus& status) {
+    Output(status.ErrorText);
+}
 
-void TLogConvertOutputer::StatusMessage(TConvertStatus& status) { Output(status.StopMessage); }
+void TLogConvertOutputer::StatusMessage(TConvertStatus& status) {
+    Output(status.StopMessage);
+}
 
 void TLogConvertOutputer::StatusStart(TConvertStatus& status) {
     FLastShown = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdio>
-
 #include "run/Outputer.h"
+
+#include <cstdio>
 
 namespace tabulex {
 

@@ -1,10 +1,10 @@
 #include "run/Outputer.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "log/LogFiles.h"
 #include "run/ConvertStatus.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace tabulex {
 

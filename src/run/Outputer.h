@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "platform/Object.h"
+
+#include <string>
 
 namespace tabulex {
 

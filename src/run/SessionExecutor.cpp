@@ -1,8 +1,5 @@
 #include "run/SessionExecutor.h"
 
-#include <filesystem>
-#include <stdexcept>
-
 #include "log/Log.h"
 #include "log/LogFiles.h"
 #include "platform/Strings.h"
@@ -10,6 +7,9 @@
 #include "session/ConvertSession.h"
 #include "source/SourceOptions.h"
 #include "source/SourceSetOptions.h"
+
+#include <filesystem>
+#include <stdexcept>
 
 namespace tabulex {
 
@@ -167,8 +167,7 @@ void TConvertSessionExecutor::OutputTotals(int attempted, const std::vector<std:
     }
 }
 
-void TConvertSessionExecutor::ReportFailure(const std::exception& error,
-                                            const std::string& place) {
+void TConvertSessionExecutor::ReportFailure(const std::exception& error, const std::string& place) {
     Output("Convert Failed");
     Output("ConvertSessionExecutor.Convert " + place + " Exception");
     Output(error.what());

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/Object.h"
+#include "run/GridDataConverter.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "run/GridDataConverter.h"
 
 namespace tabulex {
 

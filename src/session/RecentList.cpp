@@ -33,12 +33,14 @@ void TRecentList::Add(const std::string& name) {
     entries.insert(entries.begin(), name);
     entries.resize(std::min(entries.size(), MaxEntries));
     TSettingsStore& store = TSettingsStore::Instance();
+    store.BeginUpdate();
     for (std::size_t i = 0; i < MaxEntries; ++i) {
         if (i < entries.size())
             store.WriteString(FKeyPath, ValueName(i), entries[i]);
         else if (store.ValueExists(FKeyPath, ValueName(i)))
             store.DeleteValue(FKeyPath, ValueName(i));
     }
+    store.EndUpdate();
 }
 
 } // namespace tabulex

@@ -36,6 +36,8 @@ public:
     virtual int OriginColumnCount() const { return int(OriginColumnNames.size()); }
     //! One line naming the source, e.g. "DB: ..., Table: Orders".
     virtual std::string SourceDescription() const = 0;
+    //! Points a table source at another table of a set; queries ignore it.
+    virtual void SetSourceItem(const std::string& schema, const std::string& name) {}
 
     void ReadSourceColumns();
     //! Drops a stored index list that no longer fits the columns (and says so in the log).
