@@ -2,7 +2,10 @@
 
 #include "platform/ClassRegistry.h"
 #include "source/SourceSetChoiceOptions.h"
+#include "writer/HtmlExportOptions.h"
+#include "writer/JsonExportOptions.h"
 #include "writer/TxtExportOptions.h"
+#include "writer/XmlExportOptions.h"
 
 namespace tabulex {
 
@@ -43,6 +46,9 @@ void TDumpwellSessionObjectFactory::RegisterClasses() {
     TClassRegistry& registry = TClassRegistry::Instance();
     registry.Register<TSchemaChoiceOptions>("SchemaChoiceOptions");
     registry.Register<TTxtExportOptions>("TxtExportOptions");
+    registry.Register<TXmlExportOptions>("XmlExportOptions");
+    registry.Register<TJsonExportOptions>("JsonExportOptions");
+    registry.Register<THtmlExportOptions>("HtmlExportOptions");
 }
 
 } // namespace tabulex

@@ -1,5 +1,7 @@
 #include "writer/JsonExportOptions.h"
 
+#include "session/ConvertTypeOptions.h"
+
 #include "platform/IniFile.h"
 #include "writer/JsonWriter.h"
 
@@ -35,7 +37,10 @@ void TJsonExportOptions::ConfigWriter() {
     auto& writer = static_cast<TJsonWriter&>(*Writer());
     writer.JsonFormat = JsonFormat;
     writer.ArrayName = ArrayName;
-    writer.SetSessionSourceType(FSessionSourceType);
+    // Without a type of its own, the options follow the session being run.
+    const TConvertTypeOptions* session = TConvertTypeOptions::Current();
+    writer.SetSessionSourceType(FSessionSourceType.empty() && session ? session->SourceType
+                                                                      : FSessionSourceType);
     writer.SetDestTableStruct(&DestTableStruct());
 }
 
