@@ -1,7 +1,5 @@
 #include "source/TableSourceOptions.h"
 
-#include <stdexcept>
-
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
 #include "source/DBConvertObjectFactory.h"
@@ -10,6 +8,8 @@
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 #include "source/DBTableStruct.h"
+
+#include <stdexcept>
 
 namespace tabulex {
 
@@ -107,7 +107,9 @@ void TTableSourceOptions::PrepareReader(const std::string& sql) {
     ItemName = TableOptions.SourceTable;
 }
 
-void TTableSourceOptions::PrepareSampleSql() { PrepareReader("select * from " + QualifiedTable()); }
+void TTableSourceOptions::PrepareSampleSql() {
+    PrepareReader("select * from " + QualifiedTable());
+}
 
 std::vector<std::string> TTableSourceOptions::ChosenColumnNames() const {
     if (UseUnloadFields)
@@ -138,8 +140,7 @@ void TTableSourceOptions::SetupTableStruct() {
 
 std::string TTableSourceOptions::SourceDescription() const {
     std::string schema(Trim(SchemaOptions.SourceSchema));
-    std::string text = "DB: " + TDBObjectFactory::Source().Logon().LogonDescription() +
-                       ", Table: ";
+    std::string text = "DB: " + TDBObjectFactory::Source().Logon().LogonDescription() + ", Table: ";
     if (!schema.empty())
         text += schema + ".";
     return text + std::string(Trim(TableOptions.SourceTable));
