@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sys/wait.h>
+#include "support/TestSupport.h"
 
 #include <cstdio>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
-
-#include "support/TestSupport.h"
 
 namespace tabulex::test {
 

@@ -1,7 +1,7 @@
+#include "e2e/CliSupport.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "e2e/CliSupport.h"
 
 namespace tabulex::test {
 namespace {
@@ -22,9 +22,7 @@ protected:
         WriteBytes(Dir / name, "[Unload]\r\n" + keys);
         return (Dir / name).string();
     }
-    TCliResult Run(std::vector<std::string> arguments) {
-        return RunTabulex(arguments, Dir.Path());
-    }
+    TCliResult Run(std::vector<std::string> arguments) { return RunTabulex(arguments, Dir.Path()); }
     std::string Database() const { return Fixture("V2003/test.mdb").string(); }
 
     TTempDir Dir;
@@ -41,8 +39,8 @@ TEST_F(CommandLine, TableSessionToCsv) {
     EXPECT_EQ(ReadBytes(Dir / "out/t1.csv"), kTable1Csv);
     std::vector<std::string> log = LogLines(Dir / "run.log");
     EXPECT_THAT(log, ElementsAre("[info]\t" + session, "Start Convert",
-                                 "[info]\tSourceOptions.PrepareConvert",
-                                 "From Table: Table1", "To File: out/t1.csv",
+                                 "[info]\tSourceOptions.PrepareConvert", "From Table: Table1",
+                                 "To File: out/t1.csv",
                                  ::testing::StartsWith("2 records    Elapsed: 00:00:0"),
                                  "Total Convert Records: 2", "End Convert"));
 }
@@ -100,10 +98,11 @@ TEST_F(CommandLine, SqlFileRunsSelectsAndRefusesChanges) {
     WriteBytes(Dir / "read.sql", "SELECT * FROM Table1;\r\nSELECT A FROM Table1 WHERE C = 2;\r\n");
     TCliResult result = Run({"sql=read.sql", "database=" + Database(), "logfile=s.log"});
     EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
-    EXPECT_THAT(LogLines(Dir / "s.log"),
-                IsSupersetOf({"[info]\tstart execute sql.", "[info]\t2 row(s): SELECT * FROM Table1",
-                              "[info]\t1 row(s): SELECT A FROM Table1 WHERE C = 2",
-                              "[info]\tend execute sql."}));
+    EXPECT_THAT(
+        LogLines(Dir / "s.log"),
+        IsSupersetOf({"[info]\tstart execute sql.", "[info]\t2 row(s): SELECT * FROM Table1",
+                      "[info]\t1 row(s): SELECT A FROM Table1 WHERE C = 2",
+                      "[info]\tend execute sql."}));
 
     WriteBytes(Dir / "write.sql", "DELETE FROM Table1;\r\n");
     result = Run({"source_sql=write.sql", "database=" + Database(), "logfile=w.log"});
