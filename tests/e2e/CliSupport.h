@@ -15,14 +15,6 @@ struct TCliResult {
     std::string Stderr;
 };
 
-//! Quotes one argument for /bin/sh.
-inline std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 //! Runs the tabulex executable as a user would, with no display to reach.
 inline TCliResult RunTabulex(const std::vector<std::string>& arguments,
                              const std::filesystem::path& workDir) {

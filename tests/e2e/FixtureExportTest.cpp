@@ -3,28 +3,17 @@
 #include "e2e/CliSupport.h"
 #include "platform/Strings.h"
 
-#include <array>
 #include <gtest/gtest.h>
 #include <map>
 
 namespace tabulex::test {
 namespace {
 
-//! Runs a shell command and gives its standard output.
-std::string Output(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        text.append(buffer.data(), n);
-    pclose(pipe);
-    return text;
-}
-
 std::vector<std::string> TablesOf(const std::filesystem::path& database) {
     std::vector<std::string> tables;
     for (const std::string& line :
-         Split(Output("mdb-tables -1 " + ShellQuote(database.string()) + " 2>/dev/null"), "\n"))
+         Split(RunCommand("mdb-tables -1 " + ShellQuote(database.string()) + " 2>/dev/null").Output,
+               "\n"))
         if (!line.empty())
             tables.push_back(line);
     return tables;
@@ -74,7 +63,7 @@ TEST_P(FixtureExport, EveryTableMatchesMdbExport) {
         if (wrong != kMdbExportWrong.end())
             for (const std::string& column : wrong->second)
                 command += " " + ShellQuote(column);
-        std::string differences = Output(command + " 2>&1");
+        std::string differences = RunCommand(command + " 2>&1").Output;
         EXPECT_EQ(differences, "") << fixture.File << " " << table;
     }
 }
