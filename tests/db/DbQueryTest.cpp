@@ -307,3 +307,34 @@ TEST(DbQuery, ServesEqualityJoinsFromAHashIndex) {
 
 } // namespace
 } // namespace tabulex
+
+#include "db/SyntheticMdb.h"
+
+namespace tabulex {
+namespace {
+
+// SQLite builds no index on a virtual table by itself: without the hash index this join
+// visits 20,000 x 20,000 rows. With it each side is scanned once.
+TEST(DbQueryJoin, JoinsLargeTablesThroughTheHashIndex) {
+    constexpr std::int64_t kRows = 20000;
+    TDbConnection connection;
+    connection.OpenImage(synthetic::SyntheticCurrencyDatabase(
+                             test::ReadBytes(Fixture("V2016/currency.accdb")), kRows,
+                             [](std::int64_t id) { return (id % 100) * 10000; }),
+                         "synthetic.accdb");
+    EXPECT_EQ(Rows(connection, "SELECT count(*), sum(a.Money) FROM [Table] a JOIN [Table] b ON "
+                               "b.ID = a.ID"),
+              std::vector<std::string>{"20000|990000"});
+    EXPECT_EQ(Rows(connection, "SELECT count(*) FROM [Table] a JOIN [Table] b ON b.Money = "
+                               "a.ID WHERE a.ID <= 3"),
+              std::vector<std::string>{"600"});
+    EXPECT_EQ(connection.VirtualTables().HashIndexCount(), 2u);
+    TDbQuery query(connection);
+    query.SetSql("SELECT * FROM [Table]");
+    query.Open();
+    EXPECT_TRUE(query.ReadsDirectly());
+    EXPECT_EQ(query.RecordCount(), kRows);
+}
+
+} // namespace
+} // namespace tabulex
