@@ -17,6 +17,7 @@ void TTxtWriter::BeforeWork() {
     FNumeric.assign(SourceFieldNames.size(), 0);
     for (std::size_t i = 0; i < FNumeric.size(); ++i)
         FNumeric[i] = !QuotedNumber && IsNumericSourceField(i);
+    PrepareSpecialBytes();
     OpenFile();
     if (Header)
         WriteHeader();
@@ -49,28 +50,42 @@ void TTxtWriter::AppendSeparator(std::size_t index) {
         RecordText.append(Delimiter);
 }
 
+void TTxtWriter::PrepareSpecialBytes() {
+    FSpecial.fill(false);
+    if (!Quote.empty())
+        FSpecial[static_cast<unsigned char>(Quote[0])] = true;
+    if (ReplaceCRLF)
+        FSpecial['\r'] = FSpecial['\n'] = true;
+}
+
+bool TTxtWriter::NeedsEscaping(std::string_view value) const {
+    // One table lookup per byte beats searching for each special text on short values.
+    for (char c : value)
+        if (FSpecial[static_cast<unsigned char>(c)])
+            return true;
+    return false;
+}
+
 void TTxtWriter::AppendQuoted(std::string_view value, bool replaceBreaks) {
     RecordText.append(Quote);
-    // Fast path: nothing in the value needs escaping or replacing.
-    bool mayHaveQuote = !Quote.empty() && value.find(Quote) != std::string_view::npos;
-    bool mayHaveBreak = replaceBreaks && value.find_first_of("\r\n") != std::string_view::npos;
-    if (!mayHaveQuote && !mayHaveBreak) {
+    if (replaceBreaks && !NeedsEscaping(value)) {
         RecordText.append(value);
-    } else {
-        for (std::size_t i = 0; i < value.size();) {
-            if (mayHaveQuote && value.compare(i, Quote.size(), Quote) == 0) {
-                // A quote inside a value is doubled, whatever the quote text, so the value
-                // reads back as it was.
-                RecordText.append(Quote).append(Quote);
-                i += Quote.size();
-                continue;
-            }
-            char c = value[i++];
-            if (mayHaveBreak && c == '\r')
-                RecordText.push_back(' ');
-            else if (!(mayHaveBreak && c == '\n'))
-                RecordText.push_back(c);
+        RecordText.append(Quote);
+        return;
+    }
+    for (std::size_t i = 0; i < value.size();) {
+        if (!Quote.empty() && value.compare(i, Quote.size(), Quote) == 0) {
+            // A quote inside a value is doubled, whatever the quote text, so the value
+            // reads back as it was.
+            RecordText.append(Quote).append(Quote);
+            i += Quote.size();
+            continue;
         }
+        char c = value[i++];
+        if (replaceBreaks && c == '\r')
+            RecordText.push_back(' ');
+        else if (!(replaceBreaks && c == '\n'))
+            RecordText.push_back(c);
     }
     RecordText.append(Quote);
 }

@@ -2,6 +2,7 @@
 
 #include "writer/FlatFileWriter.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,15 @@ public:
     bool ReplaceCRLF = true;
 
 private:
+    void PrepareSpecialBytes();
+    bool NeedsEscaping(std::string_view value) const;
     void AppendQuoted(std::string_view value, bool replaceBreaks);
     void AppendSeparator(std::size_t index);
     void WriteHeader();
 
     std::vector<char> FNumeric;
+    //! Bytes that start a quote or a line break: values without them are copied as they are.
+    std::array<bool, 256> FSpecial{};
 };
 
 } // namespace tabulex
