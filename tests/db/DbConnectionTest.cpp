@@ -100,7 +100,7 @@ TEST(DbConnection, ListsTablesViewsAndSystemTables) {
 
 TEST(DbConnection, ReadsTheRowsOfSavedQueryDefinitions) {
     // No fixture holds a saved query; the definitions table is read all the same.
-    for (const std::string& fixture : test::ReadableFixtures()) {
+    for (const std::string& fixture : dbtest::ReadableFixtures()) {
         auto file = TMdbFile::Open(Fixture(fixture).string(), {});
         const auto rows = ReadQueryDefRows(*file);
         for (const auto& [id, parts] : rows) {

@@ -66,7 +66,7 @@ TEST_F(DbScriptTest, OpensTheStatementThatReturnsRowsIntoTheQuery) {
     TDbQuery query(FConnection);
     TDbScript script(FConnection);
     script.SetDataSet(&query);
-    script.SetSql("BEGIN; SELECT ID FROM Table1 WHERE ID > 7 ORDER BY ID; COMMIT;");
+    script.SetSql("SELECT Field1 FROM Table1; SELECT ID FROM Table1 WHERE ID > 7 ORDER BY ID;");
     script.Execute();
     ASSERT_TRUE(query.Active());
     EXPECT_EQ(query.AsText(0), "8");
