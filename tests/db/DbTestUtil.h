@@ -14,6 +14,8 @@ namespace tabulex::dbtest {
 
 using test::Fixture;
 using test::FixturesDir;
+using test::RunCommand;
+using test::ShellQuote;
 
 //! Every readable fixture database (the encrypted ones left out), relative to the fixtures.
 inline std::vector<std::string> ReadableFixtures() {
