@@ -27,6 +27,11 @@ for target in build-fuzz/fuzz/fuzz_*; do
         done
     fi
     echo "fuzz: $name for ${seconds}s"
+    log="build-fuzz/$name.log"
+    status=0
     "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        "$corpus" $seeds 2>&1 | tail -n 15
+        "$corpus" $seeds >"$log" 2>&1 || status=$?
+    tail -n 15 "$log"
+    # A crash, a hang past the timeout or a leak ends the run with the fuzzer's failure.
+    [ "$status" -eq 0 ] || { echo "fuzz: $name failed ($status); see $log" >&2; exit 1; }
 done

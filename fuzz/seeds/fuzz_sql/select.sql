@@ -1,0 +1,1 @@
+SELECT TOP 5 [a b], Left(x, 2) & "!" FROM (T1 INNER JOIN T2 ON T1.id = T2.id) WHERE d > #1/31/1995# AND n Like "A*" ORDER BY 1

@@ -1,0 +1,1 @@
+SELECT IIf(IsNull(a), Nz(b, 0), a Mod 3) AS v, Format(d, "yyyy-mm-dd") FROM t GROUP BY v HAVING Count(*) > 1 UNION SELECT 1, 2 FROM u
