@@ -4,6 +4,7 @@
 #include "source/SourceSetChoiceOptions.h"
 #include "writer/HtmlExportOptions.h"
 #include "writer/JsonExportOptions.h"
+#include "writer/SqlExportOptions.h"
 #include "writer/TxtExportOptions.h"
 #include "writer/XmlExportOptions.h"
 
@@ -49,6 +50,7 @@ void TDumpwellSessionObjectFactory::RegisterClasses() {
     registry.Register<TXmlExportOptions>("XmlExportOptions");
     registry.Register<TJsonExportOptions>("JsonExportOptions");
     registry.Register<THtmlExportOptions>("HtmlExportOptions");
+    registry.Register<TSqlExportOptions>("SqlExportOptions");
 }
 
 } // namespace tabulex
