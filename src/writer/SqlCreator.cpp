@@ -77,8 +77,13 @@ bool IsUndetectedFormat(std::string_view format) {
            SameText(format, TDateFormatParser::DetectPerRecord);
 }
 
+//! The names for a message: the first twenty, then how many more there are.
 std::string JoinNames(const std::vector<std::string>& names) {
-    return Join(names, ", ");
+    constexpr std::size_t shown = 20;
+    if (names.size() <= shown)
+        return Join(names, ", ");
+    return Join(std::vector<std::string>(names.begin(), names.begin() + shown), ", ") + " and " +
+           std::to_string(names.size() - shown) + " more";
 }
 
 } // namespace

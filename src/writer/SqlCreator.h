@@ -41,7 +41,6 @@ public:
     //! there is no database type or table, when "Update" or "Upsert" has no key among the
     //! fields, when an UPDATE would set nothing, or when the dialect has no upsert.
     void Prepare(const std::vector<std::string>& fieldNames);
-    bool IsPrepared() const { return !FParts.empty(); }
 
     //! The mode of the destination structure in lower case ("insert", "update", "upsert",
     //! "replace").

@@ -38,6 +38,12 @@ void TSqlWriter::ReadSourceSample(const TSampleRows& rows) {
 }
 
 void TSqlWriter::PrepareTemplate() {
+    // A destination column without a source column would fail every record; say so once.
+    const std::size_t sources = SourceFieldNames.size();
+    if (sources > 0 && DestFieldNames.size() > sources)
+        throw std::runtime_error("The destination column " + DestFieldNames[sources] +
+                                 " has no source column: the source has " +
+                                 std::to_string(sources) + " columns");
     FCreator.SetTableStruct(ColumnMap());
     FCreator.Prepare(DestFieldNames);
     FRendered.assign(DestFieldNames.size(), std::string());

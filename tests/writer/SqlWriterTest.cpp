@@ -229,6 +229,7 @@ TEST_F(SqlWriterTest, AValueThatIsNoNumberOrDateFailsOnlyItsRecord) {
         {"infinity", ftFloat, "", "INF"},
         {"date with apostrophe", ftWideString, "yyyy-mm-dd", "2020-01-15'); drop table T; --"},
         {"typed date that is no date", ftDateTime, "", "yesterday"},
+        {"boolean word that is none", ftBoolean, "", "maybe; drop table T"},
     };
     for (const Case& c : cases) {
         TExportRun run{{"V"}, {{c.Bad}, {"1"}}, {c.Type}};
@@ -242,6 +243,13 @@ TEST_F(SqlWriterTest, AValueThatIsNoNumberOrDateFailsOnlyItsRecord) {
         EXPECT_EQ(script.find("drop"), std::string::npos) << c.What;
         EXPECT_EQ(std::count(script.begin(), script.end(), ';'), 1) << c.What << script;
     }
+}
+
+std::vector<std::string> Columns(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back("c" + std::to_string(i));
+    return names;
 }
 
 TEST_F(SqlWriterTest, KeyProblemsFailTheItemBeforeAnythingIsWritten) {
@@ -305,6 +313,41 @@ TEST_F(SqlWriterTest, KeyProblemsFailTheItemBeforeAnythingIsWritten) {
         EXPECT_EQ(run.Run(*options, Out()), "<failed: " + c.Failure + ">") << c.Mode << c.Key;
         EXPECT_EQ(ReadBytes(Out()), "earlier script") << c.Mode << c.Key;
     }
+}
+
+TEST_F(SqlWriterTest, ADestinationColumnWithoutSourceColumnFailsTheItem) {
+    WriteBytes(Out(), "earlier script");
+    TExportRun run{{"A", "B"}, {{"1", "2"}}, {ftInteger, ftInteger}};
+    auto options = Options("Sqlite");
+    options->DestTableStruct().FieldNames = {"A", "B", "C"};
+    EXPECT_EQ(run.Run(*options, Out()),
+              "<failed: The destination column C has no source column: the source has 2 columns>");
+    EXPECT_EQ(ReadBytes(Out()), "earlier script");
+}
+
+TEST_F(SqlWriterTest, SeveralItemsIntoOneScriptEachGetTheirOwnDateForms) {
+    TSampledSourceOptions first({"ID", "D"}, {{"1", "2020-01-15"}}, {ftInteger, ftWideString});
+    TSampledSourceOptions second({"ID", "D"}, {{"2", "16.01.2020"}, {"3", ""}},
+                                 {ftInteger, ftWideString});
+    first.Sample = {{"1", "2020-01-15"}};
+    second.Sample = {{"2", "16.01.2020"}, {"3", ""}};
+    auto options = Options("Sqlite", "");
+    options->DestTable = "All";
+    options->DestTableStruct().FieldNames = {"ID", "D"};
+    TExportDestOptions dest(*options, Out().string(), "UTF-8");
+    dest.SharedWriter = true;
+    TLoopRun run(first, dest);
+    run.Item.IsMultiItem = true;
+    dest.IsFirstItem = true;
+    ASSERT_TRUE(run.Run()) << run.Failure;
+    run.Item.SourceOptions = &second;
+    dest.IsFirstItem = false;
+    dest.IsLastItem = true;
+    ASSERT_TRUE(run.Run()) << run.Failure;
+    EXPECT_EQ(ReadBytes(Out()), "delete from [All];\r\n"
+                                "insert into [All] ([ID],[D]) \r\n  values (1,'2020-01-15') ;\r\n"
+                                "insert into [All] ([ID],[D]) \r\n  values (2,'2020-01-16') ;\r\n"
+                                "insert into [All] ([ID],[D]) \r\n  values (3,null) ;\r\n");
 }
 
 TEST_F(SqlWriterTest, AMissingTableNameTakesTheSourceTable) {
