@@ -8,3 +8,5 @@ for b in build-release/bench/bench_*; do
     echo "== $(basename "$b")"
     "$b"
 done
+echo "== bench_session.sh"
+bench/bench_session.sh build-release/src/tabulex

@@ -1,12 +1,11 @@
 #include "app/App.h"
 
-#include <sys/utsname.h>
+#include "log/Log.h"
+#include "platform/RegionalSettings.h"
 
 #include <cstdio>
 #include <stdexcept>
-
-#include "log/Log.h"
-#include "platform/RegionalSettings.h"
+#include <sys/utsname.h>
 
 namespace tabulex {
 
@@ -37,8 +36,8 @@ TApp& TApp::Instance() {
 std::string TApp::SystemInfo() const {
     utsname name{};
     uname(&name);
-    return std::string(name.sysname) + " " + name.release + "\r\nSystem Language: " +
-           (std::getenv("LANG") ? std::getenv("LANG") : "C") +
+    return std::string(name.sysname) + " " + name.release +
+           "\r\nSystem Language: " + (std::getenv("LANG") ? std::getenv("LANG") : "C") +
            "\r\nSystem Decimal Separator: " + FormatSettings().DecimalSeparator;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/Object.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/Object.h"
 
 namespace tabulex {
 

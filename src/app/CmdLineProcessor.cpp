@@ -1,10 +1,5 @@
 #include "app/CmdLineProcessor.h"
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-
 #include "app/ConvertSessionCmdHandler.h"
 #include "app/ConvertSessionObjectFactory.h"
 #include "log/LogFiles.h"
@@ -14,6 +9,11 @@
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 #include "source/SqlExecutor.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace tabulex {
 
@@ -27,8 +27,9 @@ TSafeFileLogAppender::TSafeFileLogAppender(std::string fileName) : FFileName(std
 
 void TSafeFileLogAppender::Report(const std::exception& error) {
     if (!FFailed)
-        std::fprintf(stderr, "tabulex: cannot write the log file \"%s\": %s (%s); "
-                             "log lines follow on stderr\n",
+        std::fprintf(stderr,
+                     "tabulex: cannot write the log file \"%s\": %s (%s); "
+                     "log lines follow on stderr\n",
                      FFileName.c_str(), error.what(), std::strerror(errno));
     FFailed = true;
 }
@@ -47,7 +48,9 @@ void TSafeFileLogAppender::AppendPlain(const std::string& text) {
     std::fprintf(stderr, "[%s] %s\n", LogTimeStamp().c_str(), text.c_str());
 }
 
-void TSafeFileLogAppender::Append(const std::string& line) { AppendPlain(line); }
+void TSafeFileLogAppender::Append(const std::string& line) {
+    AppendPlain(line);
+}
 
 TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> arguments,
                                      TConvertSessionObjectFactory& factory)

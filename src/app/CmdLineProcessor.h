@@ -1,11 +1,11 @@
 #pragma once
 
+#include "log/Log.h"
+#include "source/DBLogonOption.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "log/Log.h"
-#include "source/DBLogonOption.h"
 
 namespace tabulex {
 

@@ -1,12 +1,12 @@
 #include "app/ConvertSessionCmdHandler.h"
 
-#include <algorithm>
-
 #include "app/CmdLineProcessor.h"
 #include "app/ConvertSessionObjectFactory.h"
 #include "run/LogConvertOutputer.h"
 #include "run/SessionExecutor.h"
 #include "session/ConvertSession.h"
+
+#include <algorithm>
 
 namespace tabulex {
 

@@ -10,8 +10,7 @@ class TSafeFileLogAppender;
 //! Runs one session file from the command line.
 class TConvertSessionCmdHandler {
 public:
-    explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory)
-        : FFactory(factory) {}
+    explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory) : FFactory(factory) {}
 
     //! Loads the session, runs every item and reports into the log; true when every item
     //! succeeded.

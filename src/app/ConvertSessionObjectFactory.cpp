@@ -90,10 +90,14 @@ TConvertSessionObjectFactory::SessionFromFile(const std::string& fileName) {
     if (!options)
         options = TConvertTypeOptions::FromConvertType(
             TypeOfExtension(std::filesystem::path(fileName).extension().string()));
+    // A file that names no format at all gets a session of defaults: delimited text.
+    std::string fileType = TConvertTypeOptions::FileTypeOfSession(fileName);
+    if (fileType.empty())
+        fileType = "Txt";
     if (options->DestType == "SelectFile")
-        options->DestType = TConvertTypeOptions::FileTypeOfSession(fileName);
+        options->DestType = fileType;
     else if (options->DestType == "SelectFileSet")
-        options->DestType = TConvertTypeOptions::FileTypeOfSession(fileName) + "Set";
+        options->DestType = fileType + "Set";
     std::unique_ptr<TConvertSession> session = NewSession(std::move(options));
     session->LoadFromFile(fileName);
     return session;

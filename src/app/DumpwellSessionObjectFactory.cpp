@@ -1,7 +1,9 @@
 #include "app/DumpwellSessionObjectFactory.h"
 
 #include "platform/ClassRegistry.h"
+#include "source/QuerySourceOptions.h"
 #include "source/SourceSetChoiceOptions.h"
+#include "source/TableSourceOptions.h"
 #include "writer/HtmlExportOptions.h"
 #include "writer/JsonExportOptions.h"
 #include "writer/SqlExportOptions.h"
@@ -45,6 +47,8 @@ void TDumpwellSessionObjectFactory::RegisterClasses() {
             excel ? "ExcelFolderContainOptions" : "FolderContainOptions";
     }
     TClassRegistry& registry = TClassRegistry::Instance();
+    registry.Register<TTableSourceOptions>("TableSourceOptions");
+    registry.Register<TQuerySourceOptions>("QuerySourceOptions");
     registry.Register<TSchemaChoiceOptions>("SchemaChoiceOptions");
     registry.Register<TTxtExportOptions>("TxtExportOptions");
     registry.Register<TXmlExportOptions>("XmlExportOptions");

@@ -1,12 +1,12 @@
 #include "app/StartSettings.h"
 
-#include <filesystem>
-
 #include "log/LogFiles.h"
 #include "platform/IniFile.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SettingsStore.h"
 #include "platform/Strings.h"
+
+#include <filesystem>
 
 namespace tabulex {
 
@@ -38,7 +38,9 @@ int ReadBufferOf(long long dbRead, long long unload) {
     return value < 1 || value > 65535 ? kDefaultReadBuffer : static_cast<int>(value);
 }
 
-const TStartSettings& StartSettings() { return Current(); }
+const TStartSettings& StartSettings() {
+    return Current();
+}
 
 void LoadStartSettings() {
     TStartSettings& settings = Current();

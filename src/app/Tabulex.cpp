@@ -1,17 +1,14 @@
 #include "app/Tabulex.h"
 
-#include <cstdio>
-
 #include "app/CmdLineProcessor.h"
 #include "app/DumpwellSessionObjectFactory.h"
 #include "app/StartSettings.h"
 #include "db/DbConnection.h"
-#include "platform/ClassRegistry.h"
 #include "source/DBConvertObjectFactory.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
-#include "source/QuerySourceOptions.h"
-#include "source/TableSourceOptions.h"
+
+#include <cstdio>
 
 namespace tabulex {
 
@@ -45,9 +42,6 @@ void TTabulex::Initialize() {
     LoadStartSettings();
     FSessionFactory = std::make_unique<TDumpwellSessionObjectFactory>();
     TSessionObjectFactory::SetCurrent(FSessionFactory.get());
-    TClassRegistry& registry = TClassRegistry::Instance();
-    registry.Register<TTableSourceOptions>("TableSourceOptions");
-    registry.Register<TQuerySourceOptions>("QuerySourceOptions");
     InitDatabases();
 }
 

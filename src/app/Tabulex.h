@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "app/App.h"
+
+#include <memory>
 
 namespace tabulex {
 

@@ -10,6 +10,7 @@
 #include "log/Log.h"
 #include "platform/Strings.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace tabulex {
@@ -190,6 +191,16 @@ std::vector<std::string> TDbConnection::SystemTables() const {
             if (object.IsTable() && object.IsSystem())
                 names.push_back(object.Name);
     return names;
+}
+
+bool TDbConnection::HasTableOrView(std::string_view name) const {
+    if (!FFile)
+        return false;
+    for (const TMdbObject& object : FFile->Catalog().Objects())
+        if (object.IsTable() && SameText(object.Name, name))
+            return true;
+    return std::any_of(FViews.begin(), FViews.end(),
+                       [&](const std::string& view) { return SameText(view, name); });
 }
 
 std::string TDbConnection::FormatName() const {

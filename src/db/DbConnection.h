@@ -61,6 +61,9 @@ public:
     const std::vector<std::string>& Views() const { return FViews; }
     //! System tables (MSys...), which queries may read too.
     std::vector<std::string> SystemTables() const;
+    //! True when a table of any kind (user, system, temporary) or a view has this name,
+    //! letter case ignored.
+    bool HasTableOrView(std::string_view name) const;
     //! What opening skipped: saved queries that cannot run, tables that cannot be read.
     const std::vector<std::string>& Warnings() const { return FWarnings; }
     //! "Jet4 (Access 2000-2003)" and the like; empty when closed.

@@ -21,9 +21,16 @@ void TConvertTypeOptions::Save(TIniFile& file, const std::string& section) const
 }
 
 void TConvertTypeOptions::Load(const TIniFile& file, const std::string& section) {
-    ConvertType = file.ReadString(section, "ConvertType");
-    SourceType = file.ReadString(section, "SourceType");
-    DestType = file.ReadString(section, "DestType");
+    // A file that lacks a type key keeps the type the session was built for (a ".ula" with
+    // only "FileType" is still a folder session of that format).
+    auto read = [&](const char* key, std::string& value) {
+        std::string text = file.ReadString(section, key);
+        if (!text.empty())
+            value = text;
+    };
+    read("ConvertType", ConvertType);
+    read("SourceType", SourceType);
+    read("DestType", DestType);
     SourceStoreType = file.ReadString(section, "SourceStoreType");
 }
 
@@ -38,8 +45,12 @@ std::string TConvertTypeOptions::Describe() const {
            ", DestType: " + DestType + ", SourceStoreType: " + SourceStoreType;
 }
 
-const TConvertTypeOptions* TConvertTypeOptions::Current() { return gCurrent; }
-void TConvertTypeOptions::SetCurrent(const TConvertTypeOptions* options) { gCurrent = options; }
+const TConvertTypeOptions* TConvertTypeOptions::Current() {
+    return gCurrent;
+}
+void TConvertTypeOptions::SetCurrent(const TConvertTypeOptions* options) {
+    gCurrent = options;
+}
 
 bool TConvertTypeOptions::Is1To1() const {
     return !HasSet(SourceType) && !HasSet(DestType);

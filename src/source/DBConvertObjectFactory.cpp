@@ -1,9 +1,9 @@
 #include "source/DBConvertObjectFactory.h"
 
-#include <stdexcept>
-
 #include "format/DateFormatParser.h"
 #include "source/UniDBReader.h"
+
+#include <stdexcept>
 
 namespace tabulex {
 
@@ -17,9 +17,13 @@ TDBConvertObjectFactory& TDBConvertObjectFactory::Source() {
     return *gSource;
 }
 
-bool TDBConvertObjectFactory::HasSource() { return gSource != nullptr; }
+bool TDBConvertObjectFactory::HasSource() {
+    return gSource != nullptr;
+}
 
-void TDBConvertObjectFactory::SetSource(TDBConvertObjectFactory* factory) { gSource = factory; }
+void TDBConvertObjectFactory::SetSource(TDBConvertObjectFactory* factory) {
+    gSource = factory;
+}
 
 void TDBConvertObjectFactory::SetReadBuffer(int rows) {
     FReadBuffer = rows < 1 || rows > 65535 ? 50 : rows;

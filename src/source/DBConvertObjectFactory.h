@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/Object.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/Object.h"
 
 namespace tabulex {
 

@@ -1,12 +1,12 @@
 #include "source/DBLogon.h"
 
-#include <stdexcept>
-
 #include "db/DbConnection.h"
 #include "log/Log.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/Strings.h"
+
+#include <stdexcept>
 
 namespace tabulex {
 
@@ -21,7 +21,9 @@ std::string DecodeLogonKey(const std::string& keyName) {
 TDBLogon::TDBLogon() : FConnection(std::make_unique<TDbConnection>()) {}
 TDBLogon::~TDBLogon() = default;
 
-std::string TDBLogon::LogonListKey() { return "Software\\Norvane\\AccessList"; }
+std::string TDBLogon::LogonListKey() {
+    return "Software\\Norvane\\AccessList";
+}
 
 void TDBLogon::Connect(const std::string& failurePrefix) {
     try {

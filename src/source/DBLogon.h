@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/Object.h"
+#include "source/DBLogonOption.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/Object.h"
-#include "source/DBLogonOption.h"
 
 namespace tabulex {
 

@@ -1,13 +1,13 @@
 #include "source/DBLogonOption.h"
 
-#include <filesystem>
-
 #include "db/DbConnection.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/Strings.h"
 #include "source/PasswordCipher.h"
+
+#include <filesystem>
 
 namespace tabulex {
 
@@ -17,7 +17,9 @@ std::string ReadPassword(const std::string& text, bool encrypted) {
     return encrypted && !text.empty() ? DecipherPassword(text) : text;
 }
 
-std::string BoolText(bool value) { return value ? "True" : "False"; }
+std::string BoolText(bool value) {
+    return value ? "True" : "False";
+}
 
 bool ParseBool(std::string_view text) {
     return SameText(text, "true") || (!text.empty() && text != "0" && !SameText(text, "false"));
@@ -119,9 +121,10 @@ void TAccessDBLogonOption::SaveToStore(const std::string& keyPath) const {
         store.WriteString(keyPath, "SSHUserName", SSH.SSHUserName);
         store.WriteString(keyPath, "SSHSavePassword", BoolText(SSH.SSHSavePassword));
         store.WriteString(keyPath, "SSHPasswordEncrypted", BoolText(true));
-        store.WriteString(keyPath, "SSHPassword", SSH.SSHSavePassword && !SSH.SSHPassword.empty()
-                                                      ? EncipherPassword(SSH.SSHPassword)
-                                                      : "");
+        store.WriteString(keyPath, "SSHPassword",
+                          SSH.SSHSavePassword && !SSH.SSHPassword.empty()
+                              ? EncipherPassword(SSH.SSHPassword)
+                              : "");
     }
     store.EndUpdate();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/Object.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "platform/Object.h"
 
 namespace tabulex {
 

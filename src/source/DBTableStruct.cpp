@@ -32,9 +32,8 @@ void TDBTableStruct::FillStruct() {
     log.Info("TDBTableStruct.FillStruct, DBType: " + DBType);
     FieldDBTypes = FFactory.Dictionary().GetFieldDBTypes(SchemaName, TableName);
     log.Info("TDBTableStruct.FillStruct, GetFieldDBTypes: " + SchemaName + "." + TableName);
-    std::string sql =
-        "select * from " + NewDBHelper("Access")->QualifiedName(SchemaName, TableName) +
-        " where 1=0";
+    std::string sql = "select * from " +
+                      NewDBHelper("Access")->QualifiedName(SchemaName, TableName) + " where 1=0";
     FetchFieldNamesAndTypes(sql);
     log.Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "source/TableStruct.h"
+
+#include <string>
 
 namespace tabulex {
 

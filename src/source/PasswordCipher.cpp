@@ -3,13 +3,12 @@
 // The stored-password format is single DES, kept for the files it must read; only the
 // low-level routines still offer it without the legacy provider.
 #define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/des.h>
-#include <openssl/md5.h>
+#include "platform/SettingsStore.h"
 
 #include <cstring>
+#include <openssl/des.h>
+#include <openssl/md5.h>
 #include <stdexcept>
-
-#include "platform/SettingsStore.h"
 
 namespace tabulex {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "source/SourceOptions.h"
+
 #include <string>
 #include <vector>
-
-#include "source/SourceOptions.h"
 
 namespace tabulex {
 

@@ -1,15 +1,15 @@
 #include "source/TableSourceOptions.h"
 
-#include <stdexcept>
-
+#include "db/DbConnection.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
 #include "source/DBConvertObjectFactory.h"
-#include "source/DBDictionary.h"
 #include "source/DBHelper.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 #include "source/DBTableStruct.h"
+
+#include <stdexcept>
 
 namespace tabulex {
 
@@ -88,13 +88,7 @@ std::string TTableSourceOptions::QualifiedTable() const {
         throw std::runtime_error("No source table is chosen.");
     // Only a table or saved query of this database is read: a name from a session file
     // never becomes more than the quoted name of an existing object.
-    TDBDictionary& dictionary = TDBObjectFactory::Source().Dictionary();
-    bool exists = false;
-    for (auto list : {dictionary.GetTables(SchemaOptions.SourceSchema),
-                      dictionary.GetViews(SchemaOptions.SourceSchema)})
-        for (const std::string& name : list)
-            exists = exists || SameText(name, table);
-    if (!exists)
+    if (!TDBObjectFactory::Source().Logon().Connection().HasTableOrView(table))
         throw std::runtime_error("Table \"" + table + "\" does not exist in the database.");
     return FHelper->QualifiedName(SchemaOptions.SourceSchema, table);
 }
@@ -107,7 +101,9 @@ void TTableSourceOptions::PrepareReader(const std::string& sql) {
     ItemName = TableOptions.SourceTable;
 }
 
-void TTableSourceOptions::PrepareSampleSql() { PrepareReader("select * from " + QualifiedTable()); }
+void TTableSourceOptions::PrepareSampleSql() {
+    PrepareReader("select * from " + QualifiedTable());
+}
 
 std::vector<std::string> TTableSourceOptions::ChosenColumnNames() const {
     if (UseUnloadFields)
@@ -138,8 +134,7 @@ void TTableSourceOptions::SetupTableStruct() {
 
 std::string TTableSourceOptions::SourceDescription() const {
     std::string schema(Trim(SchemaOptions.SourceSchema));
-    std::string text = "DB: " + TDBObjectFactory::Source().Logon().LogonDescription() +
-                       ", Table: ";
+    std::string text = "DB: " + TDBObjectFactory::Source().Logon().LogonDescription() + ", Table: ";
     if (!schema.empty())
         text += schema + ".";
     return text + std::string(Trim(TableOptions.SourceTable));

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "source/SourceOptions.h"
+#include "source/SourceSchemaOptions.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "source/SourceOptions.h"
-#include "source/SourceSchemaOptions.h"
 
 namespace tabulex {
 

@@ -1,11 +1,11 @@
 #include "source/UniDBDictionary.h"
 
-#include <algorithm>
-
 #include "db/DbConnection.h"
 #include "db/DbMetaData.h"
 #include "log/Log.h"
 #include "source/DBHelper.h"
+
+#include <algorithm>
 
 namespace tabulex {
 
@@ -15,8 +15,8 @@ std::string ColumnTypeText(std::string type, const std::string& length,
     type = LowerCase(type);
     if (type == "decimal" || type == "numeric")
         return type + "(" + precision + "," + scale + ")";
-    static const char* sized[] = {"varchar", "nvarchar", "vargraphic", "varbinary", "char",
-                                  "nchar"};
+    static const char* sized[] = {"varchar",   "nvarchar", "vargraphic",
+                                  "varbinary", "char",     "nchar"};
     bool isSized = std::find(std::begin(sized), std::end(sized), type) != std::end(sized);
     if (withLargeLengths && (type == "varchar2" || type == "nvarchar2"))
         isSized = true;
@@ -41,8 +41,7 @@ std::string TUniDBDictionary::ConnectionDescription() const {
     return text;
 }
 
-std::vector<std::string> TUniDBDictionary::ListTables(const std::string& schema,
-                                                      const char* type) {
+std::vector<std::string> TUniDBDictionary::ListTables(const std::string& schema, const char* type) {
     TDbMetaData meta(FConnection);
     meta.SetKind("Tables");
     meta.SetRestriction("TABLE_CATALOG", FConnection.Database());
@@ -90,10 +89,9 @@ void TUniDBDictionary::ReadColumns(TTableInfo& info) {
     for (; !meta.Eof(); meta.Next()) {
         const std::string& name = meta.Value("COLUMN_NAME");
         info.ColumnNames.push_back(name);
-        info.ColumnTypes.Set(name, ColumnTypeText(meta.Value("DATA_TYPE"),
-                                                  meta.Value("DATA_LENGTH"),
-                                                  meta.Value("DATA_PRECISION"),
-                                                  meta.Value("DATA_SCALE"), true));
+        info.ColumnTypes.Set(
+            name, ColumnTypeText(meta.Value("DATA_TYPE"), meta.Value("DATA_LENGTH"),
+                                 meta.Value("DATA_PRECISION"), meta.Value("DATA_SCALE"), true));
         info.Nullables.Set(name, meta.Value("NULLABLE") == "0" ? "False" : "True");
         info.IndexKinds.Set(name, "No");
         info.Defaults.Set(name, meta.Value("DEFAULT_VALUE"));

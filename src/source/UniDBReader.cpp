@@ -1,7 +1,5 @@
 #include "source/UniDBReader.h"
 
-#include <stdexcept>
-
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
@@ -9,10 +7,14 @@
 #include "platform/Strings.h"
 #include "source/DBHelper.h"
 
+#include <stdexcept>
+
 namespace tabulex {
 
 namespace {
-void LogDebug(const std::string& text) { TLog::GetLogger().Debug(text); }
+void LogDebug(const std::string& text) {
+    TLog::GetLogger().Debug(text);
+}
 } // namespace
 
 TUniDBReader::TUniDBReader() = default;
@@ -133,7 +135,9 @@ void TUniDBReader::GotoIndex(int index) {
         Next();
 }
 
-bool TUniDBReader::HasNext() { return FQuery && FQuery->Active() && !FQuery->Eof(); }
+bool TUniDBReader::HasNext() {
+    return FQuery && FQuery->Active() && !FQuery->Eof();
+}
 
 void TUniDBReader::Next() {
     ++FRecordIndex;
@@ -141,7 +145,9 @@ void TUniDBReader::Next() {
     std::fill(FFormatted.begin(), FFormatted.end(), 0);
 }
 
-std::string TUniDBReader::ColumnName(int column) const { return FQuery->FieldName(column); }
+std::string TUniDBReader::ColumnName(int column) const {
+    return FQuery->FieldName(column);
+}
 
 std::string_view TUniDBReader::RawValue(int column) {
     auto i = static_cast<std::size_t>(column);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "source/DBReader.h"
 #include "source/FieldType.h"
 #include "source/ValueText.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace tabulex {
 

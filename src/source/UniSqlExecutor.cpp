@@ -1,11 +1,11 @@
 #include "source/UniSqlExecutor.h"
 
-#include <stdexcept>
-
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
 #include "log/Log.h"
+
+#include <stdexcept>
 
 namespace tabulex {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "source/SqlExecutor.h"
+
 #include <memory>
 #include <string>
-
-#include "source/SqlExecutor.h"
 
 namespace tabulex {
 

@@ -1,12 +1,12 @@
 #include "source/ValueText.h"
 
+#include "db/DbQuery.h"
+#include "format/DateTime.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "db/DbQuery.h"
-#include "format/DateTime.h"
 
 namespace tabulex {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "platform/RegionalSettings.h"
 #include "source/FieldType.h"
+
+#include <string>
+#include <string_view>
 
 namespace tabulex {
 

@@ -1,8 +1,7 @@
 #include "writer/JsonExportOptions.h"
 
-#include "session/ConvertTypeOptions.h"
-
 #include "platform/IniFile.h"
+#include "session/ConvertTypeOptions.h"
 #include "writer/JsonWriter.h"
 
 namespace tabulex {

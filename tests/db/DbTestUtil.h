@@ -28,32 +28,6 @@ inline std::vector<std::string> ReadableFixtures() {
     return files;
 }
 
-//! Single-quotes an argument for /bin/sh.
-inline std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-//! Output of a shell command (stderr dropped).
-inline std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    ::pclose(pipe);
-    return output;
-}
-
 //! A CSV text split into records and fields ("" doubles a quote inside quotes).
 inline std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
     std::vector<std::vector<std::string>> records;
@@ -105,7 +79,7 @@ inline std::vector<std::vector<std::string>> MdbExport(const std::filesystem::pa
     const std::string command =
         "/usr/bin/mdb-export -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' -b hex " +
         ShellQuote(file.string()) + " " + ShellQuote(table);
-    return ParseCsv(RunCommand(command));
+    return ParseCsv(RunCommand(command + " 2>/dev/null").Output);
 }
 
 } // namespace tabulex::test

@@ -83,20 +83,6 @@ struct TExportRun {
     std::string Failure;
 };
 
-//! Runs a command and gives its exit status and what it wrote to stdout and stderr.
-inline std::pair<int, std::string> RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return {-1, "popen failed"};
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
 //! Debian's interpreter, which sees Debian's Python modules.
 inline const char* Python() {
     return "/usr/bin/python3";
