@@ -8,12 +8,9 @@
 #include "source/FieldType.h"
 #include "support/TestSupport.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -27,24 +24,13 @@ inline const std::vector<std::string>& E2eFixtures() {
 
 //! Single-quotes an argument for /bin/sh.
 inline std::string Sh(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+    return ShellQuote(text);
 }
 
 //! Runs a shell command; gives its exit status and what it wrote to stdout and stderr.
 inline std::pair<int, std::string> Shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen(("(" + command + ") 2>&1").c_str(), "r");
-    if (!pipe)
-        return {-1, "popen failed"};
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    TCommandResult result = RunCommand("(" + command + ") 2>&1");
+    return {result.Status, result.Output};
 }
 
 //! A table of a fixture as the database layer describes it.

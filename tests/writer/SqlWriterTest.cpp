@@ -304,6 +304,9 @@ TEST_F(SqlWriterTest, KeyProblemsFailTheItemBeforeAnythingIsWritten) {
          "",
          {"ID", "Name"},
          "Can not find class type: UInformixDBHelper.TInformixDBHelper"},
+        {"Sqlite", "Update", "X", Columns(25),
+         "The update key X is not one of the destination columns: c0, c1, c2, c3, c4, c5, c6, "
+         "c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17, c18, c19 and 5 more"},
     };
     for (const Case& c : cases) {
         WriteBytes(Out(), "earlier script");
