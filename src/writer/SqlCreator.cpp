@@ -72,6 +72,21 @@ std::string SafeName(std::string_view name) {
     return safe;
 }
 
+//! Digits with an optional sign and one optional decimal point between digits: what the
+//! number parser gives back unchanged for a field of plain numbers.
+bool IsSimpleDecimal(std::string_view text) {
+    std::size_t i = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const std::size_t start = i;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '.' && !point && i > start && i + 1 < text.size())
+            point = true;
+        else if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return i > start;
+}
+
 bool IsUndetectedFormat(std::string_view format) {
     return format.empty() || SameText(format, TDateFormatParser::AutoDetect) ||
            SameText(format, TDateFormatParser::DetectPerRecord);
@@ -377,7 +392,8 @@ void TSqlCreator::DateLiteral(const TField& field, std::string_view value, std::
             out = "null";
             return;
         }
-        date = DateParser->NormalizeKnownDateValue(trimmed, field.Type);
+        date = DateParser->NormalizeDateValue(
+            TDateFormatParser::CanonicalDateText(trimmed, field.Type), field.DateFormat);
     } else {
         if (IsOneOf(word, NullDateWords)) {
             out = "null";
@@ -408,6 +424,10 @@ void TSqlCreator::NumericLiteral(std::size_t index, const TField& field, std::st
         return;
     }
     TNumberFormat& format = NumberFormats[index];
+    if (format == nfNormal && IsSimpleDecimal(text)) {
+        out = field.Prefix + text + field.Suffix;
+        return;
+    }
     const bool detecting = format == nfUndefined;
     std::string number = NumberParser.NormalizeFieldNumber(text, format);
     if (detecting && format != nfUndefined)
