@@ -1,7 +1,9 @@
 // Opens a fuzzed Access file image and reads everything in it: catalog, table definitions,
 // every value of every table, saved-query rows. Errors of the database layer are expected;
 // crashes, hangs and sanitizer reports are bugs.
+#include "db/DbConnection.h"
 #include "db/DbError.h"
+#include "db/DbQuery.h"
 #include "db/MdbCursor.h"
 #include "db/MdbFile.h"
 #include "db/MdbTable.h"
@@ -34,6 +36,38 @@ void ReadTable(const std::shared_ptr<tabulex::TMdbFile>& file, const tabulex::TM
     }
 }
 
+// The same image through the SQL layer: every table once read straight and once through
+// SQLite, with a join so that the hash index is built too.
+void ReadThroughSql(const std::uint8_t* data, std::size_t size) {
+    tabulex::TDbConnection connection;
+    connection.OpenImage(std::string(reinterpret_cast<const char*>(data), size), "fuzz.mdb");
+    std::size_t cells = 0;
+    for (const std::string& table : connection.Tables()) {
+        std::string column = "rowid";
+        try {
+            if (auto definition = connection.File().Table(table);
+                definition && !definition->Columns().empty())
+                column = "[" + definition->Columns().front().Name + "]";
+        } catch (const tabulex::EDbError&) {
+        }
+        for (const std::string& sql :
+             {"SELECT * FROM [" + table + "]", "SELECT * FROM [" + table + "] WHERE 1=1",
+              "SELECT count(*) FROM [" + table + "] a JOIN [" + table + "] b ON b." + column +
+                  " = a." + column}) {
+            try {
+                tabulex::TDbQuery query(connection);
+                query.SetSql(sql);
+                query.Open();
+                (void)query.RecordCount();
+                for (; !query.Eof() && cells < kMaxCells; query.Next())
+                    for (int i = 0; i < query.FieldCount(); ++i, ++cells)
+                        (void)query.AsText(i);
+            } catch (const tabulex::EDbError&) {
+            }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,6 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         (void)tabulex::ReadQueryDefRows(*file);
+    } catch (const tabulex::EDbError&) {
+        return 0;
+    }
+    try {
+        ReadThroughSql(data, size);
     } catch (const tabulex::EDbError&) {
     }
     return 0;

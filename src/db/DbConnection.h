@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Strings.h"
+
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -45,6 +47,14 @@ public:
     //! Code page of Jet3 (Access 97) text when the file does not name one; default CP1252.
     void SetCodePage(std::string codePage) { FCodePage = std::move(codePage); }
     const std::string& CodePage() const { return FCodePage; }
+    //! Options of the driver ("UseUnicode", "DriverVersion", ...), kept and given back. They
+    //! change nothing: text is always Unicode and every file version is read alike.
+    void SetSpecificOption(std::string_view name, std::string_view value) {
+        FSpecificOptions.Set(name, value);
+    }
+    const std::string& SpecificOption(std::string_view name) const {
+        return FSpecificOptions.Value(name);
+    }
 
     //! Opens the database. Throws EDbFileNotFound, EDbNotAccessFile, EDbDamaged,
     //! EDbEncrypted or EDbWrongPassword; the connection stays closed then.
@@ -95,6 +105,7 @@ private:
     std::string FUserName;
     std::string FPassword;
     std::string FCodePage = "CP1252";
+    TNameValueList FSpecificOptions;
     std::shared_ptr<TMdbFile> FFile;
     std::unique_ptr<TMdbVirtualTables> FTables;
     sqlite3* FSqlite = nullptr;

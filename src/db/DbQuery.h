@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DbValue.h"
+#include "platform/Strings.h"
 #include "source/FieldType.h"
 
 #include <cstdint>
@@ -38,6 +39,16 @@ public:
     //! Accepted for compatibility: RecordCount always counts the full result.
     void SetQueryRecCount(bool value) { FQueryRecCount = value; }
     bool QueryRecCount() const { return FQueryRecCount; }
+    //! Accepted for compatibility: Access has no fixed-length text to trim.
+    void SetTrimFixedChar(bool value) { FTrimFixedChar = value; }
+    bool TrimFixedChar() const { return FTrimFixedChar; }
+    //! Options of the driver ("FetchAll", ...), kept and given back; rows always stream.
+    void SetSpecificOption(std::string_view name, std::string_view value) {
+        FSpecificOptions.Set(name, value);
+    }
+    const std::string& SpecificOption(std::string_view name) const {
+        return FSpecificOptions.Value(name);
+    }
     //! Whether a plain table read may bypass SQLite (on by default).
     void SetDirectReads(bool value) { FDirectReads = value; }
 
@@ -87,6 +98,8 @@ private:
     int FFetchRows = 50;
     bool FQueryRecCount = true;
     bool FDirectReads = true;
+    bool FTrimFixedChar = false;
+    TNameValueList FSpecificOptions;
     bool FActive = false;
     bool FEof = true;
     std::int64_t FRecNo = 0;

@@ -165,7 +165,11 @@ bool TMdbCursor::NextPage() {
     TMdbQuiet quiet;
     const std::uint32_t rowCountOffset = FFile->RowCountOffset();
     const std::uint32_t pageSize = FFile->PageSize();
+    // Every so many pages the pages already read are handed back (1 MB of 4 KB pages).
+    constexpr std::uint64_t kTrimEvery = 256;
     while (++FPagesRead <= static_cast<std::uint64_t>(FFile->PageCount()) + 1) {
+        if (FPagesRead % kTrimEvery == 0)
+            FFile->TrimResidentPages();
         const int page = mdb_read_next_dpg(FDef.get());
         if (page <= 0)
             return false;

@@ -164,6 +164,11 @@ TMdbHandlePtr TMdbFile::NewHandle() const {
     return TMdbHandlePtr(handle);
 }
 
+void TMdbFile::TrimResidentPages() const {
+    if (FMap)
+        ::madvise(FMap, FSize, MADV_DONTNEED);
+}
+
 const std::uint8_t* TMdbFile::ReadPage(std::uint32_t page,
                                        std::vector<std::uint8_t>& buffer) const {
     if (page >= PageCount())

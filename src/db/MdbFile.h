@@ -66,6 +66,10 @@ public:
     //! A page, decoded when the file encodes its pages; nullptr beyond the end of the file.
     //! The pointer stays valid until buffer is used again.
     const std::uint8_t* ReadPage(std::uint32_t page, std::vector<std::uint8_t>& buffer) const;
+    //! Lets the kernel take back the mapped pages read so far. The mapping is read-only, so a
+    //! page touched again is simply read back from the page cache; a long scan thus keeps its
+    //! memory flat instead of growing with the file.
+    void TrimResidentPages() const;
 
     //! The handle that reads table definitions and the catalog.
     MdbHandle* MainHandle() const { return FHandle.get(); }

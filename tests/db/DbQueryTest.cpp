@@ -78,7 +78,8 @@ TEST_P(DbQueryFixtureTest, DirectReadsAndSqlGiveTheSameValuesAndTypes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DbQueryFixtureTest, testing::ValuesIn(test::ReadableFixtures()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, DbQueryFixtureTest,
+                         testing::ValuesIn(dbtest::ReadableFixtures()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name;
                              for (char c : info.param)
@@ -140,11 +141,11 @@ TEST(DbQuery, RunsJoinsGroupingOrderingAndDateComparisons) {
                    "SELECT a.ID, b.Field1 FROM Table1 a INNER JOIN Table1 b ON b.ID = a.ID - 1 "
                    "WHERE a.ID <= 3 ORDER BY a.ID"),
               (std::vector<std::string>{"2|row1", "3|row2"}));
-    EXPECT_EQ(Rows(*connection,
-                   "SELECT substr(DateNormal, 1, 4) AS y, count(*) AS n, min(ID), max(Field1) "
-                   "FROM Table1 WHERE DateNormal IS NOT NULL GROUP BY y ORDER BY y DESC"),
+    EXPECT_EQ(Rows(*connection, "SELECT Year(DateNormal) AS y, count(*) AS n, min(ID) AS lo, "
+                                "max(Field1) AS hi FROM Table1 WHERE DateNormal IS NOT NULL "
+                                "GROUP BY Year(DateNormal) ORDER BY Year(DateNormal) DESC"),
               (std::vector<std::string>{"2021|4|2|row6", "2020|1|1|row1", "1765|1|7|row7",
-                                        "1265|1|9|row9", "0100|1|8|row8"}));
+                                        "1265|1|9|row9", "100|1|8|row8"}));
     EXPECT_EQ(Rows(*connection, "SELECT ID FROM Table1 WHERE DateNormal >= '2021-06-14 12:00:00' "
                                 "AND DateNormal < '2022-01-01' ORDER BY DateNormal DESC"),
               (std::vector<std::string>{"6", "3"}));
@@ -153,12 +154,11 @@ TEST(DbQuery, RunsJoinsGroupingOrderingAndDateComparisons) {
     auto complex = Connect("V2010/complex.accdb");
     EXPECT_EQ(
         Rows(*complex, "SELECT id, [attach-data] FROM Table1 WHERE [attach-data] LIKE "
-                       "'%test_data2.txt%' ORDER BY id"),
+                       "'*test_data2.txt*' ORDER BY id"),
         (std::vector<std::string>{"row2|test_data.txt;test_data2.txt", "row4|test_data2.txt"}));
 }
 
-// Enable once the Access SQL translator has landed: these need its translation.
-TEST(DbQuery, DISABLED_RunsAccessSyntax) {
+TEST(DbQuery, RunsAccessSyntax) {
     auto connection = Connect("V2019/extdate.accdb");
     EXPECT_EQ(Rows(*connection, "SELECT TOP 2 ID FROM Table1 WHERE DateNormal > #6/1/2021# "
                                 "ORDER BY ID"),
@@ -170,19 +170,16 @@ TEST(DbQuery, DISABLED_RunsAccessSyntax) {
 TEST(DbQuery, TypesExpressionColumnsFromTheirValues) {
     auto connection = Connect("V2019/extdate.accdb");
     TDbQuery query(*connection);
-    query.SetSql("SELECT count(*) AS n, 1.5 AS r, 'x' AS t, max(DateNormal) AS d, NULL AS z, "
-                 "x'0AFF' AS b FROM Table1");
+    query.SetSql("SELECT count(*) AS n, 1.5 AS r, 'x' AS t, max(DateNormal) AS d, NULL AS z "
+                 "FROM Table1");
     query.Open();
     EXPECT_EQ(query.FieldType(0), ftLargeint);
     EXPECT_EQ(query.FieldType(1), ftFloat);
     EXPECT_EQ(query.FieldType(2), ftWideString);
     EXPECT_EQ(query.FieldType(3), ftDateTime);
     EXPECT_EQ(query.FieldType(4), ftWideString);
-    EXPECT_EQ(query.FieldType(5), ftBlob);
     EXPECT_EQ(query.AsText(0), "9");
     EXPECT_EQ(query.AsText(1), "1.5");
-    EXPECT_EQ(query.AsText(5), "0AFF");
-    EXPECT_EQ(query.AsBytes(5), std::string("\x0A\xFF"));
     EXPECT_TRUE(query.IsNull(4));
     EXPECT_EQ(query.RecordCount(), 1);
 }
@@ -297,12 +294,45 @@ TEST(DbQuery, ServesEqualityJoinsFromAHashIndex) {
     EXPECT_EQ(Rows(*connection, "SELECT a.ID FROM Table1 a JOIN Table1 b ON b.ID = a.ID * 1.0 "
                                 "WHERE a.ID = 5"),
               std::vector<std::string>{"5"});
-    EXPECT_EQ(Rows(*connection, "SELECT ID FROM Table1 WHERE Field1 = 'ROW3' COLLATE NOCASE"),
-              std::vector<std::string>{"3"});
-    EXPECT_EQ(Rows(*connection, "SELECT ID FROM Table1 WHERE Field1 = 'ROW3'"),
-              std::vector<std::string>{});
+    // Case-blind comparisons find their rows through the index too.
+    auto nocase = connection->PrepareNative(
+        "SELECT ID FROM Table1 WHERE Field1 = 'ROW3' COLLATE NOCASE", "nocase");
+    ASSERT_EQ(sqlite3_step(nocase.get()), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(nocase.get(), 0), 3);
+    EXPECT_EQ(sqlite3_step(nocase.get()), SQLITE_DONE);
     EXPECT_EQ(Rows(*connection, "SELECT ID FROM Table1 WHERE ID = '4'"),
               std::vector<std::string>{"4"});
+}
+
+} // namespace
+} // namespace tabulex
+
+#include "db/SyntheticMdb.h"
+
+namespace tabulex {
+namespace {
+
+// SQLite builds no index on a virtual table by itself: without the hash index this join
+// visits 20,000 x 20,000 rows. With it each side is scanned once.
+TEST(DbQueryJoin, JoinsLargeTablesThroughTheHashIndex) {
+    constexpr std::int64_t kRows = 20000;
+    TDbConnection connection;
+    connection.OpenImage(synthetic::SyntheticCurrencyDatabase(
+                             test::ReadBytes(Fixture("V2016/currency.accdb")), kRows,
+                             [](std::int64_t id) { return (id % 100) * 10000; }),
+                         "synthetic.accdb");
+    EXPECT_EQ(Rows(connection, "SELECT count(*), sum(a.Money) FROM [Table] a JOIN [Table] b ON "
+                               "b.ID = a.ID"),
+              std::vector<std::string>{"20000|990000"});
+    EXPECT_EQ(Rows(connection, "SELECT count(*) FROM [Table] a JOIN [Table] b ON b.Money = "
+                               "a.ID WHERE a.ID <= 3"),
+              std::vector<std::string>{"600"});
+    EXPECT_EQ(connection.VirtualTables().HashIndexCount(), 2u);
+    TDbQuery query(connection);
+    query.SetSql("SELECT * FROM [Table]");
+    query.Open();
+    EXPECT_TRUE(query.ReadsDirectly());
+    EXPECT_EQ(query.RecordCount(), kRows);
 }
 
 } // namespace

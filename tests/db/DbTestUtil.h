@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
-namespace tabulex::test {
+// Helpers of the database tests; a namespace of their own keeps their names apart from the
+// helpers of other test folders, which share one test binary.
+namespace tabulex::dbtest {
+
+using test::Fixture;
+using test::FixturesDir;
+using test::RunCommand;
+using test::ShellQuote;
 
 //! Every readable fixture database (the encrypted ones left out), relative to the fixtures.
 inline std::vector<std::string> ReadableFixtures() {
@@ -82,4 +89,4 @@ inline std::vector<std::vector<std::string>> MdbExport(const std::filesystem::pa
     return ParseCsv(RunCommand(command + " 2>/dev/null").Output);
 }
 
-} // namespace tabulex::test
+} // namespace tabulex::dbtest

@@ -99,7 +99,7 @@ TEST_P(MdbFixtureTest, EveryTableReadsLikeTheReferenceReader) {
         auto table = file->Table(name);
         ASSERT_TRUE(table);
         const std::vector<TRow> ours = ReadRows(file, table);
-        auto theirs = test::MdbExport(path, name);
+        auto theirs = dbtest::MdbExport(path, name);
         ASSERT_FALSE(theirs.empty());
         const std::vector<std::string> header = theirs.front();
         theirs.erase(theirs.begin());
@@ -135,7 +135,7 @@ TEST_P(MdbFixtureTest, EveryTableReadsLikeTheReferenceReader) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, MdbFixtureTest, testing::ValuesIn(test::ReadableFixtures()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, MdbFixtureTest, testing::ValuesIn(dbtest::ReadableFixtures()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name;
                              for (char c : info.param)

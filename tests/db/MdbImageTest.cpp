@@ -159,3 +159,33 @@ TEST(MdbImage, GivesOleObjectsAsTheirBytes) {
 
 } // namespace
 } // namespace tabulex
+
+#include "db/MdbHeader.h"
+
+namespace tabulex {
+namespace {
+
+// Jet4 can encode every page with RC4 (keyed with a key from the header and the page
+// number); such files read like plain ones.
+TEST(MdbImage, ReadsJet4FilesWithEncodedPages) {
+    const std::string plain = test::ReadBytes(test::Fixture("V2003/test.mdb"));
+    std::string encoded = plain;
+    const std::uint32_t key = 0x5A17C3E9;
+    for (int i = 0; i < 4; ++i) // the key sits under the header's own RC4 mask
+        encoded[0x3E + i] = static_cast<char>(encoded[0x3E + i] ^ ((key >> (8 * i)) & 0xFF));
+    for (std::size_t page = 1; page * kPage < encoded.size(); ++page) {
+        const std::uint32_t pageKey = key ^ static_cast<std::uint32_t>(page);
+        std::uint8_t keyBytes[4];
+        std::memcpy(keyBytes, &pageKey, 4);
+        MdbRc4(keyBytes, 4, reinterpret_cast<std::uint8_t*>(encoded.data() + page * kPage), kPage);
+    }
+    auto original = TMdbFile::OpenImage(plain, "plain.mdb", {});
+    auto file = TMdbFile::OpenImage(encoded, "encoded.mdb", {});
+    EXPECT_EQ(file->Header().PageKey(), key);
+    EXPECT_EQ(file->Catalog().UserTables(), original->Catalog().UserTables());
+    for (const char* column : {"A", "B", "E", "G", "H", "I"})
+        EXPECT_EQ(ColumnTexts(file, "Table1", column), ColumnTexts(original, "Table1", column));
+}
+
+} // namespace
+} // namespace tabulex
