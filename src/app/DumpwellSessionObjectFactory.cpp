@@ -6,6 +6,7 @@
 #include "source/TableSourceOptions.h"
 #include "writer/HtmlExportOptions.h"
 #include "writer/JsonExportOptions.h"
+#include "writer/SqlExportOptions.h"
 #include "writer/TxtExportOptions.h"
 #include "writer/XmlExportOptions.h"
 
@@ -53,6 +54,7 @@ void TDumpwellSessionObjectFactory::RegisterClasses() {
     registry.Register<TXmlExportOptions>("XmlExportOptions");
     registry.Register<TJsonExportOptions>("JsonExportOptions");
     registry.Register<THtmlExportOptions>("HtmlExportOptions");
+    registry.Register<TSqlExportOptions>("SqlExportOptions");
 }
 
 } // namespace tabulex

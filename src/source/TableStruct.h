@@ -9,6 +9,8 @@
 
 namespace tabulex {
 
+class TDateFormatParser;
+
 //! Orders names without regard to ASCII letter case, as the name lookups of a structure do.
 struct TNameLess {
     using is_transparent = void;
@@ -45,6 +47,12 @@ public:
     //! The field type of name, ftUnknown when the name has none.
     TFieldType FieldTypeOf(std::string_view name) const;
     bool IsNumericField(std::string_view name) const;
+    //! The sample analysis of a file destination: for each field name, the date format that
+    //! parser detects over its sample column, in the parser's dialect form (none for "Cannot
+    //! Detect", the Excel numbers, "yyyymm" and "yymmdd"), else a numeric mark when every
+    //! value that is not empty or "N/A" is a plain decimal number. Field i reads sample
+    //! column i. No rows change nothing; a field without a sample column throws.
+    void ReadSourceSampleForToFile(const TSampleRows& rows, TDateFormatParser& parser);
 };
 
 } // namespace tabulex

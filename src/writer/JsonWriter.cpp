@@ -34,74 +34,10 @@ bool IsDatabaseSourceType(std::string_view type) {
     return type.empty() || type == "Table" || type == "Query" || type == "TableSet";
 }
 
-//! A decimal number with "." as separator and no thousands separators ("12", "-3.5", "1E5").
-bool IsPlainDecimal(std::string_view text) {
-    std::size_t i = 0, n = text.size(), digits = 0;
-    auto digit = [&](std::size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    for (; digit(i); ++i)
-        ++digits;
-    if (i < n && text[i] == '.')
-        for (++i; digit(i); ++i)
-            ++digits;
-    if (digits == 0)
-        return false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        if (!digit(i))
-            return false;
-        while (digit(i))
-            ++i;
-    }
-    return i == n;
-}
-
-bool IsNumericSampleColumn(const TSampleRows& rows, std::size_t column) {
-    if (rows.empty() || rows[0].size() <= column)
-        return false;
-    bool any = false;
-    for (const auto& row : rows) {
-        if (column >= row.size())
-            return false;
-        const std::string& value = row[column];
-        if (value.empty() || UpperCase(value) == "N/A")
-            continue;
-        if (!IsPlainDecimal(value))
-            return false;
-        any = true;
-    }
-    return any;
-}
-
 } // namespace
 
 void ReadSampleIntoStruct(TTableStruct& dest, const TSampleRows& rows, TDateFormatParser& parser) {
-    if (rows.empty())
-        return;
-    dest.DateFormats.Clear();
-    dest.NumericFields.clear();
-    const std::size_t n = rows[0].size();
-    for (const std::string& name : dest.FieldNames) {
-        std::size_t i = 0;
-        while (dest.FieldNames[i] != name)
-            ++i;
-        if (i + 1 > n)
-            throw std::runtime_error("TTableStruct.ReadSourceSampleForToFile, FieldName: " + name +
-                                     " FieldIndex: " + std::to_string(i) + " > " +
-                                     " Source Column Count: " + std::to_string(n) + " - 1");
-        std::string format = parser.DetectColumnDateFormat(rows, i);
-        std::string upper = UpperCase(format);
-        if (upper != "CANNOT DETECT" && upper.find("EXCEL") == std::string::npos &&
-            format != "yyyymm" && format != "yymmdd") {
-            dest.DateFormats.Set(name, parser.TranslateDateFormat(format));
-            continue;
-        }
-        if (IsNumericSampleColumn(rows, i))
-            dest.NumericFields.push_back(name);
-    }
+    dest.ReadSourceSampleForToFile(rows, parser);
 }
 
 TJsonWriter::TLayout TJsonWriter::Layout() const {
@@ -164,7 +100,7 @@ void TJsonWriter::ReadSourceSample(const TSampleRows& rows) {
     TTableStruct map = DestTableStruct ? *DestTableStruct : TTableStruct();
     if (!DestTableStruct)
         map.FieldNames = DestFieldNames;
-    ReadSampleIntoStruct(map, rows, FDates->Parser());
+    map.ReadSourceSampleForToFile(rows, FDates->Parser());
     FSampleMap = std::move(map);
     if (FEscaper)
         PrepareFields();

@@ -76,10 +76,7 @@ private:
     std::int64_t FRecordsWritten = 0;
 };
 
-//! The sample analysis of a file destination's structure: for each field name, the date
-//! format detected over its sample column (none for "Cannot Detect", the Excel numbers,
-//! "yyyymm" and "yymmdd"), else a numeric mark when every value that is not empty or "N/A"
-//! is a plain decimal number. Throws when a field has no sample column.
+//! TTableStruct::ReadSourceSampleForToFile under its earlier name.
 void ReadSampleIntoStruct(TTableStruct& dest, const TSampleRows& rows, TDateFormatParser& parser);
 
 } // namespace tabulex

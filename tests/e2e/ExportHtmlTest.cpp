@@ -1,0 +1,59 @@
+#include "e2e/E2eSupport.h"
+#include "platform/RegionalSettings.h"
+#include "writer/HtmlExportOptions.h"
+#include "writer/XmlJsonHtmlSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tabulex::test::e2e {
+namespace {
+
+// Cells are compared as the texts they show, exactly.
+TEST(ExportHtml, EveryFixtureTableParsesWithTheSameCellsAsItsCsvExport) {
+    TTempDir work;
+    TComparisons comparisons(work.Path());
+    for (const std::string& fixture : E2eFixtures()) {
+        SCOPED_TRACE(fixture);
+        const auto database = Fixture(fixture);
+        const auto tables = E2eTables(database);
+        ASSERT_FALSE(tables.empty());
+        const auto tag = std::filesystem::path(fixture).parent_path().string();
+        const auto csv = work / ("csv-" + tag);
+        const auto html = work / ("html-" + tag);
+        TE2eRun run = ExportCsv(work.Path(), database, tables, csv);
+        ASSERT_EQ(run.Status, 0) << run.Output << run.Log;
+        run = ExportTables(work.Path(), database, "Html", tables, html);
+        ASSERT_EQ(run.Status, 0) << run.Output << run.Log;
+        for (const TE2eTable& table : tables)
+            comparisons.Add(fixture + " " + table.Name, "html", csv / (table.Name + ".csv"),
+                            html / (table.Name + ".html"), "");
+    }
+    comparisons.ExpectAllSame();
+}
+
+// The fixtures hold no markup, so a generated value shows that markup stays text: the
+// parser finds the literal "<b>" inside the cell and no b element anywhere.
+TEST(ExportHtml, AMarkupValueShowsAsText) {
+    TTempDir work;
+    TScopedFormatSettings regional(TFormatSettings::CLocale());
+    TExportRun run{{"Name", "<b>"}, {{"<b>bold</b>", "a < b & c"}}, {ftWideString, ftWideString}};
+    THtmlExportOptions options;
+    const auto page = work / "markup.html";
+    ASSERT_NE(run.Run(options, page).find("&lt;b&gt;bold&lt;/b&gt;"), std::string::npos);
+    WriteBytes(work / "expected.csv", "Name,<b>\r\n<b>bold</b>,a < b & c\r\n");
+    TComparisons comparisons(work.Path());
+    comparisons.Add("markup", "html", work / "expected.csv", page, "");
+    comparisons.ExpectAllSame();
+    WriteBytes(work / "tags.py", "import sys\nfrom html.parser import HTMLParser\n"
+                                 "class P(HTMLParser):\n"
+                                 "    tags = set()\n"
+                                 "    def handle_starttag(self, tag, attrs): self.tags.add(tag)\n"
+                                 "p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
+                                 "print(' '.join(sorted(p.tags)))\n");
+    auto [status, output] = Shell(std::string(E2ePython()) + " " + Sh((work / "tags.py").string()) +
+                                  " " + Sh(page.string()));
+    EXPECT_EQ(output, "body br html style table td tr\n");
+}
+
+} // namespace
+} // namespace tabulex::test::e2e
