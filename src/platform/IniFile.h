@@ -42,18 +42,48 @@ public:
     bool ValueExists(std::string_view section, std::string_view key) const;
     std::vector<std::string> Sections() const;
     std::vector<std::string> Keys(std::string_view section) const;
+    //! Adds an empty section unless one of that name exists.
+    void AddSection(std::string_view section);
     void EraseSection(std::string_view section);
     void DeleteKey(std::string_view section, std::string_view key);
 
     //! The document as written: UTF-8 without BOM, CR LF line ends.
     std::string Text() const;
     //! Writes Text() to Path() (or to the given path) through a temporary file and a rename.
+    //! A new file gets mode (less the umask); a file being replaced keeps its own mode.
     void Save() const;
     void SaveAs(const std::filesystem::path& path, unsigned mode = 0644) const;
 
 private:
-    // The representation is the implementation's; it must keep comments and unknown lines.
+    struct TLine {
+        std::string Text; //!< the line as read; empty once the key is rewritten
+        std::string Key;  //!< empty for comments, blank and unknown lines
+        std::string Value;
+        bool Rewritten = false;
+    };
+    struct TSection {
+        std::string Name;
+        std::string Header; //!< the header line as read; empty for a new section
+        bool HasHeader = false;
+        std::vector<TLine> Lines;
+    };
+
+    void Parse(std::string_view text);
+    const TSection* FindSection(std::string_view name) const;
+    TSection* FindSection(std::string_view name);
+    static const TLine* FindKey(const TSection& section, std::string_view key);
+
     std::filesystem::path FPath;
+    //! The first entry holds the lines before the first section header.
+    std::vector<TSection> FSections{TSection{}};
 };
+
+//! Replaces the file with the bytes through a temporary file in the same folder, synced and
+//! renamed, so a crash leaves either the old or the new file. A new file gets mode (less the
+//! umask); a file being replaced keeps its own mode.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         unsigned mode = 0644);
+//! Whether the names match, ignoring the letter case of ASCII letters.
+bool SameTextNoCase(std::string_view a, std::string_view b);
 
 } // namespace tabulex

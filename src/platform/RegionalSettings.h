@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace tabulex {
 
@@ -38,8 +39,21 @@ void SetFormatSettings(const TFormatSettings& settings);
 //! Settings of a named POSIX locale ("de_DE.UTF-8"); an empty name reads the environment.
 //! A locale that is not installed gives the C settings.
 TFormatSettings ReadLocaleFormatSettings(const std::string& localeName = {});
-//! Applies the overrides of section [Regional] (keys named like the fields above).
+//! Applies the overrides of section [Regional] (keys named like the fields above). The key
+//! "CodePage" sets the process-wide ANSI code page. A value in double quotes is taken without
+//! them, so ThousandSeparator=" " gives a blank.
 void ApplyRegionalOverrides(TFormatSettings& settings, const TIniFile& config);
+//! Start-up: reads the environment's locale, applies config's overrides (when given) and sets
+//! the process-wide settings and ANSI code page.
+void InitRegionalSettings(const TIniFile* config);
+
+//! Converts a strftime pattern ("%d.%m.%Y") to the Delphi style ("dd.mm.yyyy"). Letters that
+//! are text, not fields, come out in double quotes; time zones are dropped.
+std::string StrftimeToDelphiPattern(std::string_view pattern);
+//! The first separator of a Delphi pattern ("." of "dd.mm.yyyy"); empty when it has none.
+std::string PatternSeparator(std::string_view pattern);
+//! The pattern without its seconds ("hh:nn:ss AM/PM" gives "hh:nn AM/PM").
+std::string WithoutSeconds(std::string_view pattern);
 
 //! Sets the process-wide settings for the lifetime of the object, then restores them.
 class TScopedFormatSettings {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/IniFile.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +13,9 @@ namespace tabulex {
 
 //! Per-user settings in place of the registry's current-user hive: one INI file,
 //! ConfigFolder()/registry.ini, one section per key path ("Software\Norvane\Tabulex\Logons").
-//! Every change is written at once, atomically, with mode 0600.
+//! Every change is written at once, atomically, with mode 0600. Key paths and value names
+//! match without regard to letter case; changes by another process are picked up on the
+//! next call.
 class TSettingsStore {
 public:
     //! The store of the current user.
@@ -23,19 +28,39 @@ public:
                              std::int64_t defaultValue = 0) const;
     void WriteString(std::string_view keyPath, std::string_view name, std::string_view value);
     void WriteInteger(std::string_view keyPath, std::string_view name, std::int64_t value);
+    //! Creates the key, without values, when it does not exist.
+    void CreateKey(std::string_view keyPath);
     bool KeyExists(std::string_view keyPath) const;
     bool ValueExists(std::string_view keyPath, std::string_view name) const;
-    //! Names of the direct subkeys of a key path.
+    //! Names of the direct subkeys of a key path, sorted without regard to letter case.
     std::vector<std::string> SubKeys(std::string_view keyPath) const;
+    //! Value names in the order they were first written.
     std::vector<std::string> ValueNames(std::string_view keyPath) const;
     void DeleteValue(std::string_view keyPath, std::string_view name);
     //! Deletes the key and every key below it.
     void DeleteKey(std::string_view keyPath);
 
+    //! Defers writing until the matching EndUpdate, so that a list of values costs one
+    //! write of the file. Calls nest.
+    void BeginUpdate();
+    //! Writes the deferred changes when the outermost update ends.
+    void EndUpdate();
+
     const std::filesystem::path& File() const { return FFile; }
 
 private:
+    //! Rereads the file when it changed since it was last read or written.
+    void Refresh() const;
+    void Store();
+
     std::filesystem::path FFile;
+    mutable std::mutex FLock;
+    mutable TIniFile FIni;
+    //! Identity of the file as last read: inode, size and change time; empty when missing.
+    mutable std::string FStamp = "?";
+    int FUpdateDepth = 0;
+    //! Changes not yet written because an update is open.
+    bool FDirty = false;
 };
 
 //! The program's own key path.
