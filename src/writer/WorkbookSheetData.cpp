@@ -68,6 +68,24 @@ void TWorkbookSheetData::FlushRow() {
     FCells.clear();
 }
 
+int TWorkbookSheetData::FirstRow() const {
+    return FFirstRow >= 0 || FCells.empty() ? FFirstRow : FPendingRow;
+}
+
+int TWorkbookSheetData::LastRow() const {
+    return FCells.empty() ? FLastRow : FPendingRow;
+}
+
+int TWorkbookSheetData::FirstColumn() const {
+    if (FCells.empty())
+        return FFirstColumn;
+    return FFirstColumn < 0 ? FCells.front().Column : std::min(FFirstColumn, FCells.front().Column);
+}
+
+int TWorkbookSheetData::LastColumn() const {
+    return FCells.empty() ? FLastColumn : std::max(FLastColumn, FCells.back().Column);
+}
+
 void TWorkbookSheetData::Finish() {
     if (FFinished)
         return;

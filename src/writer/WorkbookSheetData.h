@@ -33,12 +33,12 @@ public:
     //! Writes out the row being filled and anything the format keeps back; no cell may follow.
     void Finish();
     bool Finished() const { return FFinished; }
-    bool Empty() const { return FLastRow < 0; }
-    //! Extent of the written cells, -1 while there are none.
-    int FirstRow() const { return FFirstRow; }
-    int LastRow() const { return FLastRow; }
-    int FirstColumn() const { return FFirstColumn; }
-    int LastColumn() const { return FLastColumn; }
+    bool Empty() const { return FLastRow < 0 && FCells.empty(); }
+    //! Extent of the cells given so far, the row being filled included; -1 while none.
+    int FirstRow() const;
+    int LastRow() const;
+    int FirstColumn() const;
+    int LastColumn() const;
     //! Range of the encoded rows in the scratch file.
     std::uint64_t Begin() const { return FBegin; }
     std::uint64_t End() const { return FEnd; }
