@@ -112,7 +112,7 @@ def xls_fidelity(path):
     print("B1 formula result " + repr(sheet.cell_value(0, 1)))
     xf = book.xf_list[sheet.cell_xf_index(1, 0)]
     print("A2 format " + book.format_map[xf.format_key].format_str)
-    print("A2 bold " + str(bool(book.font_list[xf.font_index].bold)))
+    print("A2 weight " + str(book.font_list[xf.font_index].weight))
     print("merged " + ",".join("%d:%d:%d:%d" % m for m in sheet.merged_cells))
     print("width A " + str(sheet.colinfo_map[0].width))
     for name in book.name_obj_list:
@@ -150,12 +150,12 @@ def sheet_offset(data, name):
     raise SystemExit("no sheet " + name)
 
 
-def sheet_records(data, name):
+def sheet_records(data, name, positions=False):
     depth = 0
     for pos, kind, body in records(data, sheet_offset(data, name)):
         if kind == 0x0809:
             depth += 1
-        yield kind, body
+        yield (pos, kind, body) if positions else (kind, body)
         if kind == 0x000A:
             depth -= 1
             if depth == 0:
@@ -195,20 +195,43 @@ def xls_cells(path, name):
 
 
 def xls_records(path, name):
+    """A digest of the sheet's records and whether its INDEX points where it should."""
     digest = hashlib.sha256()
     count = 0
-    for kind, body in sheet_records(workbook_stream(path), name):
+    index = None
+    kinds = {}
+    dbcells = []
+    for pos, kind, body in sheet_records(workbook_stream(path), name, True):
+        kinds[pos] = kind
+        if kind == 0x00D7:
+            dbcells.append(pos)
         if kind == 0x020B:  # INDEX holds stream positions, which move with the sheet
+            index = body
             continue
         digest.update(struct.pack("<HH", kind, len(body)) + body)
         count += 1
-    print("%d %s" % (count, digest.hexdigest()))
+    state = "no index"
+    if index is not None:
+        column_width = struct.unpack_from("<I", index, 12)[0]
+        blocks = [struct.unpack_from("<I", index, 16 + 4 * i)[0]
+                  for i in range((len(index) - 16) // 4)]
+        good = kinds.get(column_width) == 0x0055 and blocks == dbcells
+        state = "index ok" if good else "index bad"
+    print("%d %s %s" % (count, digest.hexdigest(), state))
 
 
 def xls_streams(path):
     import olefile
     ole = olefile.OleFileIO(path)
-    print("\n".join(sorted("/".join(entry) for entry in ole.listdir())))
+    for entry in sorted(ole.listdir()):
+        name = "/".join(entry)
+        if name == "Workbook":
+            print(name)
+            continue
+        data = ole.openstream(entry).read()
+        print("%s %d %s" % (name.encode("unicode_escape").decode(), len(data),
+                            hashlib.sha256(data).hexdigest()[:16]))
+    print("root " + ole.root.clsid)
     ole.close()
 
 
