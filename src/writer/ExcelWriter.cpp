@@ -12,7 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -320,11 +319,8 @@ void TDirectExcelWriter::DiscardRecord() {
 void TDirectExcelWriter::SaveWorkbook() {
     if (!Workbook)
         return;
-    static std::mt19937_64 random{std::random_device{}()};
     std::filesystem::path target = ExpandedFileName;
-    std::filesystem::path temp =
-        target.parent_path() /
-        ("." + target.filename().string() + "." + std::to_string(random() % 1000000000) + ".part");
+    std::filesystem::path temp = WorkbookPartName(target);
     try {
         Workbook->SaveAs(temp);
         Workbook.reset();

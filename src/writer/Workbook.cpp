@@ -262,11 +262,18 @@ void TWorkbook::SaveAs(const std::filesystem::path& path) {
     }
 }
 
-void TWorkbook::Write() {
+std::filesystem::path WorkbookPartName(const std::filesystem::path& target) {
     static std::mt19937_64 random{std::random_device{}()};
-    std::filesystem::path temp =
-        FFileName.parent_path() / ("." + FFileName.filename().string() + "." +
-                                   std::to_string(random() % 1000000000) + ".part");
+    std::string name(".");
+    name += target.filename().string();
+    name += '.';
+    name += std::to_string(random() % 1000000000);
+    name += ".part";
+    return target.parent_path() / name;
+}
+
+void TWorkbook::Write() {
+    std::filesystem::path temp = WorkbookPartName(FFileName);
     try {
         SaveAs(temp);
         std::filesystem::rename(temp, FFileName);

@@ -111,6 +111,9 @@ private:
     TWorkbookSheetData* FActive = nullptr;
 };
 
+//! A fresh hidden name beside target for the file being written: "." + name + random + ".part".
+std::filesystem::path WorkbookPartName(const std::filesystem::path& target);
+
 //! Whether a file is read as BIFF (XLS) rather than as an XLSX package: by a ".xls" or
 //! ".xlm" extension in any letter case, else by the absence of the ZIP signature.
 bool ReadsAsBiff(const std::filesystem::path& path);

@@ -139,7 +139,8 @@ void WriteCraftedXls(const std::filesystem::path& path) {
             break;
         }
         globals += Record(record.Type, record.Data);
-        if (record.Type == btFont && record.Data.size() > 6 && BiffGet16(record.Data.data() + 6) == 700) {
+        if (record.Type == btFont && record.Data.size() > 6 &&
+            BiffGet16(record.Data.data() + 6) == 700) {
             globals += Record(btFont, BoldFont());
             globals += Record(btFormat, U16s({164}) + BiffLongString("0.00%"));
         }
