@@ -247,8 +247,9 @@ void TBiffSaver::PatchGroup(std::vector<TBiffRecord>& group, int& supBookIndex) 
     case btWindow1:
         if (data.size() >= 16) {
             BiffSet16(data, 10, static_cast<std::uint16_t>(FActive));
-            BiffSet16(data, 12,
-                      static_cast<std::uint16_t>(std::max(0, Mapped(BiffGet16(data.data() + 12)))));
+            // The first tab shown must not scroll the active one out of sight.
+            int first = std::min(FActive, std::max(0, Mapped(BiffGet16(data.data() + 12))));
+            BiffSet16(data, 12, static_cast<std::uint16_t>(first));
             int selected = std::clamp<int>(BiffGet16(data.data() + 14), 1, std::max(1, sheetCount));
             BiffSet16(data, 14, static_cast<std::uint16_t>(selected));
         }

@@ -126,6 +126,17 @@ bool TExcelWriter::IsNumericColumn(int column) const {
     return column >= 0 && column < static_cast<int>(FNumeric.size()) && FNumeric[column];
 }
 
+void TExcelWriter::UpdateNumericColumns() {
+    FNumeric.assign(SourceFieldNames.size(), 0);
+    for (std::size_t i = 0; i < SourceFieldNames.size(); ++i)
+        FNumeric[i] = HasFieldTypes && IsNumericSourceField(i);
+}
+
+void TExcelWriter::InitBySourceTableStruct(const TTableStruct& source) {
+    TFileWriter::InitBySourceTableStruct(source);
+    UpdateNumericColumns();
+}
+
 void TExcelWriter::BeforeWork() {
     ForceFileFolder();
     NeedNewSheet = true;
@@ -136,9 +147,7 @@ void TExcelWriter::BeforeWork() {
         RecordsPerSheet = DefaultRecordsPerSheet();
     HasFieldTypes = !SourceFieldTypes.empty();
     FDecimalSeparator = FormatSettings().DecimalSeparator;
-    FNumeric.assign(SourceFieldNames.size(), 0);
-    for (std::size_t i = 0; i < SourceFieldNames.size(); ++i)
-        FNumeric[i] = HasFieldTypes && IsNumericSourceField(i);
+    UpdateNumericColumns();
     std::error_code ec;
     IsNewFile = FStartNewFile || !std::filesystem::exists(ExpandedFileName, ec);
     OpenWorkbook();

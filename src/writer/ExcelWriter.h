@@ -21,6 +21,8 @@ public:
     std::string_view ClassName() const override { return "TExcelWriter"; }
     void BeforeWork() override;
     void AfterWork() override;
+    //! Also called for each further item that shares the writer: their columns may differ.
+    void InitBySourceTableStruct(const TTableStruct& source) override;
     void BeginRecord() override;
     void SetValue(int index, std::string_view value) override;
     void Write() override;
@@ -69,6 +71,7 @@ protected:
     void WriteHeader();
     //! Whether column holds numbers, by its source field type.
     bool IsNumericColumn(int column) const;
+    void UpdateNumericColumns();
 
     //! The replace-file flag given to BackupFile, when the file existed.
     bool FStartNewFile = false;

@@ -385,8 +385,9 @@ std::string TXlsxSaver::PatchedWorkbook(const std::vector<std::string>& relation
     for (const auto& view : part.Views) {
         std::string tag = bytes.substr(view.Begin, view.End - view.Begin);
         std::string patched = SetXlsxAttribute(tag, "activeTab", std::to_string(FActive));
-        patched = SetXlsxAttribute(patched, "firstSheet",
-                                   std::to_string(std::max(0, Mapped(view.FirstSheet))));
+        // The first tab shown must not scroll the active one out of sight.
+        int first = std::min(FActive, std::max(0, Mapped(view.FirstSheet)));
+        patched = SetXlsxAttribute(patched, "firstSheet", std::to_string(first));
         edits.push_back({view.Begin, view.End, patched});
     }
     std::sort(edits.begin(), edits.end(),
