@@ -15,6 +15,17 @@ for target in build-fuzz/fuzz/fuzz_*; do
     mkdir -p "$corpus"
     seeds="fuzz/seeds/$name"
     [ -d "$seeds" ] || seeds=""
+    if [ "$name" = fuzz_mdb ]; then
+        # The Access fixtures are the seeds; they stay where they are and are linked here.
+        seeds="build-fuzz/seeds/$name"
+        mkdir -p "$seeds"
+        fixtures="$(pwd)/../shared/fixtures/access"
+        for f in V1997/test.mdb V2000/numeric.mdb V2003/numeric.mdb V2007/numeric.accdb \
+            V2010/complex.accdb V2016/bigint.accdb V2016/attachments.accdb V2019/extdate.accdb \
+            password/V2000_with-password.mdb; do
+            [ -f "$fixtures/$f" ] && ln -sf "$fixtures/$f" "$seeds/$(echo "$f" | tr / _)"
+        done
+    fi
     echo "fuzz: $name for ${seconds}s"
     "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         "$corpus" $seeds 2>&1 | tail -n 15

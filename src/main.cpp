@@ -1,6 +1,10 @@
-#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Tabulex.h"
 
 int main(int argc, char** argv) {
-    std::puts("tabulex: nothing to do yet");
-    return 0;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    tabulex::TTabulex application;
+    return application.Run(arguments);
 }

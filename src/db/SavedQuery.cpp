@@ -1,12 +1,355 @@
 #include "db/SavedQuery.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace tabulex {
 
-// Placeholder until the rebuild lands.
-std::string BuildSavedQuerySql(const std::vector<TQueryDefRow>&) {
-    throw std::runtime_error("Saved queries are not supported yet");
+// A saved query is stored as rows of MSysQueries, one part of the query per row:
+//
+// | Attribute | part                  | fields used                                             |
+// |-----------|-----------------------|---------------------------------------------------------|
+// | 0         | start of the query    | -                                                       |
+// | 1         | query type            | Flag: 1 select, 2 make-table, 3 append, 4 update,       |
+// |           |                       | 5 delete, 6 crosstab, 7 data definition, 8 pass-through,|
+// |           |                       | 9 union                                                 |
+// | 2         | one parameter         | Name1 name, Flag data type                              |
+// | 3         | select options        | Flag bits: 1 all columns (*), 2 DISTINCT (on a union:   |
+// |           |                       | UNION rather than UNION ALL), 4 WITH OWNERACCESS OPTION,|
+// |           |                       | 8 DISTINCTROW, 16 TOP (Name1 = the count), 32 PERCENT   |
+// | 4         | another database      | Name1 its path, Expression its type                     |
+// | 5         | one source            | Name1 table or query, Name2 alias; a derived table has  |
+// |           |                       | its SELECT in Expression. A union stores its two sides' |
+// |           |                       | SQL in Expression, with Name2 X7YZ_____1 / X7YZ_____2   |
+// | 6         | one output column     | Expression, Name1 alias                                 |
+// | 7         | one join              | Name1 left source, Name2 right source, Expression the   |
+// |           |                       | ON condition, Flag 1 INNER, 2 LEFT, 3 RIGHT; two rows   |
+// |           |                       | for one pair of sources are one join with both (AND)    |
+// | 8         | WHERE                 | Expression                                              |
+// | 9         | one GROUP BY term     | Expression                                              |
+// | 10        | HAVING                | Expression                                              |
+// | 11        | one ORDER BY term     | Expression, Name1 "D" for descending                    |
+// | 255       | end of the query      | -                                                       |
+
+namespace {
+
+enum TAttribute {
+    kType = 1,
+    kParameter = 2,
+    kOptions = 3,
+    kRemoteDatabase = 4,
+    kSource = 5,
+    kColumn = 6,
+    kJoin = 7,
+    kWhere = 8,
+    kGroupBy = 9,
+    kHaving = 10,
+    kOrderBy = 11
+};
+
+enum TOption {
+    kAllColumns = 1,
+    kDistinct = 2,
+    kOwnerAccess = 4,
+    kDistinctRow = 8,
+    kTop = 16,
+    kPercent = 32
+};
+
+const char* const kNewLine = "\r\n";
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string Bracket(const std::string& name) {
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        return name;
+    return "[" + name + "]";
+}
+
+std::string Trimmed(std::string text) {
+    const char* blanks = " \t\r\n";
+    text.erase(0, text.find_first_not_of(blanks));
+    text.erase(text.find_last_not_of(blanks) + 1);
+    while (!text.empty() && text.back() == ';') {
+        text.pop_back();
+        text.erase(text.find_last_not_of(blanks) + 1);
+    }
+    return text;
+}
+
+std::vector<const TQueryDefRow*> RowsOf(const std::vector<TQueryDefRow>& rows, int attribute) {
+    std::vector<const TQueryDefRow*> found;
+    for (const TQueryDefRow& row : rows)
+        if (row.Attribute == attribute)
+            found.push_back(&row);
+    return found;
+}
+
+const TQueryDefRow* RowOf(const std::vector<TQueryDefRow>& rows, int attribute) {
+    const auto found = RowsOf(rows, attribute);
+    return found.empty() ? nullptr : found.front();
+}
+
+// One item of the FROM clause: a table, query or derived table, or a join of two items.
+struct TSource {
+    std::string Text;
+    std::string Name; // the name joins refer to: the alias, else the table
+    int JoinType = 0;
+    std::unique_ptr<TSource> Left, Right;
+    std::vector<std::string> On;
+
+    bool Contains(const std::string& name) const {
+        if (JoinType == 0)
+            return SameName(Name, name);
+        return Left->Contains(name) || Right->Contains(name);
+    }
+
+    std::string Render(bool topLevel) const {
+        if (JoinType == 0)
+            return Text;
+        static const char* const kinds[] = {"", " INNER JOIN ", " LEFT JOIN ", " RIGHT JOIN "};
+        std::string sql = topLevel ? "" : "(";
+        sql += Left->Render(false) + kinds[JoinType] + Right->Render(false) + " ON ";
+        if (On.size() == 1) {
+            sql += On.front();
+        } else {
+            sql += "(";
+            for (std::size_t i = 0; i < On.size(); ++i)
+                sql += (i ? ") AND (" : "") + On[i];
+            sql += ")";
+        }
+        return topLevel ? sql : sql + ")";
+    }
+};
+
+std::unique_ptr<TSource> SimpleSource(const TQueryDefRow& row) {
+    auto source = std::make_unique<TSource>();
+    if (row.Name1.empty() && !row.Expression.empty()) {
+        source->Text = "(" + Trimmed(row.Expression) + ")";
+    } else {
+        source->Text = Bracket(row.Name1);
+    }
+    source->Name = row.Name2.empty() ? row.Name1 : row.Name2;
+    if (!row.Name2.empty())
+        source->Text += " AS " + Bracket(row.Name2);
+    return source;
+}
+
+std::unique_ptr<TSource> Take(std::vector<std::unique_ptr<TSource>>& sources,
+                              const std::string& name) {
+    for (auto it = sources.begin(); it != sources.end(); ++it) {
+        if ((*it)->Contains(name)) {
+            std::unique_ptr<TSource> found = std::move(*it);
+            sources.erase(it);
+            return found;
+        }
+    }
+    auto source = std::make_unique<TSource>();
+    source->Text = Bracket(name);
+    source->Name = name;
+    return source;
+}
+
+std::string FromClause(const std::vector<TQueryDefRow>& rows) {
+    std::vector<std::unique_ptr<TSource>> sources;
+    for (const TQueryDefRow* row : RowsOf(rows, kSource))
+        sources.push_back(SimpleSource(*row));
+    for (const TQueryDefRow* join : RowsOf(rows, kJoin)) {
+        if (join->Flag < 1 || join->Flag > 3)
+            throw std::runtime_error("Saved query: unknown join type " +
+                                     std::to_string(join->Flag) + " between " + join->Name1 +
+                                     " and " + join->Name2);
+        // A second condition between two sources already joined belongs to that join.
+        bool merged = false;
+        for (auto& source : sources) {
+            if (source->JoinType == join->Flag && source->Contains(join->Name1) &&
+                source->Contains(join->Name2)) {
+                source->On.push_back(join->Expression);
+                merged = true;
+                break;
+            }
+        }
+        if (merged)
+            continue;
+        auto left = Take(sources, join->Name1);
+        if (left->Contains(join->Name2))
+            throw std::runtime_error("Saved query: inconsistent joins between " + join->Name1 +
+                                     " and " + join->Name2);
+        auto combined = std::make_unique<TSource>();
+        combined->Left = std::move(left);
+        combined->Right = Take(sources, join->Name2);
+        combined->JoinType = join->Flag;
+        combined->On.push_back(join->Expression);
+        sources.push_back(std::move(combined));
+    }
+    std::string sql;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        sql += (i ? ", " : "") + sources[i]->Render(true);
+    return sql;
+}
+
+std::string ParameterType(int flag) {
+    switch (flag) {
+    case 0:
+        return "Value";
+    case 1:
+        return "Bit";
+    case 2:
+        return "Byte";
+    case 3:
+        return "Short";
+    case 4:
+        return "Long";
+    case 5:
+        return "Currency";
+    case 6:
+        return "IEEESingle";
+    case 7:
+        return "IEEEDouble";
+    case 8:
+        return "DateTime";
+    case 9:
+        return "Binary";
+    case 10:
+        return "Text";
+    case 11:
+        return "LongBinary";
+    case 12:
+        return "Memo";
+    case 15:
+        return "Guid";
+    default:
+        throw std::runtime_error("Saved query: unknown parameter type " + std::to_string(flag));
+    }
+}
+
+std::string Parameters(const std::vector<TQueryDefRow>& rows) {
+    const auto parameters = RowsOf(rows, kParameter);
+    if (parameters.empty())
+        return {};
+    std::string sql = "PARAMETERS ";
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        sql += (i ? ", " : "") + Bracket(parameters[i]->Name1) + " " +
+               ParameterType(parameters[i]->Flag);
+    return sql + ";" + kNewLine;
+}
+
+std::string OrderBy(const std::vector<TQueryDefRow>& rows) {
+    const auto terms = RowsOf(rows, kOrderBy);
+    if (terms.empty())
+        return {};
+    std::string sql = std::string(kNewLine) + "ORDER BY ";
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        sql += (i ? ", " : "") + terms[i]->Expression;
+        if (SameName(terms[i]->Name1, "D"))
+            sql += " DESC";
+    }
+    return sql;
+}
+
+int Options(const std::vector<TQueryDefRow>& rows) {
+    const TQueryDefRow* row = RowOf(rows, kOptions);
+    return row ? row->Flag : 0;
+}
+
+std::string SelectSql(const std::vector<TQueryDefRow>& rows) {
+    const int options = Options(rows);
+    std::string sql = "SELECT ";
+    if (options & kDistinct)
+        sql += "DISTINCT ";
+    else if (options & kDistinctRow)
+        sql += "DISTINCTROW ";
+    if (options & kTop) {
+        const TQueryDefRow* row = RowOf(rows, kOptions);
+        sql += "TOP " + row->Name1 + ((options & kPercent) ? " PERCENT " : " ");
+    }
+    std::string columns;
+    for (const TQueryDefRow* column : RowsOf(rows, kColumn)) {
+        columns += (columns.empty() ? "" : ", ") + column->Expression;
+        if (!column->Name1.empty())
+            columns += " AS " + Bracket(column->Name1);
+    }
+    if ((options & kAllColumns) || columns.empty())
+        columns += columns.empty() ? "*" : ", *";
+    sql += columns;
+    const std::string from = FromClause(rows);
+    if (!from.empty())
+        sql += kNewLine + std::string("FROM ") + from;
+    if (const TQueryDefRow* remote = RowOf(rows, kRemoteDatabase))
+        sql += " IN '" + remote->Name1 + "'" +
+               (remote->Expression.empty() ? "" : " [" + remote->Expression + "]");
+    if (const TQueryDefRow* where = RowOf(rows, kWhere))
+        sql += kNewLine + std::string("WHERE ") + where->Expression;
+    const auto groups = RowsOf(rows, kGroupBy);
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        sql += (i ? ", " : kNewLine + std::string("GROUP BY ")) + groups[i]->Expression;
+    if (const TQueryDefRow* having = RowOf(rows, kHaving))
+        sql += kNewLine + std::string("HAVING ") + having->Expression;
+    sql += OrderBy(rows);
+    if (options & kOwnerAccess)
+        sql += kNewLine + std::string("WITH OWNERACCESS OPTION");
+    return sql;
+}
+
+std::string UnionSql(const std::vector<TQueryDefRow>& rows) {
+    std::string sides[2];
+    for (const TQueryDefRow* source : RowsOf(rows, kSource)) {
+        if (source->Name2 == "X7YZ_____1")
+            sides[0] = Trimmed(source->Expression);
+        else if (source->Name2 == "X7YZ_____2")
+            sides[1] = Trimmed(source->Expression);
+    }
+    if (sides[0].empty() || sides[1].empty())
+        throw std::runtime_error("Saved query: the UNION query lacks one of its two parts");
+    const bool distinct = (Options(rows) & kDistinct) != 0;
+    return sides[0] + kNewLine + (distinct ? "UNION " : "UNION ALL ") + sides[1] + OrderBy(rows);
+}
+
+} // namespace
+
+std::string BuildSavedQuerySql(const std::vector<TQueryDefRow>& rows) {
+    const TQueryDefRow* typeRow = RowOf(rows, kType);
+    const int type = typeRow ? typeRow->Flag : 1;
+    switch (type) {
+    case 1:
+        return Parameters(rows) + SelectSql(rows);
+    case 9:
+        return Parameters(rows) + UnionSql(rows);
+    case 2:
+        throw std::runtime_error("Saved make-table queries cannot be run: the Access database is "
+                                 "opened read-only");
+    case 3:
+        throw std::runtime_error("Saved append queries cannot be run: the Access database is "
+                                 "opened read-only");
+    case 4:
+        throw std::runtime_error("Saved update queries cannot be run: the Access database is "
+                                 "opened read-only");
+    case 5:
+        throw std::runtime_error("Saved delete queries cannot be run: the Access database is "
+                                 "opened read-only");
+    case 6:
+        throw std::runtime_error("Saved crosstab (TRANSFORM ... PIVOT) queries are not supported");
+    case 7:
+        throw std::runtime_error("Saved data-definition queries are not supported");
+    case 8:
+        throw std::runtime_error("Saved pass-through queries are not supported");
+    default:
+        throw std::runtime_error("Saved query of unknown type " + std::to_string(type) +
+                                 " is not supported");
+    }
 }
 
 } // namespace tabulex

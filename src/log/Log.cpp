@@ -1,6 +1,7 @@
 #include "log/Log.h"
 
 #include "log/LogFiles.h"
+#include "platform/Strings.h"
 
 #include <algorithm>
 #include <exception>
@@ -9,13 +10,6 @@
 namespace tabulex {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 std::size_t CountChars(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -209,7 +203,7 @@ TLogger& TLog::GetLogger(std::string_view name) {
         return *registry.Global;
     std::lock_guard lock(registry.Lock);
     for (const auto& logger : registry.Loggers)
-        if (SameName(logger->Name(), name))
+        if (SameText(logger->Name(), name))
             return *logger;
     registry.Loggers.push_back(std::make_unique<TLogger>(std::string(name)));
     return *registry.Loggers.back();

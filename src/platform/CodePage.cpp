@@ -263,6 +263,100 @@ TCodePageConverter::TCodePageConverter(const std::string& codePage)
         FQuestion.assign(1, '?');
         FAsciiCompatible = false;
     }
+    if (FAsciiCompatible)
+        BuildSingleByteTable();
+}
+
+void TCodePageConverter::BuildSingleByteTable() {
+    auto from = static_cast<iconv_t>(FFromPage);
+    auto to = static_cast<iconv_t>(FToPage);
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        char in = static_cast<char>(b);
+        char decoded[16];
+        char* inp = &in;
+        char* outp = decoded;
+        std::size_t inLeft = 1, outLeft = sizeof decoded;
+        std::size_t rc = ::iconv(from, &inp, &inLeft, &outp, &outLeft);
+        int error = errno;
+        ::iconv(from, nullptr, nullptr, &outp, &outLeft);
+        ::iconv(from, nullptr, nullptr, nullptr, nullptr);
+        if (rc == static_cast<std::size_t>(-1)) {
+            if (error == EINVAL) // a lead byte: a multi-byte page, which iconv handles alone
+                return;
+            continue;
+        }
+        auto length = static_cast<std::size_t>(outp - decoded);
+        const auto* u = reinterpret_cast<const unsigned char*>(decoded);
+        if (length < 2 || Utf8SequenceLength(u, length) != length)
+            continue;
+        // Kept only when iconv encodes the character back to the same byte.
+        std::string back;
+        try {
+            RunIconv(to, decoded, length, back,
+                     [](const char*, std::size_t, std::string_view&) -> std::size_t { throw 0; });
+        } catch (int) {
+            ::iconv(to, nullptr, nullptr, nullptr, nullptr);
+            continue;
+        }
+        if (back.size() != 1 || back[0] != in)
+            continue;
+        char32_t cp = length == 2   ? ((u[0] & 0x1F) << 6) | (u[1] & 0x3F)
+                      : length == 3 ? ((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F)
+                                    : ((u[0] & 0x07) << 18) | ((u[1] & 0x3F) << 12) |
+                                          ((u[2] & 0x3F) << 6) | (u[3] & 0x3F);
+        if (cp < 0x100)
+            FLowBytes[cp] = static_cast<unsigned char>(b);
+        else
+            FHighBytes.emplace_back(cp, static_cast<unsigned char>(b));
+    }
+    std::sort(FHighBytes.begin(), FHighBytes.end());
+    FSingleByte = true;
+}
+
+char32_t TCodePageConverter::ByteOf(char32_t codePoint) const {
+    if (codePoint < 0x100)
+        return FLowBytes[codePoint];
+    auto it = std::lower_bound(FHighBytes.begin(), FHighBytes.end(),
+                               std::pair<char32_t, unsigned char>(codePoint, 0));
+    return (it != FHighBytes.end() && it->first == codePoint) ? it->second : 0;
+}
+
+void TCodePageConverter::EncodeWithTable(std::string_view utf8, std::string& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    // One byte out per character, and every character takes at least one byte in.
+    std::size_t used = out.size();
+    out.resize(used + n);
+    char* dst = out.data() + used;
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            *dst++ = static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        std::size_t length = Utf8SequenceLength(p + i, n - i);
+        char32_t cp = 0;
+        if (length == 2)
+            cp = ((c & 0x1F) << 6) | (p[i + 1] & 0x3F);
+        else if (length == 3)
+            cp = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+        if (char32_t byte = cp ? ByteOf(cp) : 0) {
+            *dst++ = static_cast<char>(byte);
+            i += length;
+            continue;
+        }
+        // Rare: a character the table lacks; iconv decides, or counts it as "?".
+        std::size_t skip = length == 0 ? 1 : length;
+        out.resize(static_cast<std::size_t>(dst - out.data()));
+        Encode(reinterpret_cast<const char*>(p + i), skip, out);
+        i += skip;
+        used = out.size();
+        out.resize(used + (n - i));
+        dst = out.data() + used;
+    }
+    out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 
 TCodePageConverter::~TCodePageConverter() {
@@ -281,7 +375,10 @@ void TCodePageConverter::FromUtf8(std::string_view utf8, std::string& out) {
         p += ascii;
         n -= ascii;
     }
-    Encode(p, n, out);
+    if (FSingleByte)
+        EncodeWithTable(std::string_view(p, n), out);
+    else
+        Encode(p, n, out);
 }
 
 void TCodePageConverter::Encode(const char* in, std::size_t size, std::string& out) {

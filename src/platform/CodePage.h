@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tabulex {
 
@@ -45,6 +48,9 @@ public:
 
 private:
     void Encode(const char* in, std::size_t size, std::string& out);
+    void BuildSingleByteTable();
+    void EncodeWithTable(std::string_view utf8, std::string& out);
+    char32_t ByteOf(char32_t codePoint) const;
     std::string FCodePage;
     void* FToPage = nullptr;
     void* FFromPage = nullptr;
@@ -53,6 +59,11 @@ private:
     std::string FQuestion;
     //! Whether ASCII bytes stand for themselves, so ASCII runs can be copied unconverted.
     bool FAsciiCompatible = false;
+    //! For single-byte pages, the byte of each character above ASCII, so that the common
+    //! characters need no iconv call: below U+0100 by index (0 for none), above by search.
+    bool FSingleByte = false;
+    std::array<unsigned char, 256> FLowBytes{};
+    std::vector<std::pair<char32_t, unsigned char>> FHighBytes;
 };
 
 } // namespace tabulex

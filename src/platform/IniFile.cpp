@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/Strings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,16 +22,12 @@ namespace tabulex {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimBlanks(std::string_view text) {
     std::size_t start = text.find_first_not_of(" \t");
     if (start == std::string_view::npos)
         return {};
     std::size_t end = text.find_last_not_of(" \t");
     return text.substr(start, end - start + 1);
-}
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // A value longer than the limit is cut at a character boundary, as a reader of that many
@@ -111,15 +108,6 @@ void WriteAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-bool SameTextNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 void WriteFileAtomically(const fs::path& path, std::string_view bytes, unsigned mode) {
     std::error_code ec;
     fs::path target = path;
@@ -132,7 +120,7 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes, unsigned 
     fs::path tempPath;
     TFileDescriptor fd(CreateTempFile(target, mode, tempPath));
     if (fd.Get() < 0)
-        throw std::runtime_error(SystemError("Cannot create", tempPath, errno));
+        throw std::runtime_error(SystemError("Cannot write", target, errno));
     try {
         if (exists && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0)
             throw errno;
@@ -189,27 +177,28 @@ void TIniFile::Parse(std::string_view text) {
         if (pos < text.size())
             pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
 
-        std::string_view line = Trim(raw);
+        std::string_view line = TrimBlanks(raw);
         if (!line.empty() && line.front() == '[') {
             std::size_t close = line.rfind(']');
             std::string_view name = close == line.npos ? line.substr(1) : line.substr(1, close - 1);
-            FSections.push_back(TSection{std::string(Trim(name)), std::string(raw), true, {}});
+            FSections.push_back(
+                TSection{std::string(TrimBlanks(name)), std::string(raw), true, {}});
             continue;
         }
         TLine entry{std::string(raw), {}, {}, false};
         std::size_t eq = line.find('=');
         if (!line.empty() && line.front() != ';' && eq != std::string_view::npos) {
-            entry.Key = Trim(line.substr(0, eq));
-            entry.Value = Trim(line.substr(eq + 1));
+            entry.Key = TrimBlanks(line.substr(0, eq));
+            entry.Value = TrimBlanks(line.substr(eq + 1));
         }
         FSections.back().Lines.push_back(std::move(entry));
     }
 }
 
 const TIniFile::TSection* TIniFile::FindSection(std::string_view name) const {
-    name = Trim(name);
+    name = TrimBlanks(name);
     for (const TSection& section : FSections)
-        if (section.HasHeader && SameTextNoCase(section.Name, name))
+        if (section.HasHeader && SameText(section.Name, name))
             return &section;
     return nullptr;
 }
@@ -219,9 +208,9 @@ TIniFile::TSection* TIniFile::FindSection(std::string_view name) {
 }
 
 const TIniFile::TLine* TIniFile::FindKey(const TSection& section, std::string_view key) {
-    key = Trim(key);
+    key = TrimBlanks(key);
     for (const TLine& line : section.Lines)
-        if (!line.Key.empty() && SameTextNoCase(line.Key, key))
+        if (!line.Key.empty() && SameText(line.Key, key))
             return &line;
     return nullptr;
 }
@@ -254,8 +243,8 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    section = Trim(section);
-    key = Trim(key);
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
     CheckNames(section, key);
     // A line break would end the value early and turn its rest into lines of their own.
     if (value.find_first_of("\r\n") != std::string_view::npos)
@@ -268,8 +257,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     }
     if (auto* line = const_cast<TLine*>(FindKey(*found, key))) {
         // An unchanged value keeps its line exactly as the user wrote it.
-        if (line->Value != Trim(value)) {
-            line->Value = Trim(value);
+        if (line->Value != TrimBlanks(value)) {
+            line->Value = TrimBlanks(value);
             line->Text.clear();
             line->Rewritten = true;
         }
@@ -282,8 +271,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
                                 [](const TLine& line) { return !line.Key.empty(); });
     if (lastKey == lines.rend())
         lastKey = std::find_if(lines.rbegin(), lines.rend(),
-                               [](const TLine& line) { return !Trim(line.Text).empty(); });
-    lines.insert(lastKey.base(), TLine{{}, std::string(key), std::string(Trim(value)), true});
+                               [](const TLine& line) { return !TrimBlanks(line.Text).empty(); });
+    lines.insert(lastKey.base(), TLine{{}, std::string(key), std::string(TrimBlanks(value)), true});
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int64_t value) {
@@ -323,16 +312,16 @@ std::vector<std::string> TIniFile::Keys(std::string_view section) const {
 }
 
 void TIniFile::AddSection(std::string_view section) {
-    section = Trim(section);
+    section = TrimBlanks(section);
     CheckNames(section, "-");
     if (!FindSection(section))
         FSections.push_back(TSection{std::string(section), {}, true, {}});
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-    section = Trim(section);
+    section = TrimBlanks(section);
     std::erase_if(FSections, [section](const TSection& s) {
-        return s.HasHeader && SameTextNoCase(s.Name, section);
+        return s.HasHeader && SameText(s.Name, section);
     });
 }
 
@@ -340,9 +329,9 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     TSection* found = FindSection(section);
     if (!found)
         return;
-    key = Trim(key);
+    key = TrimBlanks(key);
     std::erase_if(found->Lines, [key](const TLine& line) {
-        return !line.Key.empty() && SameTextNoCase(line.Key, key);
+        return !line.Key.empty() && SameText(line.Key, key);
     });
 }
 

@@ -83,7 +83,5 @@ private:
 //! umask); a file being replaced keeps its own mode.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          unsigned mode = 0644);
-//! Whether the names match, ignoring the letter case of ASCII letters.
-bool SameTextNoCase(std::string_view a, std::string_view b);
 
 } // namespace tabulex

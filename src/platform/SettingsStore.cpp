@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/Folders.h"
+#include "platform/Strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,7 +27,7 @@ std::optional<std::string_view> BelowKey(std::string_view section, std::string_v
     if (keyPath.empty())
         return section;
     if (section.size() <= keyPath.size() + 1 || section[keyPath.size()] != '\\' ||
-        !SameTextNoCase(section.substr(0, keyPath.size()), keyPath))
+        !SameText(section.substr(0, keyPath.size()), keyPath))
         return std::nullopt;
     return section.substr(keyPath.size() + 1);
 }
@@ -155,7 +156,7 @@ std::vector<std::string> TSettingsStore::SubKeys(std::string_view keyPath) const
             continue;
         std::string child(below->substr(0, below->find('\\')));
         if (std::none_of(names.begin(), names.end(),
-                         [&child](const std::string& n) { return SameTextNoCase(n, child); }))
+                         [&child](const std::string& n) { return SameText(n, child); }))
             names.push_back(std::move(child));
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -190,7 +191,7 @@ void TSettingsStore::DeleteKey(std::string_view keyPath) {
         return;
     bool changed = false;
     for (const std::string& section : FIni.Sections()) {
-        if (SameTextNoCase(section, keyPath) || BelowKey(section, keyPath)) {
+        if (SameText(section, keyPath) || BelowKey(section, keyPath)) {
             FIni.EraseSection(section);
             changed = true;
         }

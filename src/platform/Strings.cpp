@@ -109,6 +109,59 @@ std::string ReplaceAllText(std::string_view text, std::string_view from, std::st
     return result;
 }
 
+std::vector<std::string> SplitCommaText(std::string_view text) {
+    std::vector<std::string> items;
+    std::size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
+            ++i;
+    };
+    skipBlanks();
+    while (i < text.size()) {
+        std::string item;
+        if (text[i] == '"') {
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        item.push_back('"');
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item.push_back(text[i]);
+            }
+        } else {
+            while (i < text.size() && text[i] != ',' && static_cast<unsigned char>(text[i]) > ' ')
+                item.push_back(text[i++]);
+        }
+        items.push_back(std::move(item));
+        skipBlanks();
+        if (i < text.size() && text[i] == ',') {
+            ++i;
+            skipBlanks();
+            if (i == text.size())
+                items.emplace_back();
+        }
+    }
+    return items;
+}
+
+std::string JoinCommaText(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += ",";
+        const std::string& item = items[i];
+        bool quote = item.empty() || item.find_first_of(" ,\"") != std::string::npos ||
+                     std::any_of(item.begin(), item.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < ' '; });
+        text += quote ? "\"" + ReplaceAll(item, "\"", "\"\"") + "\"" : item;
+    }
+    return text;
+}
+
 const std::string& TNameValueList::Value(std::string_view name) const {
     static const std::string kEmpty;
     for (const auto& [n, v] : FEntries)

@@ -25,6 +25,12 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 //! Replaces every occurrence of from, found without regard to letter case.
 std::string ReplaceAllText(std::string_view text, std::string_view from, std::string_view to);
 
+//! Splits a comma-delimited list: items end at commas and at blanks outside double quotes;
+//! a quoted item keeps its blanks and commas, and "" inside quotes stands for one quote.
+std::vector<std::string> SplitCommaText(std::string_view text);
+//! The reverse: an item holding a blank, comma or double quote is written in double quotes.
+std::string JoinCommaText(const std::vector<std::string>& items);
+
 //! An ordered list of name=value pairs whose names match without regard to letter case,
 //! like the string lists that option objects and table structures keep.
 class TNameValueList {

@@ -25,8 +25,12 @@ void TConvertItem::Prepare() {
     SourceOptions->PrepareConvert();
     LogDebug("SourceOptions.DataReader");
     DataReader = SourceOptions->DataReader();
-    if (!DestOptions->SharedWriter || DestOptions->IsFirstItem) {
+    // A shared writer is made by the first item, or by the first that gets this far when
+    // earlier items failed before it.
+    if (!SharesWriter() || DestOptions->IsFirstItem || !DataWriter) {
         LogDebug("DestOptions.PrepareConvert");
+        DataWriter = nullptr;
+        WriterStarted = false;
         DestOptions->PrepareConvert();
         LogDebug("DestOptions.DataWriter");
         DataWriter = DestOptions->DataWriter();
@@ -59,6 +63,20 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
     FRowWindow =
         std::make_unique<TPartRowDataReader>(DataReader, skip + 1, RowsSelectOptions->LoadRows);
     DataReader = FRowWindow.get();
+}
+
+bool TConvertItem::SharesWriter() const {
+    return DestOptions && DestOptions->SharedWriter;
+}
+
+void TConvertItem::StartWriter() {
+    DataWriter->BeforeWork();
+    WriterStarted = true;
+}
+
+void TConvertItem::FinishWriter() {
+    WriterStarted = false;
+    DataWriter->AfterWork();
 }
 
 void TConvertItem::DoAfterDataReaderOpen() {

@@ -26,6 +26,12 @@ public:
     //! Sets up the bad file and checks the column counts once the reader is open.
     void DoAfterDataReaderOpen();
     TBadFileCreator& BadFileCreator() { return *FBadFileCreator; }
+    //! True when this item's records go into a writer that several items share.
+    bool SharesWriter() const;
+    //! BeforeWork of the writer; remembered so that a shared writer starts only once.
+    void StartWriter();
+    //! AfterWork of the writer, at most once per start.
+    void FinishWriter();
 
     TSourceOptions* SourceOptions = nullptr;
     TDestOptions* DestOptions = nullptr;
@@ -34,6 +40,8 @@ public:
     bool IsMultiItem = false;
     TDataReader* DataReader = nullptr;
     TDataWriter* DataWriter = nullptr;
+    //! The writer's BeforeWork ran and its AfterWork has not yet.
+    bool WriterStarted = false;
 
 private:
     void ConfigDataReaderWithConvertRowsSelectOptions();

@@ -56,13 +56,11 @@ void TGridDataConverter::SetupNeedDebugOnRecordLevel() {
 }
 
 bool TGridDataConverter::WriterStartsHere() const {
-    const TDestOptions* dest = ConvertItem->DestOptions;
-    return !dest || !dest->SharedWriter || dest->IsFirstItem;
+    return !ConvertItem->SharesWriter() || !ConvertItem->WriterStarted;
 }
 
 bool TGridDataConverter::WriterEndsHere() const {
-    const TDestOptions* dest = ConvertItem->DestOptions;
-    return !dest || !dest->SharedWriter || dest->IsLastItem;
+    return !ConvertItem->SharesWriter() || ConvertItem->DestOptions->IsLastItem;
 }
 
 void TGridDataConverter::CalcTotalRows() {
@@ -76,7 +74,7 @@ void TGridDataConverter::StartConvert() {
         FUnmappableAtStart = DataWriter->UnmappableCount();
         if (WriterStartsHere()) {
             LogDebug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
-            DataWriter->BeforeWork();
+            ConvertItem->StartWriter();
             FUnmappableAtStart = 0;
         }
         LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
@@ -93,7 +91,7 @@ void TGridDataConverter::EndConvert() {
     try {
         if (WriterEndsHere()) {
             LogDebug("TGridDataConverter.EndConvert DataWriter.AfterWork");
-            DataWriter->AfterWork();
+            ConvertItem->FinishWriter();
         }
         LogDebug("TGridDataConverter.EndConvert Done");
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Object.h"
+
 #include <string>
 #include <string_view>
 
@@ -8,11 +10,9 @@ namespace tabulex {
 class TIniFile;
 
 //! The base of every option object: its keys live in one section of a session file.
-class TDataConvertModel {
+class TDataConvertModel : public TObject {
 public:
-    virtual ~TDataConvertModel() = default;
-
-    virtual std::string_view ClassName() const { return "TDataConvertModel"; }
+    std::string_view ClassName() const override { return "TDataConvertModel"; }
     virtual void Save(TIniFile& file, const std::string& section) const = 0;
     virtual void Load(const TIniFile& file, const std::string& section) = 0;
     //! Compares every saved value with an object of the same class.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Object.h"
+
 #include <string>
 #include <string_view>
 
@@ -7,11 +9,9 @@ namespace tabulex {
 
 //! A forward-only source of records whose values are handed out as text.
 //! Value views stay valid until the reader moves (Next, GotoIndex, Close).
-class TDataReader {
+class TDataReader : public TObject {
 public:
-    virtual ~TDataReader() = default;
-
-    virtual std::string_view ClassName() const { return "TDataReader"; }
+    std::string_view ClassName() const override { return "TDataReader"; }
     //! 1-based index of the current record; 1 right after Open, 0 while closed.
     virtual int RecordIndex() const { return FRecordIndex; }
     //! " Row " and the record index, leading blank included.

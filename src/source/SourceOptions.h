@@ -1,23 +1,70 @@
 #pragma once
 
 #include "session/DataConvertModel.h"
-#include "source/DataReader.h"
+#include "source/DBReader.h"
+#include "source/PartColumnDataReader.h"
 #include "source/TableStruct.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace tabulex {
 
-//! What a session reads for one item, as the record converter sees it.
+//! What a session reads for one item: a table or a query, and which columns in which order.
+//! The options own the item's reader and table structure, read the column names and a
+//! ten-row sample, and build the statement the reader runs.
 class TSourceOptions : public TDataConvertModel {
 public:
+    TSourceOptions();
+    ~TSourceOptions() override;
+
     std::string_view ClassName() const override { return "TSourceOptions"; }
-    //! Reads the columns, settles the selection and builds the reader's statement.
-    virtual void PrepareConvert() = 0;
-    //! The reader the converter drives; owned by the options.
-    virtual TDataReader* DataReader() = 0;
-    virtual const TTableStruct& TableStruct() const = 0;
-    virtual const TSampleRows& SampleRows() const = 0;
-    virtual int SelectedColumnCount() const = 0;
-    virtual int OriginColumnCount() const = 0;
+    void Save(TIniFile& file, const std::string& section) const override;
+    void Load(const TIniFile& file, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    void AfterLoad() override { ReadSourceColumns(); }
+    std::string Describe() const override;
+
+    //! Reads the columns, settles the selection and builds the export statement.
+    virtual void PrepareConvert();
+    //! The reader the converter drives: the reader itself, or a column wrapper over it.
+    virtual TDataReader* DataReader();
+    virtual const TTableStruct& TableStruct() const { return *FTableStruct; }
+    virtual const TSampleRows& SampleRows() const { return FSampleRows; }
+    virtual int SelectedColumnCount() const { return int(SelectedColumnIndexes.size()); }
+    virtual int OriginColumnCount() const { return int(OriginColumnNames.size()); }
+    //! One line naming the source, e.g. "DB: ..., Table: Orders".
+    virtual std::string SourceDescription() const = 0;
+    //! Points a table source at another table of a set; queries ignore it.
+    virtual void SetSourceItem(const std::string& schema, const std::string& name) {}
+
+    void ReadSourceColumns();
+    //! Drops a stored index list that no longer fits the columns (and says so in the log).
+    void ValidateSelection();
+    void SelectAll();
+    bool IsAllSelected() const;
+
+    //! Replaces the reader, e.g. with one bound to another connection.
+    void SetReader(std::unique_ptr<TDBReader> reader);
+    TDBReader& Reader() { return *FReader; }
+
+    std::string SetType = "SetType1To1";
+    std::string ItemName;
+    bool MapColumns = false;
+    std::vector<std::string> SelectedColumnIndexes;
+    std::vector<std::string> SelectedColumnNames;
+    std::vector<std::string> OriginColumnNames;
+
+protected:
+    virtual void PrepareSampleSql() = 0;
+    virtual void PrepareExportSql() = 0;
+    virtual void SetupTableStruct() = 0;
+
+    std::unique_ptr<TDBReader> FReader;
+    std::unique_ptr<TTableStruct> FTableStruct;
+    TSampleRows FSampleRows;
+    TPartColumnDataReaderAdapter FColumnWrapper;
 };
 
 } // namespace tabulex

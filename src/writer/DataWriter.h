@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Object.h"
 #include "source/TableStruct.h"
 
 #include <cstdint>
@@ -11,11 +12,9 @@ namespace tabulex {
 
 //! The sink of a conversion: the record converter drives it one record at a time,
 //! with every value already turned into text.
-class TDataWriter {
+class TDataWriter : public TObject {
 public:
-    virtual ~TDataWriter() = default;
-
-    virtual std::string_view ClassName() const { return "TDataWriter"; }
+    std::string_view ClassName() const override { return "TDataWriter"; }
     //! Destination field names; index i belongs to reader column i.
     virtual const std::vector<std::string>& FieldNames() const = 0;
     virtual void BeforeWork() {}

@@ -1,23 +1,53 @@
 #pragma once
 
+#include "platform/Strings.h"
 #include "session/DataConvertModel.h"
 #include "writer/DataWriter.h"
 
+#include <string>
+#include <vector>
+
 namespace tabulex {
 
-//! Where one item's records go, as the record converter sees it.
+//! One column of a destination's column map.
+struct TDestItemInfo {
+    std::string Name;
+    std::string DateFormat;
+    std::string NullIf;
+    bool IsNumeric = false;
+};
+
+//! Where one item's records go: the destination's column map and the writer made for it.
 class TDestOptions : public TDataConvertModel {
 public:
     std::string_view ClassName() const override { return "TDestOptions"; }
-    //! Creates and configures the writer.
-    virtual void PrepareConvert() = 0;
-    //! The writer made by PrepareConvert; owned by the options.
-    virtual TDataWriter* DataWriter() = 0;
+    bool Equals(const TDataConvertModel& other) const override;
 
+    //! AfterLoad, then CreateWriter.
+    virtual void PrepareConvert();
+    //! The writer made by PrepareConvert; owned by the options.
+    virtual TDataWriter* DataWriter() { return FDataWriter; }
+    virtual void FreeWriter() {}
+    virtual void CreateWriter() {}
+    //! One-line description of the destination.
+    virtual std::string Description() const { return {}; }
+    //! Short name of the destination, e.g. the file name without its folder.
+    virtual std::string DestItemName() const { return {}; }
+
+    void AddItem(const TDestItemInfo& item);
+    void ClearItems();
+
+    std::vector<std::string> DestColumns;
+    TNameValueList DateFormats;
+    TNameValueList NullIfs;
+    std::vector<std::string> NumericColumns;
     //! Set per item when several items fill one writer (N-to-1).
     bool SharedWriter = false;
     bool IsFirstItem = false;
     bool IsLastItem = false;
+
+protected:
+    TDataWriter* FDataWriter = nullptr;
 };
 
 } // namespace tabulex

@@ -68,6 +68,14 @@ TEST(CodePageTest, AsciiPassesUnchangedAndAppends) {
     EXPECT_EQ(out, ascii + "\xC6" + ascii);
 }
 
+TEST(CodePageTest, CharactersThatIconvComposesStillConvert) {
+    // Vietnamese letters with two marks exist only as a letter and a combining mark.
+    TCodePageConverter cp("CP1258");
+    EXPECT_EQ(Encode(cp, "Ti\xE1\xBA\xBFng"), "<Ti\xEA\xECng");
+    EXPECT_EQ(cp.UnmappableCount(), 0);
+    EXPECT_EQ(cp.ToUtf8("Ti\xEA\xECng"), "Ti\xE1\xBA\xBFng");
+}
+
 TEST(CodePageTest, UndecodableBytesBecomeReplacementCharacters) {
     TCodePageConverter cp("CP1252");
     EXPECT_EQ(cp.ToUtf8("a\x81z"), "a\xEF\xBF\xBDz");

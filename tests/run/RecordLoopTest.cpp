@@ -287,6 +287,19 @@ TEST_F(RecordLoop, FailedItemLeavesTheEarlierOutputUntouched) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
 
+TEST_F(RecordLoop, FailureToCompleteTheFileFailsTheItem) {
+    class TUnfinishedWriter : public TTxtWriter {
+    public:
+        void AfterWork() override { throw std::runtime_error("disk full"); }
+    };
+    TMemorySourceOptions source({"N"}, Numbered(2));
+    TTxtDestOptions dest(Out(), nullptr, [] { return std::make_unique<TUnfinishedWriter>(); });
+    TLoopRun run(source, dest);
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(run.Failure, "disk full");
+    EXPECT_EQ(run.Converter.Status.ErrorText, "On record index 3, disk full");
+}
+
 TEST_F(RecordLoop, StopEndsTheLoopBeforeTheNextRecord) {
     TMemorySourceOptions source({"N"}, Numbered(10));
     TTxtDestOptions dest(Out(), nullptr);

@@ -1,0 +1,56 @@
+// Opens a fuzzed Access file image and reads everything in it: catalog, table definitions,
+// every value of every table, saved-query rows. Errors of the database layer are expected;
+// crashes, hangs and sanitizer reports are bugs.
+#include "db/DbError.h"
+#include "db/MdbCursor.h"
+#include "db/MdbFile.h"
+#include "db/MdbTable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kMaxCells = 200'000;
+
+void ReadTable(const std::shared_ptr<tabulex::TMdbFile>& file, const tabulex::TMdbObject& object,
+               std::size_t& cells) {
+    auto table = file->TableById(object.Id);
+    if (!table)
+        return;
+    tabulex::TMdbCursor cursor(file, table);
+    const int columns = static_cast<int>(table->Columns().size());
+    while (cells < kMaxCells && cursor.Next()) {
+        for (int c = 0; c < columns; ++c, ++cells) {
+            if (cursor.IsNull(c))
+                continue;
+            (void)cursor.Text(c);
+            (void)cursor.Value(c);
+            (void)cursor.Bytes(c);
+            tabulex::TDbDateTime value;
+            (void)cursor.DateTime(c, value);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        auto file = tabulex::TMdbFile::OpenImage(
+            std::string(reinterpret_cast<const char*>(data), size), "fuzz.mdb", {});
+        std::size_t cells = 0;
+        for (const tabulex::TMdbObject& object : file->Catalog().Objects()) {
+            if (!object.IsTable())
+                continue;
+            try {
+                ReadTable(file, object, cells);
+            } catch (const tabulex::EDbError&) {
+            }
+        }
+        (void)tabulex::ReadQueryDefRows(*file);
+    } catch (const tabulex::EDbError&) {
+    }
+    return 0;
+}

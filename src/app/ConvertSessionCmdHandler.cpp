@@ -1,0 +1,46 @@
+#include "app/ConvertSessionCmdHandler.h"
+
+#include "app/CmdLineProcessor.h"
+#include "app/ConvertSessionObjectFactory.h"
+#include "run/LogConvertOutputer.h"
+#include "run/SessionExecutor.h"
+#include "session/ConvertSession.h"
+
+#include <algorithm>
+
+namespace tabulex {
+
+namespace {
+
+//! The run's outputer, writing through the command line's log so that an unwritable log
+//! file falls back to stderr.
+class TCmdLineOutputer : public TLogConvertOutputer {
+public:
+    explicit TCmdLineOutputer(TSafeFileLogAppender& log) : FLog(log) {}
+    void Output(const std::string& text) override { FLog.AppendPlain(text); }
+
+private:
+    TSafeFileLogAppender& FLog;
+};
+
+} // namespace
+
+bool TConvertSessionCmdHandler::RunSessionFile(const std::string& sessionFile,
+                                               TSafeFileLogAppender& log) {
+    std::unique_ptr<TConvertSession> session = FFactory.SessionFromFile(sessionFile);
+    TCmdLineOutputer outputer(log);
+    std::unique_ptr<TConvertSessionExecutor> executor = FFactory.NewExecutor();
+    TConvertTypeOptions::SetCurrent(&session->ConvertTypeOptions());
+    executor->SetSession(session.get());
+    executor->SetOutputer(&outputer);
+    executor->SetFromCommandLine(true);
+    bool ran = executor->Execute();
+    TConvertTypeOptions::SetCurrent(nullptr);
+    const auto& grades = executor->Grades();
+    return ran && static_cast<int>(grades.size()) == executor->ItemCount &&
+           std::all_of(grades.begin(), grades.end(), [](auto grade) {
+               return grade == TConvertSessionExecutor::TGrade::Success;
+           });
+}
+
+} // namespace tabulex

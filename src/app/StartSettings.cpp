@@ -1,0 +1,79 @@
+#include "app/StartSettings.h"
+
+#include "log/LogFiles.h"
+#include "platform/IniFile.h"
+#include "platform/RegionalSettings.h"
+#include "platform/SettingsStore.h"
+#include "platform/Strings.h"
+
+#include <filesystem>
+
+namespace tabulex {
+
+namespace {
+
+constexpr int kDefaultReadBuffer = 50;
+
+TStartSettings& Current() {
+    static TStartSettings settings;
+    return settings;
+}
+
+bool TextIsTrue(std::string_view text) {
+    std::string_view t = Trim(text);
+    if (SameText(t, "true"))
+        return true;
+    if (t.empty() || SameText(t, "false") || t == "0")
+        return false;
+    char* end = nullptr;
+    std::string copy(t);
+    std::strtod(copy.c_str(), &end);
+    return end && *end == '\0';
+}
+
+} // namespace
+
+int ReadBufferOf(long long dbRead, long long unload) {
+    long long value = dbRead == kDefaultReadBuffer ? unload : dbRead;
+    return value < 1 || value > 65535 ? kDefaultReadBuffer : static_cast<int>(value);
+}
+
+const TStartSettings& StartSettings() {
+    return Current();
+}
+
+void LoadStartSettings() {
+    TStartSettings& settings = Current();
+    std::filesystem::path file = std::filesystem::path(ProgramDataFolder("Tabulex")) / "config.ini";
+    TIniFile config;
+    try {
+        if (std::filesystem::exists(file))
+            config = TIniFile(file);
+    } catch (const std::exception&) {
+        // An unreadable configuration gives the defaults, like a missing one.
+    }
+    settings.ReadBuffer = ReadBufferOf(config.ReadInteger("DBRead", "ReadBuffer", 50),
+                                       config.ReadInteger("Unload", "ReadBuffer", 50));
+    settings.DefaultFieldType = config.ReadString("DBImport", "DefaultFieldType");
+    InitRegionalSettings(&config);
+    settings.ShowLaunch = !TextIsTrue(ReadUserValue(kAppKeyPath, "NotShowLaunch"));
+}
+
+void SaveShowLaunch(bool showLaunch) {
+    WriteUserValue(kAppKeyPath, "NotShowLaunch", showLaunch ? "0" : "-1");
+}
+
+std::string ReadUserValue(std::string_view key, std::string_view name) {
+    TSettingsStore& store = TSettingsStore::Instance();
+    if (!store.ValueExists(key, name)) {
+        store.WriteString(key, name, "");
+        return {};
+    }
+    return store.ReadString(key, name);
+}
+
+void WriteUserValue(std::string_view key, std::string_view name, std::string_view value) {
+    TSettingsStore::Instance().WriteString(key, name, value);
+}
+
+} // namespace tabulex

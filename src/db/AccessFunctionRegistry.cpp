@@ -1,0 +1,25 @@
+#include "db/AccessFunctionRegistry.h"
+
+#include "db/AccessFunctionCalendar.h"
+#include "db/AccessFunctionFormat.h"
+#include "db/AccessFunctionNumber.h"
+#include "db/AccessFunctionText.h"
+
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace tabulex {
+
+void RegisterAccessFunctionSet(sqlite3* db) {
+    if (!db)
+        throw std::runtime_error("RegisterAccessFunctions: no connection");
+    RegisterAccessTextFunctions(db);
+    RegisterAccessNumberFunctions(db);
+    RegisterAccessDateFunctions(db);
+    RegisterAccessFormatFunction(db);
+    // Translated statements write every name in double quotes and every text in single
+    // quotes. Without this, a misspelt name in double quotes silently becomes a text.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+}
+
+} // namespace tabulex

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "db/AccessSqlLexer.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabulex {
+
+//! Translates Access SQL into SQLite SQL: a recursive-descent parser over the token stream
+//! that writes the SQLite text as it goes. Used once per statement text.
+class TAccessSqlTranslator {
+public:
+    explicit TAccessSqlTranslator(std::string_view sql);
+    //! The SQLite text; statements separated by ';' are translated one by one.
+    std::string Translate();
+
+    struct TExpr;       //!< a translated expression with its precedence and kind
+    struct TSelectCore; //!< one SELECT of a query
+    struct TQuery;      //!< SELECTs joined by UNION, with the final ORDER BY
+
+private:
+    std::vector<TAccessSqlToken> FTokens;
+    std::size_t FPos = 0;
+    int FExpressionSubquery = 0; //!< inside IN (SELECT), EXISTS or a scalar subquery
+    int FDepth = 0; //!< nesting of the recursive descent, bounded against stack exhaustion
+
+    class TDepthGuard;
+
+    // token cursor
+    const TAccessSqlToken& Peek(std::size_t ahead = 0) const;
+    const TAccessSqlToken& Take();
+    bool TakeKeyword(std::string_view keyword);
+    bool TakeSymbol(std::string_view symbol);
+    void ExpectKeyword(std::string_view keyword);
+    void ExpectSymbol(std::string_view symbol);
+    [[noreturn]] void FailUnexpected(std::string_view expected) const;
+
+    // statements
+    std::string Statement();
+    void RejectStatement(const TAccessSqlToken& first) const;
+    std::string Query();
+    std::string ExpressionSubquery();
+    TQuery QueryOperand();
+    TSelectCore SelectCore();
+    std::string EmitCore(const TSelectCore& core) const;
+    std::string TopLimit(const TSelectCore& core) const;
+    std::string SelectList(int& exprCounter);
+    std::string FromList(bool& singleSource);
+    std::string JoinedTable(bool leftmost, bool& singleSource);
+    std::string TablePrimary(bool leftmost, bool& singleSource);
+    std::string OptionalAlias(bool allowBare);
+    std::vector<std::string> OrderByTerms(bool compound);
+
+    // expressions, lowest precedence first
+    TExpr Expression();
+    TExpr ImpExpr();
+    TExpr EqvExpr();
+    TExpr XorExpr();
+    TExpr OrExpr();
+    TExpr AndExpr();
+    TExpr NotExpr();
+    TExpr Comparison();
+    TExpr ConcatExpr();
+    TExpr Additive();
+    TExpr ModExpr();
+    TExpr IntDivExpr();
+    TExpr Multiplicative();
+    TExpr Unary();
+    TExpr Power();
+    TExpr Primary();
+    TExpr NameReference();
+    TExpr FunctionCall();
+    TExpr Predicate(TExpr left, bool negated);
+};
+
+} // namespace tabulex

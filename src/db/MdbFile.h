@@ -1,0 +1,117 @@
+#pragma once
+
+#include "db/MdbCatalog.h"
+#include "db/MdbHeader.h"
+
+#include <cstdint>
+#include <glib.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+// glib.h must precede mdbtools.h in C++.
+#include <mdbtools.h>
+
+namespace tabulex {
+
+class TMdbTable;
+
+//! Closes a libmdb handle inside an output guard.
+struct TMdbHandleCloser {
+    void operator()(MdbHandle* handle) const;
+};
+using TMdbHandlePtr = std::unique_ptr<MdbHandle, TMdbHandleCloser>;
+
+//! Frees a table definition read through libmdb; the catalog entry it points to is ours.
+struct TMdbTableDefFree {
+    void operator()(MdbTableDef* definition) const;
+};
+using TMdbTableDefPtr = std::unique_ptr<MdbTableDef, TMdbTableDefFree>;
+
+//! An open Access database file: the mapped bytes, the header, the libmdb handle that reads
+//! table definitions, the catalog and the table definitions read so far. Held by
+//! std::shared_ptr; every cursor keeps the file alive. Not for use from several threads at
+//! once.
+class TMdbFile : public std::enable_shared_from_this<TMdbFile> {
+public:
+    struct TOptions {
+        std::string Password; //!< the database password, if any
+        //! Code page of Jet3 text when the file does not name one (an iconv name).
+        std::string CodePage = "CP1252";
+    };
+    //! Complex column values by the key stored in the row, already joined with ";".
+    using TComplexValues = std::unordered_map<std::int32_t, std::string>;
+
+    //! Opens a file. Throws EDbFileNotFound, EDbNotAccessFile, EDbDamaged, EDbEncrypted or
+    //! EDbWrongPassword with a message naming the file.
+    static std::shared_ptr<TMdbFile> Open(const std::string& path, const TOptions& options);
+    //! Opens a database image held in memory; name stands for the path in messages.
+    static std::shared_ptr<TMdbFile> OpenImage(std::string image, const std::string& name,
+                                               const TOptions& options);
+    ~TMdbFile();
+    TMdbFile(const TMdbFile&) = delete;
+    TMdbFile& operator=(const TMdbFile&) = delete;
+
+    const std::string& Path() const { return FPath; }
+    const TMdbHeader& Header() const { return FHeader; }
+    bool IsJet3() const { return FHeader.IsJet3(); }
+    std::uint32_t PageSize() const { return FHeader.PageSize(); }
+    std::uint32_t PageCount() const { return static_cast<std::uint32_t>(FSize / PageSize()); }
+    //! Offset of the row count on a data page (the row offsets follow it).
+    std::uint32_t RowCountOffset() const { return IsJet3() ? 8 : 12; }
+
+    //! A page, decoded when the file encodes its pages; nullptr beyond the end of the file.
+    //! The pointer stays valid until buffer is used again.
+    const std::uint8_t* ReadPage(std::uint32_t page, std::vector<std::uint8_t>& buffer) const;
+
+    //! The handle that reads table definitions and the catalog.
+    MdbHandle* MainHandle() const { return FHandle.get(); }
+    //! A handle of its own for one cursor (libmdb keeps the current page in the handle).
+    TMdbHandlePtr NewHandle() const;
+
+    //! Appends stored text as UTF-8: UTF-16 (plain or compressed) for Jet4 and ACE, the
+    //! file's code page for Jet3.
+    void AppendText(std::string& out, const std::uint8_t* data, std::size_t size) const;
+    //! The code page used for Jet3 text, e.g. "CP1252".
+    const std::string& CodePage() const { return FCodePage; }
+
+    const TMdbCatalog& Catalog() const { return FCatalog; }
+    //! A table's definition (user or system table), read on first use; nullptr when there is
+    //! no such table. Throws EDbDamaged when the definition cannot be read.
+    std::shared_ptr<const TMdbTable> Table(std::string_view name);
+    std::shared_ptr<const TMdbTable> TableById(std::int32_t id);
+    //! The values of a complex column, read from its hidden table on first use.
+    std::shared_ptr<const TComplexValues> ComplexValues(const TMdbTable& table, int column);
+
+    //! The message of a damaged file, with what libmdb printed last when it helps.
+    std::string DamagedMessage(const std::string& detail) const;
+
+private:
+    TMdbFile() = default;
+    void Initialise(const TOptions& options);
+    void MapFile();
+    void OpenHandle();
+    void SetUpText(MdbHandle* handle) const;
+    void ReadComplexValues(const std::shared_ptr<const TMdbTable>& flat,
+                           const std::string& columnName, TComplexValues& values);
+
+    std::string FPath;
+    std::string FImage; // owns the bytes of an in-memory image
+    void* FMap = nullptr;
+    std::size_t FSize = 0;
+    const std::uint8_t* FData = nullptr;
+    TMdbHeader FHeader;
+    std::string FCodePage;
+    void* FCodePageIconv = nullptr;
+    TMdbHandlePtr FHandle;
+    TMdbCatalog FCatalog;
+    std::map<std::int32_t, std::shared_ptr<const TMdbTable>> FTables;
+    std::vector<TMdbComplexColumnRef> FComplexColumns;
+    bool FComplexColumnsRead = false;
+    std::map<std::pair<std::int32_t, int>, std::shared_ptr<const TComplexValues>> FComplexValues;
+};
+
+} // namespace tabulex

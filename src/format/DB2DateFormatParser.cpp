@@ -1,0 +1,38 @@
+#include "format/DB2DateFormatParser.h"
+
+#include "format/TextRoutines.h"
+
+namespace tabulex {
+
+using namespace formattext;
+
+namespace {
+std::string FractionTemplate(int n) {
+    return "FF" + std::to_string(n);
+}
+} // namespace
+
+std::string TDB2DateFormatParser::TranslateDateFormat(std::string_view format) const {
+    return ToUpper(ReplaceFractionLetters(format, FractionTemplate));
+}
+
+std::string TDB2DateFormatParser::FieldTypeDateFormat(std::string_view format, TFieldType) const {
+    std::string f = PrepareFieldFormat(format);
+    f = ReplaceAll(f, "EXCEL DATETIME", "YYYY-MM-DD HH24:MI:SS");
+    f = ReplaceAll(f, "EXCEL DATE", "YYYY-MM-DD");
+    f = ReplaceAll(f, "EXCEL TIME", "HH24:MI:SS");
+    f = ReplaceAll(ReplaceAll(f, " TZR", ""), "TZR", "");
+    f = ReplaceFirst(f, "T", " ");
+    return EndsWith(f, "Z") ? f.substr(0, f.size() - 1) : f;
+}
+
+std::string TDB2DateFormatParser::CleanValue(const std::string& value, const std::string& a) {
+    std::string v = TranslateAmPm(value, a);
+    v = TranslateMonthNames(v, a);
+    v = UnwrapIsoDate(v, a);
+    v = RemoveTimeZone(v, a);
+    v = ReplaceTSeparator(v);
+    return RemoveTrailingZ(v);
+}
+
+} // namespace tabulex

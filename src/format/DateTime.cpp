@@ -1,0 +1,605 @@
+#include "format/DateTime.h"
+
+#include "format/Regex.h"
+#include "format/TextRoutines.h"
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace tabulex {
+
+namespace {
+
+using namespace formattext;
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr long long MsPerDay = 86400000;
+// 1899-12-30 as days since 1970-01-01.
+constexpr long long SerialEpochDays = -25569;
+
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void CivilFromDays(long long z, int& year, int& month, int& day) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
+}
+
+std::string Pad(int value, int width) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (static_cast<int>(digits.size()) < width)
+        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+    return value < 0 ? "-" + digits : digits;
+}
+
+// ---- pattern tokens -------------------------------------------------------------------
+
+enum class TTok {
+    Literal,
+    Year2,
+    Year4,
+    Month,
+    Month2,
+    MonthShort,
+    MonthLong,
+    Day,
+    Day2,
+    DayShort,
+    DayLong,
+    Hour,
+    Hour2,
+    Minute,
+    Minute2,
+    Second,
+    Second2,
+    Milli,
+    Milli3,
+    AmPmUpper,
+    AmPmLower,
+    AmPmLetter,
+    AmPmLocale,
+    DateSep,
+    TimeSep
+};
+
+struct TToken {
+    TTok Kind;
+    std::string Text; // literal text, or the pattern text of an AM/PM token (for its case)
+};
+
+bool IsHourToken(TTok kind) {
+    return kind == TTok::Hour || kind == TTok::Hour2;
+}
+
+size_t RunLength(std::string_view p, size_t i) {
+    size_t n = 1;
+    while (i + n < p.size() && Upper(p[i + n]) == Upper(p[i]))
+        ++n;
+    return n;
+}
+
+void Tokenize(std::string_view p, const TFormatSettings& s, std::vector<TToken>& out, int depth);
+
+bool LastFormatTokenIsHour(const std::vector<TToken>& out) {
+    for (auto it = out.rbegin(); it != out.rend(); ++it) {
+        if (it->Kind == TTok::Literal || it->Kind == TTok::TimeSep || it->Kind == TTok::DateSep)
+            continue;
+        return IsHourToken(it->Kind);
+    }
+    return false;
+}
+
+void PushLiteral(std::vector<TToken>& out, std::string_view text) {
+    if (!out.empty() && out.back().Kind == TTok::Literal)
+        out.back().Text.append(text);
+    else
+        out.push_back({TTok::Literal, std::string(text)});
+}
+
+void Tokenize(std::string_view p, const TFormatSettings& s, std::vector<TToken>& out, int depth) {
+    size_t i = 0;
+    while (i < p.size()) {
+        const char c = Upper(p[i]);
+        const size_t n = RunLength(p, i);
+        if (p[i] == '"' || p[i] == '\'') {
+            size_t end = p.find(p[i], i + 1);
+            if (end == std::string_view::npos)
+                end = p.size();
+            PushLiteral(out, p.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else if (c == 'Y') {
+            out.push_back({n >= 3 ? TTok::Year4 : TTok::Year2, {}});
+            i += n;
+        } else if (c == 'M') {
+            const size_t take = n > 4 ? 4 : n;
+            if (take <= 2 && LastFormatTokenIsHour(out))
+                out.push_back({take == 1 ? TTok::Minute : TTok::Minute2, {}});
+            else
+                out.push_back({take == 1   ? TTok::Month
+                               : take == 2 ? TTok::Month2
+                               : take == 3 ? TTok::MonthShort
+                                           : TTok::MonthLong,
+                               {}});
+            i += take;
+        } else if (c == 'D') {
+            const size_t take = n > 6 ? 6 : n;
+            if (take == 5 && depth < 2)
+                Tokenize(s.ShortDateFormat, s, out, depth + 1);
+            else if (take == 6 && depth < 2)
+                Tokenize(s.LongDateFormat, s, out, depth + 1);
+            else if (take <= 4)
+                out.push_back({take == 1   ? TTok::Day
+                               : take == 2 ? TTok::Day2
+                               : take == 3 ? TTok::DayShort
+                                           : TTok::DayLong,
+                               {}});
+            i += take;
+        } else if (c == 'H') {
+            out.push_back({n == 1 ? TTok::Hour : TTok::Hour2, {}});
+            i += n > 2 ? 2 : n;
+        } else if (c == 'N') {
+            out.push_back({n == 1 ? TTok::Minute : TTok::Minute2, {}});
+            i += n > 2 ? 2 : n;
+        } else if (c == 'S') {
+            out.push_back({n == 1 ? TTok::Second : TTok::Second2, {}});
+            i += n > 2 ? 2 : n;
+        } else if (c == 'Z') {
+            out.push_back({n >= 3 ? TTok::Milli3 : TTok::Milli, {}});
+            i += n >= 3 ? 3 : 1;
+        } else if (c == 'T' && depth < 2) {
+            Tokenize(n >= 2 ? s.LongTimeFormat : s.ShortTimeFormat, s, out, depth + 1);
+            i += n >= 2 ? 2 : 1;
+        } else if (c == 'C' && depth < 2) {
+            Tokenize(s.ShortDateFormat, s, out, depth + 1);
+            PushLiteral(out, " ");
+            Tokenize(s.LongTimeFormat, s, out, depth + 1);
+            i += 1;
+        } else if (c == 'A' && EqualsIgnoreCase(p.substr(i, 5), "AM/PM")) {
+            out.push_back({TTok::AmPmUpper, std::string(p.substr(i, 5))});
+            i += 5;
+        } else if (c == 'A' && EqualsIgnoreCase(p.substr(i, 3), "A/P")) {
+            out.push_back({TTok::AmPmLetter, std::string(p.substr(i, 3))});
+            i += 3;
+        } else if (c == 'A' && EqualsIgnoreCase(p.substr(i, 4), "AMPM")) {
+            out.push_back({TTok::AmPmLocale, {}});
+            i += 4;
+        } else if (p[i] == '/') {
+            out.push_back({TTok::DateSep, {}});
+            i += 1;
+        } else if (p[i] == ':') {
+            out.push_back({TTok::TimeSep, {}});
+            i += 1;
+        } else {
+            PushLiteral(out, p.substr(i, 1));
+            i += 1;
+        }
+    }
+}
+
+std::vector<TToken> Tokenize(std::string_view pattern, const TFormatSettings& s) {
+    std::vector<TToken> tokens;
+    Tokenize(pattern, s, tokens, 0);
+    // The AM/PM token of the regional style keeps the case of the letters as written.
+    for (TToken& t : tokens) {
+        if (t.Kind == TTok::AmPmUpper && t.Text == ToLower(t.Text))
+            t.Kind = TTok::AmPmLower;
+    }
+    return tokens;
+}
+
+bool HasAmPm(const std::vector<TToken>& tokens) {
+    for (const TToken& t : tokens) {
+        if (t.Kind == TTok::AmPmUpper || t.Kind == TTok::AmPmLower || t.Kind == TTok::AmPmLetter ||
+            t.Kind == TTok::AmPmLocale)
+            return true;
+    }
+    return false;
+}
+
+int DayOfWeek(const TDateTime& v) {
+    // 0 = Sunday, as the regional settings order day names.
+    long long days =
+        DaysFromCivil(v.Year, static_cast<unsigned>(v.Month), static_cast<unsigned>(v.Day));
+    return static_cast<int>(((days % 7) + 11) % 7);
+}
+
+std::string EscapeRegex(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ') {
+            out += "\\s+";
+            continue;
+        }
+        if (std::string_view("\\^$.|?*+()[]{}-/#").find(c) != std::string_view::npos)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// ---- reading --------------------------------------------------------------------------
+
+enum class TRole { None, Year2, Year4, Month, MonthName, Day, Hour, Minute, Second, Milli, AmPm };
+
+struct TReadPattern {
+    std::unique_ptr<TRegex> Regex;
+    std::vector<TRole> Roles; // one per capture
+    bool TwelveHour = false;
+};
+
+TReadPattern BuildReadPattern(std::string_view pattern, const TFormatSettings& s) {
+    std::vector<TToken> tokens = Tokenize(pattern, s);
+    TReadPattern read;
+    read.TwelveHour = HasAmPm(tokens);
+    std::string re = "^\\s*";
+    auto capture = [&](const char* text, TRole role) {
+        re += text;
+        read.Roles.push_back(role);
+    };
+    for (const TToken& t : tokens) {
+        switch (t.Kind) {
+        case TTok::Literal:
+            re += EscapeRegex(t.Text);
+            break;
+        case TTok::DateSep:
+            re += EscapeRegex(s.DateSeparator);
+            break;
+        case TTok::TimeSep:
+            re += EscapeRegex(s.TimeSeparator);
+            break;
+        case TTok::Year2:
+            capture("(\\d{2})", TRole::Year2);
+            break;
+        case TTok::Year4:
+            capture("(\\d{4})", TRole::Year4);
+            break;
+        case TTok::Month:
+        case TTok::Month2:
+            capture("(\\d{1,2})", TRole::Month);
+            break;
+        case TTok::MonthShort:
+        case TTok::MonthLong:
+            capture("([^\\d\\s]+?)", TRole::MonthName);
+            break;
+        case TTok::Day:
+        case TTok::Day2:
+            capture("(\\d{1,2})", TRole::Day);
+            break;
+        case TTok::DayShort:
+        case TTok::DayLong:
+            re += "[^\\d\\s]+?";
+            break;
+        case TTok::Hour:
+        case TTok::Hour2:
+            capture("(\\d{1,2})", TRole::Hour);
+            break;
+        case TTok::Minute:
+        case TTok::Minute2:
+            capture("(\\d{1,2})", TRole::Minute);
+            break;
+        case TTok::Second:
+        case TTok::Second2:
+            capture("(\\d{1,2})", TRole::Second);
+            break;
+        case TTok::Milli:
+        case TTok::Milli3:
+            capture("(\\d{1,3})", TRole::Milli);
+            break;
+        default:
+            capture("([^\\d\\s]+)", TRole::AmPm);
+            break;
+        }
+    }
+    re += "\\s*$";
+    read.Regex = std::make_unique<TRegex>(re);
+    return read;
+}
+
+const TReadPattern& CachedReadPattern(std::string_view pattern, const TFormatSettings& s) {
+    // Values of one column share one pattern; compiling once per pattern keeps reading cheap.
+    thread_local std::map<std::string, TReadPattern> cache;
+    std::string key = std::string(pattern) + '\x1f' + s.DateSeparator + '\x1f' + s.TimeSeparator +
+                      '\x1f' + s.ShortDateFormat + '\x1f' + s.LongDateFormat + '\x1f' +
+                      s.ShortTimeFormat + '\x1f' + s.LongTimeFormat;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 64)
+            cache.clear();
+        it = cache.emplace(key, BuildReadPattern(pattern, s)).first;
+    }
+    return it->second;
+}
+
+int MonthOfName(std::string_view name, const TFormatSettings& s) {
+    static const char* english[12] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                      "jul", "aug", "sep", "oct", "nov", "dec"};
+    std::string word = Trim(name);
+    for (int m = 0; m < 12; ++m) {
+        if (EqualsIgnoreCase(word, s.LongMonthNames[m]) ||
+            EqualsIgnoreCase(word, s.ShortMonthNames[m]))
+            return m + 1;
+    }
+    for (int m = 0; m < 12; ++m) {
+        if (StartsWith(ToLower(word), english[m]))
+            return m + 1;
+    }
+    return 0;
+}
+
+int TwoDigitYear(int yy) {
+    // The usual sliding window: the century that puts the year within 50 years of today.
+    const auto today = std::chrono::year_month_day(
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+    const int base = static_cast<int>(today.year()) - 50;
+    int year = yy + base / 100 * 100;
+    if (year < base)
+        year += 100;
+    return year;
+}
+
+} // namespace
+
+bool IsValidDate(int year, int month, int day) {
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
+                         int millisecond) {
+    if (!IsValidDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
+        throw std::runtime_error("Invalid date or time: " + Pad(year, 4) + "-" + Pad(month, 2) +
+                                 "-" + Pad(day, 2) + " " + Pad(hour, 2) + ":" + Pad(minute, 2) +
+                                 ":" + Pad(second, 2) + "." + Pad(millisecond, 3));
+    return {year, month, day, hour, minute, second, millisecond};
+}
+
+double DateTimeToSerial(const TDateTime& v) {
+    const double days = static_cast<double>(
+        DaysFromCivil(v.Year, static_cast<unsigned>(v.Month), static_cast<unsigned>(v.Day)) -
+        SerialEpochDays);
+    const double time =
+        ((v.Hour * 60.0 + v.Minute) * 60.0 + v.Second + v.Millisecond / 1000.0) / 86400.0;
+    // Before the epoch the fraction still counts forward within the day, so it is subtracted.
+    return days < 0 ? days - time : days + time;
+}
+
+TDateTime SerialToDateTime(double serial) {
+    // Serials of 0001-01-01 and 9999-12-31 end of day.
+    if (!std::isfinite(serial) || serial < -693593.0 || serial >= 2958466.0)
+        throw std::runtime_error("Invalid date serial: " + std::to_string(serial));
+    double whole = std::trunc(serial);
+    long long ms = std::llround(std::fabs(serial - whole) * MsPerDay);
+    long long days = static_cast<long long>(whole);
+    if (ms >= MsPerDay) {
+        ms -= MsPerDay;
+        days += serial < 0 ? -1 : 1;
+    }
+    TDateTime v;
+    CivilFromDays(days + SerialEpochDays, v.Year, v.Month, v.Day);
+    if (v.Year < 1 || v.Year > 9999)
+        throw std::runtime_error("Invalid date serial: " + std::to_string(serial));
+    v.Hour = static_cast<int>(ms / 3600000);
+    v.Minute = static_cast<int>(ms / 60000 % 60);
+    v.Second = static_cast<int>(ms / 1000 % 60);
+    v.Millisecond = static_cast<int>(ms % 1000);
+    return v;
+}
+
+std::string FormatDateTime(std::string_view pattern, const TDateTime& v, const TFormatSettings& s) {
+    std::vector<TToken> tokens = Tokenize(pattern, s);
+    const bool twelve = HasAmPm(tokens);
+    const int hour = twelve ? (v.Hour % 12 == 0 ? 12 : v.Hour % 12) : v.Hour;
+    const bool pm = v.Hour >= 12;
+    std::string out;
+    for (const TToken& t : tokens) {
+        switch (t.Kind) {
+        case TTok::Literal:
+            out += t.Text;
+            break;
+        case TTok::DateSep:
+            out += s.DateSeparator;
+            break;
+        case TTok::TimeSep:
+            out += s.TimeSeparator;
+            break;
+        case TTok::Year2:
+            out += Pad(v.Year % 100, 2);
+            break;
+        case TTok::Year4:
+            out += Pad(v.Year, 4);
+            break;
+        case TTok::Month:
+            out += std::to_string(v.Month);
+            break;
+        case TTok::Month2:
+            out += Pad(v.Month, 2);
+            break;
+        case TTok::MonthShort:
+            out += s.ShortMonthNames[v.Month - 1];
+            break;
+        case TTok::MonthLong:
+            out += s.LongMonthNames[v.Month - 1];
+            break;
+        case TTok::Day:
+            out += std::to_string(v.Day);
+            break;
+        case TTok::Day2:
+            out += Pad(v.Day, 2);
+            break;
+        case TTok::DayShort:
+            out += s.ShortDayNames[DayOfWeek(v)];
+            break;
+        case TTok::DayLong:
+            out += s.LongDayNames[DayOfWeek(v)];
+            break;
+        case TTok::Hour:
+            out += std::to_string(hour);
+            break;
+        case TTok::Hour2:
+            out += Pad(hour, 2);
+            break;
+        case TTok::Minute:
+            out += std::to_string(v.Minute);
+            break;
+        case TTok::Minute2:
+            out += Pad(v.Minute, 2);
+            break;
+        case TTok::Second:
+            out += std::to_string(v.Second);
+            break;
+        case TTok::Second2:
+            out += Pad(v.Second, 2);
+            break;
+        case TTok::Milli:
+            out += std::to_string(v.Millisecond);
+            break;
+        case TTok::Milli3:
+            out += Pad(v.Millisecond, 3);
+            break;
+        case TTok::AmPmUpper:
+            out += pm ? "PM" : "AM";
+            break;
+        case TTok::AmPmLower:
+            out += pm ? "pm" : "am";
+            break;
+        case TTok::AmPmLetter:
+            out += t.Text[0] == 'a' ? (pm ? "p" : "a") : (pm ? "P" : "A");
+            break;
+        case TTok::AmPmLocale:
+            out += pm ? s.TimePMString : s.TimeAMString;
+            break;
+        }
+    }
+    return out;
+}
+
+std::optional<TDateTime> ReadDateTime(std::string_view text, std::string_view pattern,
+                                      const TFormatSettings& s) {
+    const TReadPattern& read = CachedReadPattern(pattern, s);
+    std::optional<TRegexMatch> m = read.Regex->Search(text);
+    if (!m)
+        return std::nullopt;
+    int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, milli = 0;
+    int amPm = 0; // 1 am, 2 pm
+    for (size_t g = 0; g < read.Roles.size(); ++g) {
+        std::string_view part = m->Group(g + 1);
+        const int number = IsDigits(part) ? std::stoi(std::string(part)) : -1;
+        switch (read.Roles[g]) {
+        case TRole::Year2:
+            year = TwoDigitYear(number);
+            break;
+        case TRole::Year4:
+            year = number;
+            break;
+        case TRole::Month:
+            month = number;
+            break;
+        case TRole::MonthName:
+            month = MonthOfName(part, s);
+            break;
+        case TRole::Day:
+            day = number;
+            break;
+        case TRole::Hour:
+            hour = number;
+            break;
+        case TRole::Minute:
+            minute = number;
+            break;
+        case TRole::Second:
+            second = number;
+            break;
+        case TRole::Milli:
+            milli = number * (part.size() == 1 ? 100 : part.size() == 2 ? 10 : 1);
+            break;
+        case TRole::AmPm: {
+            std::string word = ToUpper(part);
+            if (word == "AM" || word == "A" || EqualsIgnoreCase(part, s.TimeAMString))
+                amPm = 1;
+            else if (word == "PM" || word == "P" || EqualsIgnoreCase(part, s.TimePMString))
+                amPm = 2;
+            else
+                return std::nullopt;
+            break;
+        }
+        case TRole::None:
+            break;
+        }
+    }
+    if (read.TwelveHour) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (amPm == 2 ? 12 : 0);
+    }
+    if (!IsValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return TDateTime{year, month, day, hour, minute, second, milli};
+}
+
+std::string RegionalDateTimeText(const TDateTime& value, TFieldType type,
+                                 const TFormatSettings& s) {
+    if (type == ftDate)
+        return FormatDateTime(s.ShortDateFormat, value, s);
+    if (type == ftTime)
+        return FormatDateTime(s.LongTimeFormat, value, s);
+    std::string text = FormatDateTime(s.ShortDateFormat, value, s);
+    if (value.Hour || value.Minute || value.Second || value.Millisecond)
+        text += " " + FormatDateTime(s.LongTimeFormat, value, s);
+    return text;
+}
+
+TDateTime ReadRegionalDateTime(std::string_view text, TFieldType type, const TFormatSettings& s) {
+    std::optional<TDateTime> value;
+    std::string expected;
+    if (type == ftTime) {
+        expected = s.LongTimeFormat;
+        value = ReadDateTime(text, s.LongTimeFormat, s);
+        if (!value)
+            value = ReadDateTime(text, "hh:nn:ss", TFormatSettings::CLocale());
+    } else {
+        expected = s.ShortDateFormat;
+        value = ReadDateTime(text, s.ShortDateFormat, s);
+        if (type != ftDate) {
+            expected += " " + s.LongTimeFormat;
+            if (!value)
+                value = ReadDateTime(text, s.ShortDateFormat + " " + s.LongTimeFormat, s);
+        }
+        const TFormatSettings iso = TFormatSettings::CLocale();
+        for (const char* form : {"yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss", "yyyy-mm-dd hh:nn:ss.zzz",
+                                 "yyyy-mm-dd'T'hh:nn:ss", "yyyy-mm-dd'T'hh:nn:ss.zzz"}) {
+            if (!value)
+                value = ReadDateTime(text, form, iso);
+        }
+    }
+    if (!value)
+        throw std::runtime_error("'" + std::string(text) + "' is not a valid " +
+                                 std::string(FieldTypeName(type)) + " value (expected " + expected +
+                                 ")");
+    return *value;
+}
+
+} // namespace tabulex

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "run/ConvertItem.h"
+#include "session/ConvertTypeOptions.h"
+#include "session/RecentList.h"
+#include "session/SessionObjectFactory.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tabulex {
+
+class TConvertMiscOptions;
+class TConvertRowsSelectOptions;
+class TDestSetOptions;
+class TItemMapOptions;
+class TSourceSetOptions;
+
+//! The file-bound part of a session: its file name, backup and recent-file list.
+class TTaskSession : public TObject {
+public:
+    std::string_view ClassName() const override { return "TTaskSession"; }
+    void ApplyFileSetting(const TSessionFileSetting& setting);
+
+    TRecentList RecentList;
+    std::string Filter;
+    std::string DefaultExt;
+    std::string Section;
+    std::string FileName;
+};
+
+//! One export job: six option objects in a fixed order, saved and loaded as a unit, and the
+//! current item that the executor runs.
+class TConvertSession : public TTaskSession {
+public:
+    TConvertSession(std::unique_ptr<TConvertTypeOptions> typeOptions,
+                    TSessionObjectFactory& factory);
+    ~TConvertSession() override;
+
+    std::string_view ClassName() const override { return "TConvertSession"; }
+
+    int ItemCount() const;
+    //! Makes item index (from 0) the current item of ConvertItem.
+    void ConfigOne(int index);
+    void AfterConvertOne(int index);
+    std::string SourceItemName();
+    std::string DestItemName();
+    std::string Describe() const;
+
+    //! Saves to fileName, keeping an earlier file as fileName + ".bak".
+    void SaveToFile(const std::string& fileName);
+    //! Writes every option object into fileName, leaving FileName and the recent list alone.
+    void SaveModels(const std::string& fileName) const;
+    void LoadFromFile(const std::string& fileName);
+    bool Equals(const TConvertSession& other) const;
+    bool IsBlank() const;
+    std::unique_ptr<TConvertSession> NewOfSameType() const;
+    bool IsModified() const;
+    std::string Caption() const;
+
+    TConvertTypeOptions& ConvertTypeOptions() { return *FTypeOptions; }
+    const TConvertTypeOptions& ConvertTypeOptions() const { return *FTypeOptions; }
+    TSourceSetOptions& SourceSet() { return *FSourceSet; }
+    TDestSetOptions& DestSet() { return *FDestSet; }
+    TItemMapOptions& ItemMap() { return *FItemMap; }
+    TConvertRowsSelectOptions& RowsSelectOptions() { return *FRowsSelect; }
+    TConvertMiscOptions& MiscOptions() { return *FMisc; }
+    TConvertItem& ConvertItem() { return FConvertItem; }
+    const std::vector<TDataConvertModel*>& Models() const { return FModels; }
+
+private:
+    TSessionObjectFactory& FFactory;
+    std::unique_ptr<TConvertTypeOptions> FTypeOptions;
+    std::unique_ptr<TSourceSetOptions> FSourceSet;
+    std::unique_ptr<TDestSetOptions> FDestSet;
+    std::unique_ptr<TItemMapOptions> FItemMap;
+    std::unique_ptr<TConvertRowsSelectOptions> FRowsSelect;
+    std::unique_ptr<TConvertMiscOptions> FMisc;
+    std::vector<TDataConvertModel*> FModels;
+    TConvertItem FConvertItem;
+};
+
+} // namespace tabulex

@@ -1,0 +1,46 @@
+#include "session/RecentList.h"
+
+#include "platform/SettingsStore.h"
+
+#include <algorithm>
+
+namespace tabulex {
+
+namespace {
+std::string ValueName(std::size_t index) {
+    return "File" + std::to_string(index + 1);
+}
+} // namespace
+
+std::vector<std::string> TRecentList::Entries() const {
+    std::vector<std::string> entries;
+    if (FKeyPath.empty())
+        return entries;
+    TSettingsStore& store = TSettingsStore::Instance();
+    for (std::size_t i = 0; i < MaxEntries; ++i) {
+        std::string name = store.ReadString(FKeyPath, ValueName(i));
+        if (!name.empty())
+            entries.push_back(name);
+    }
+    return entries;
+}
+
+void TRecentList::Add(const std::string& name) {
+    if (FKeyPath.empty())
+        return;
+    std::vector<std::string> entries = Entries();
+    std::erase(entries, name);
+    entries.insert(entries.begin(), name);
+    entries.resize(std::min(entries.size(), MaxEntries));
+    TSettingsStore& store = TSettingsStore::Instance();
+    store.BeginUpdate();
+    for (std::size_t i = 0; i < MaxEntries; ++i) {
+        if (i < entries.size())
+            store.WriteString(FKeyPath, ValueName(i), entries[i]);
+        else if (store.ValueExists(FKeyPath, ValueName(i)))
+            store.DeleteValue(FKeyPath, ValueName(i));
+    }
+    store.EndUpdate();
+}
+
+} // namespace tabulex

@@ -1,0 +1,9 @@
+#include "source/DBFDBHelper.h"
+
+namespace tabulex {
+
+std::string TDBFDBHelper::QuoteName(std::string_view name) const {
+    return QuoteWith(name, '[', ']');
+}
+
+} // namespace tabulex

@@ -1,0 +1,231 @@
+#include "source/DBHelper.h"
+
+#include "format/TextRoutines.h"
+#include "source/AccessDBHelper.h"
+#include "source/DB2DBHelper.h"
+#include "source/DBFDBHelper.h"
+#include "source/MsSqlDBHelper.h"
+#include "source/MysqlDBHelper.h"
+#include "source/OracleDBHelper.h"
+#include "source/PostgresDBHelper.h"
+#include "source/SqliteDBHelper.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace tabulex {
+
+using namespace formattext;
+
+std::string NormalizeDBType(std::string_view text) {
+    const std::string lower = ToLower(text);
+    if (Contains(lower, "postgres"))
+        return "Postgres";
+    if (Contains(lower, "sql server"))
+        return "MsSql";
+    if (Contains(lower, "mysql"))
+        return "Mysql";
+    if (Contains(lower, "sqlite"))
+        return "Sqlite";
+    if (Contains(lower, "dbf"))
+        return "DBF";
+    return std::string(text);
+}
+
+std::string DBTypeProviderName(std::string_view dbType) {
+    if (dbType == "MsSql")
+        return "SQL Server";
+    if (dbType == "Mysql")
+        return "MySQL";
+    if (dbType == "Postgres")
+        return "PostgreSQL";
+    if (dbType == "Sqlite")
+        return "SQLite";
+    return std::string(dbType);
+}
+
+std::string ExpandDBTypeCode(std::string_view code) {
+    if (code == "My")
+        return "Mysql";
+    if (code == "Ora")
+        return "Oracle";
+    if (code == "PG")
+        return "Postgres";
+    if (code == "Sql")
+        return "MsSql";
+    if (code == "Mdb")
+        return "Access";
+    return std::string(code);
+}
+
+std::string TDBHelper::QuoteName(std::string_view name) const {
+    return std::string(name);
+}
+
+std::string TDBHelper::EscapeString(std::string_view text) const {
+    return ReplaceAll(text, "'", "''");
+}
+
+std::string TDBHelper::UpsertStatement(std::string_view, std::string_view,
+                                       const std::vector<std::string>&,
+                                       const std::vector<std::string>&, std::string_view) const {
+    const std::string type = DBType().empty() ? std::string(ClassName()) : std::string(DBType());
+    throw std::runtime_error("Upsert statements are not supported for the database type " + type);
+}
+
+std::string TDBHelper::ValueExpression(std::string_view paramName, std::string_view) const {
+    return ":" + std::string(paramName);
+}
+
+std::string TDBHelper::LargeObjectValueExpression(std::string_view paramName,
+                                                  std::string_view) const {
+    return ":" + std::string(paramName);
+}
+
+std::string TDBHelper::GetStringToDateFunction(TFieldType) const {
+    if (ConvertsStringToDate())
+        throw std::runtime_error("Class: " + std::string(ClassName()) +
+                                 " Should implement GetStringToDateFunction");
+    return {};
+}
+
+std::string TDBHelper::TopRows(std::string_view sql, int) const {
+    return std::string(sql);
+}
+
+std::string TDBHelper::FormattedDateColumn(std::string_view name, std::string_view) const {
+    return QuoteName(name);
+}
+
+std::string TDBHelper::FormattedNumberColumn(std::string_view name, std::string_view) const {
+    return QuoteName(name);
+}
+
+std::string TDBHelper::QualifiedName(std::string_view schema, std::string_view table) const {
+    const std::string s = Trim(schema);
+    const std::string t = QuoteName(Trim(table));
+    return s.empty() ? t : QuoteName(s) + "." + t;
+}
+
+std::string TDBHelper::JoinQuotedNames(const std::vector<std::string>& names) const {
+    std::string result;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i)
+            result += ",";
+        result += QuoteName(names[i]);
+    }
+    return result;
+}
+
+bool TDBHelper::IsQuotedChain(std::string_view name, char open, char close, bool doubledClose) {
+    size_t i = 0;
+    bool quoted = false;
+    const size_t n = name.size();
+    while (true) {
+        if (i < n && name[i] == open) {
+            ++i;
+            while (true) {
+                if (i >= n)
+                    return false;
+                if (name[i] == close) {
+                    if (doubledClose && i + 1 < n && name[i + 1] == close) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            quoted = true;
+        } else {
+            const size_t start = i;
+            while (i < n && (std::isalnum(static_cast<unsigned char>(name[i])) || name[i] == '_' ||
+                             name[i] == '$' || name[i] == '#'))
+                ++i;
+            if (i == start)
+                return false;
+        }
+        if (i == n)
+            return quoted;
+        if (name[i] != '.')
+            return false;
+        ++i;
+    }
+}
+
+std::string TDBHelper::QuoteWith(std::string_view name, char open, char close) {
+    if (name.find(open) != std::string_view::npos && IsQuotedChain(name, open, close, true))
+        return std::string(name);
+    const std::string closeText(1, close);
+    return open + ReplaceAll(name, closeText, closeText + closeText) + close;
+}
+
+TDBHelper::TUpsertParts TDBHelper::UpsertParts(std::string_view schema, std::string_view table,
+                                               const std::vector<std::string>& valueExpressions,
+                                               const std::vector<std::string>& fieldNames,
+                                               std::string_view keyField) const {
+    if (valueExpressions.size() != fieldNames.size())
+        throw std::runtime_error("Upsert statement: " + std::to_string(fieldNames.size()) +
+                                 " fields but " + std::to_string(valueExpressions.size()) +
+                                 " values");
+    size_t key = fieldNames.size();
+    for (size_t i = 0; i < fieldNames.size() && key == fieldNames.size(); ++i) {
+        if (fieldNames[i] == keyField)
+            key = i;
+    }
+    for (size_t i = 0; i < fieldNames.size() && key == fieldNames.size(); ++i) {
+        if (EqualsIgnoreCase(fieldNames[i], keyField))
+            key = i;
+    }
+    if (key == fieldNames.size())
+        throw std::runtime_error("The update key " + std::string(keyField) +
+                                 " is not one of the fields");
+    TUpsertParts parts;
+    parts.Table = QualifiedName(schema, table);
+    for (size_t i = 0; i < fieldNames.size(); ++i) {
+        parts.Quoted.push_back(QuoteName(fieldNames[i]));
+        parts.Names += (i ? "," : "") + parts.Quoted.back();
+        parts.Values += (i ? "," : "") + valueExpressions[i];
+    }
+    parts.KeyIndex = key;
+    parts.QuotedKey = parts.Quoted[key];
+    parts.KeyCond = parts.QuotedKey + "=" + valueExpressions[key];
+    return parts;
+}
+
+std::string TDBHelper::UpsertSets(const TUpsertParts& parts,
+                                  const std::vector<std::string>& valueExpressions,
+                                  bool includeKey) {
+    std::string sets;
+    for (size_t i = 0; i < valueExpressions.size(); ++i) {
+        if (!includeKey && i == parts.KeyIndex)
+            continue;
+        sets += (sets.empty() ? "" : ",") + parts.Quoted[i] + "=" + valueExpressions[i];
+    }
+    return sets;
+}
+
+std::unique_ptr<TDBHelper> NewDBHelper(std::string_view dbType) {
+    const std::string type = NormalizeDBType(dbType);
+    if (type == "Access")
+        return std::make_unique<TAccessDBHelper>();
+    if (type == "MsSql")
+        return std::make_unique<TMsSqlDBHelper>();
+    if (type == "Mysql")
+        return std::make_unique<TMysqlDBHelper>();
+    if (type == "Oracle")
+        return std::make_unique<TOracleDBHelper>();
+    if (type == "Postgres")
+        return std::make_unique<TPostgresDBHelper>();
+    if (type == "Sqlite")
+        return std::make_unique<TSqliteDBHelper>();
+    if (type == "DBF")
+        return std::make_unique<TDBFDBHelper>();
+    if (type == "DB2")
+        return std::make_unique<TDB2DBHelper>();
+    throw std::runtime_error("Can not find class type: U" + type + "DBHelper.T" + type +
+                             "DBHelper");
+}
+
+} // namespace tabulex

@@ -1,0 +1,26 @@
+#include "source/DBReader.h"
+
+#include "platform/Folders.h"
+#include "platform/Strings.h"
+
+#include <filesystem>
+
+namespace tabulex {
+
+std::string TDBReader::SourceDescription() const {
+    if (SourceType != "Table")
+        return "From Query: " + Sql;
+    if (!SchemaName.empty())
+        return "From Table: " + SchemaName + "." + TableName;
+    return "From Table: " + TableName;
+}
+
+std::string TDBReader::BadFileName() const {
+    std::filesystem::path folder = DocumentsFolder() / "Tabulex";
+    std::filesystem::create_directories(folder);
+    // The table name must not lead the file out of the folder.
+    std::string name = TableName.empty() ? std::string() : SafeFileNamePart(LowerCase(TableName));
+    return (folder / (name + "_bad.csv")).string();
+}
+
+} // namespace tabulex

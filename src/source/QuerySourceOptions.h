@@ -1,0 +1,48 @@
+#pragma once
+
+#include "source/SourceOptions.h"
+
+#include <string>
+#include <vector>
+
+namespace tabulex {
+
+//! The query text of a query source; line breaks are stored as "{<br>}".
+class TSourceQueryOptions : public TDataConvertModel {
+public:
+    std::string_view ClassName() const override { return "TSourceQueryOptions"; }
+    void Save(TIniFile& file, const std::string& section) const override;
+    void Load(const TIniFile& file, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+
+    std::string Sql;
+};
+
+//! A source that reads the result of one SELECT query.
+class TQuerySourceOptions : public TSourceOptions {
+public:
+    TQuerySourceOptions();
+    ~TQuerySourceOptions() override;
+
+    std::string_view ClassName() const override { return "TQuerySourceOptions"; }
+    void Save(TIniFile& file, const std::string& section) const override;
+    void Load(const TIniFile& file, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    std::string SourceDescription() const override;
+    TDataReader* DataReader() override;
+
+    //! The statement run: the text trimmed, without one trailing ";".
+    std::string ExportSql() const;
+
+    TSourceQueryOptions QueryOptions;
+
+protected:
+    void PrepareSampleSql() override;
+    void PrepareExportSql() override { PrepareSampleSql(); }
+    void SetupTableStruct() override;
+
+private:
+    std::vector<std::string> FColumnIndexes;
+};
+
+} // namespace tabulex

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "session/DataConvertModel.h"
+
+#include <string>
+#include <vector>
+
+namespace tabulex {
+
+//! The items (tables) a many-item session covers, in the order chosen.
+class TSourceItemsOptions : public TDataConvertModel {
+public:
+    std::string_view ClassName() const override { return "TSourceItemsOptions"; }
+    void Save(TIniFile& file, const std::string& section) const override;
+    void Load(const TIniFile& file, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+
+    std::vector<std::string> SelectedItems;
+};
+
+} // namespace tabulex

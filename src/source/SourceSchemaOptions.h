@@ -1,0 +1,25 @@
+#pragma once
+
+#include "session/DataConvertModel.h"
+
+#include <string>
+#include <vector>
+
+namespace tabulex {
+
+//! The schema a table source reads from, and whether its views are offered beside the tables.
+class TSourceSchemaOptions : public TDataConvertModel {
+public:
+    std::string_view ClassName() const override { return "TSourceSchemaOptions"; }
+    void Save(TIniFile& file, const std::string& section) const override;
+    void Load(const TIniFile& file, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+
+    //! The schema's tables, then its views when ShowViews is set, from the dictionary.
+    std::vector<std::string> ItemNames() const;
+
+    std::string SourceSchema;
+    bool ShowViews = false;
+};
+
+} // namespace tabulex

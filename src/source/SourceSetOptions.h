@@ -1,0 +1,79 @@
+#pragma once
+
+#include "session/DataConvertModel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tabulex {
+
+class TSourceOptions;
+class TSourceSetChoiceOptions;
+
+//! The source side of a session: one source options object, switched from item to item.
+class TSourceSetOptions : public TDataConvertModel {
+public:
+    std::string_view ClassName() const override { return "TSourceSetOptions"; }
+    virtual int ItemCount() const = 0;
+    //! Makes chosen item index (from 0) the current one.
+    virtual void ConfigItem(int index) = 0;
+    //! Makes the item of that source name the current one.
+    virtual void ConfigItemByName(const std::string& sourceName) = 0;
+    //! The short item name destinations are named after, for a source name.
+    virtual std::string ItemNameOf(const std::string& sourceName) const = 0;
+    virtual TSourceOptions& SourceOptions() = 0;
+    virtual std::string Description() const = 0;
+};
+
+//! A session with one source item: one table or one query.
+class T1ItemSourceSetOptions : public TSourceSetOptions {
+public:
+    explicit T1ItemSourceSetOptions(const std::string& sourceType);
+    ~T1ItemSourceSetOptions() override;
+
+    std::string_view ClassName() const override { return "T1ItemSourceSetOptions"; }
+    void Save(TIniFile& file, const std::string& section) const override;
+    void Load(const TIniFile& file, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    void AfterLoad() override;
+    int ItemCount() const override { return 1; }
+    void ConfigItem(int) override {}
+    void ConfigItemByName(const std::string&) override {}
+    std::string ItemNameOf(const std::string& sourceName) const override;
+    TSourceOptions& SourceOptions() override { return *FSource; }
+    std::string Description() const override;
+
+private:
+    std::unique_ptr<TSourceOptions> FSource;
+};
+
+//! A session over several items of one schema, read one after the other by the same
+//! source options.
+class TNItemSourceSetOptions : public TSourceSetOptions {
+public:
+    //! setType is "SetTypeNTo1" or "SetTypeNToN".
+    TNItemSourceSetOptions(const std::string& sourceType, const std::string& setType);
+    ~TNItemSourceSetOptions() override;
+
+    std::string_view ClassName() const override { return "TNItemSourceSetOptions"; }
+    void Save(TIniFile& file, const std::string& section) const override;
+    void Load(const TIniFile& file, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    int ItemCount() const override;
+    void ConfigItem(int index) override;
+    void ConfigItemByName(const std::string& sourceName) override;
+    std::string ItemNameOf(const std::string& sourceName) const override { return sourceName; }
+    TSourceOptions& SourceOptions() override { return *FSource; }
+    std::string Description() const override;
+
+    TSourceSetChoiceOptions& Choice() { return *FChoice; }
+    const std::string& SetType() const { return FSetType; }
+
+private:
+    std::string FSetType;
+    std::unique_ptr<TSourceSetChoiceOptions> FChoice;
+    std::unique_ptr<TSourceOptions> FSource;
+};
+
+} // namespace tabulex

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Object.h"
+
+#include <string>
+
+namespace tabulex {
+
+//! Runs a text of one or more SQL statements on a connection.
+class TSqlExecutor : public TObject {
+public:
+    std::string_view ClassName() const override { return "TSqlExecutor"; }
+    //! Runs every statement in order; the first failing one raises its error.
+    virtual bool Execute(const std::string& sql) = 0;
+};
+
+} // namespace tabulex

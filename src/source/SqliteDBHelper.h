@@ -1,0 +1,22 @@
+#pragma once
+
+#include "source/DBHelper.h"
+
+namespace tabulex {
+
+//! The SQLite dialect: bracket quoting, INSERT OR REPLACE.
+class TSqliteDBHelper : public TDBHelper {
+public:
+    std::string_view ClassName() const override { return "TSqliteDBHelper"; }
+    std::string_view DBType() const override { return "Sqlite"; }
+    //! Brackets as a rule; SQLite cannot escape "]" inside brackets, so a name holding one
+    //! is written between double quotes instead.
+    std::string QuoteName(std::string_view name) const override;
+    std::string UpsertStatement(std::string_view schema, std::string_view table,
+                                const std::vector<std::string>& valueExpressions,
+                                const std::vector<std::string>& fieldNames,
+                                std::string_view keyField) const override;
+    bool ConvertsStringToDate() const override { return false; }
+};
+
+} // namespace tabulex

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "source/DBReader.h"
+#include "source/FieldType.h"
+#include "source/ValueText.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tabulex {
+
+class TDbConnection;
+class TDbQuery;
+class TDBHelper;
+
+//! The database reader: runs the statement the source options build against the Access
+//! connection and hands the rows out as the texts the writers receive.
+class TUniDBReader : public TDBReader {
+public:
+    TUniDBReader();
+    ~TUniDBReader() override;
+
+    std::string_view ClassName() const override { return "TUniDBReader"; }
+    void SetConnection(TDbConnection* connection);
+    void SetFetchRows(int rows) override;
+    int FetchRows() const override { return FFetchRows; }
+
+    void Open() override;
+    void OpenFirst(int rowCount) override;
+    void Close() override;
+    void GotoIndex(int index) override;
+    bool HasNext() override;
+    void Next() override;
+    std::string ColumnName(int column) const override;
+    std::string_view RawValue(int column) override;
+    std::string_view FilteredValue(int column) override { return RawValue(column); }
+    void CountRecords();
+
+private:
+    void NewQuery();
+    void CheckSingleSelect() const;
+    void ReadFieldNames();
+
+    TDbConnection* FConnection = nullptr;
+    std::unique_ptr<TDbQuery> FQuery;
+    std::unique_ptr<TDBHelper> FHelper;
+    int FFetchRows = 50;
+    TValueText FValueText;
+    std::vector<TFieldType> FTypes;
+    //! One text per column of the current row, formatted on first use.
+    std::vector<std::string> FValues;
+    std::vector<char> FFormatted;
+};
+
+} // namespace tabulex

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "source/SqlExecutor.h"
+
+#include <memory>
+#include <string>
+
+namespace tabulex {
+
+class TDbConnection;
+
+//! Runs a text of statements on the Access connection, one after the other. A statement
+//! that returns rows is read to its end and its row count logged; the first failing
+//! statement ends the run with its message.
+class TUniSqlExecutor : public TSqlExecutor {
+public:
+    std::string_view ClassName() const override { return "TUniSqlExecutor"; }
+    void SetConnection(TDbConnection* connection) { FConnection = connection; }
+    bool Execute(const std::string& sql) override;
+
+    bool Succeeded = false;
+
+private:
+    TDbConnection* FConnection = nullptr;
+};
+
+} // namespace tabulex

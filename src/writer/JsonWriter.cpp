@@ -1,0 +1,288 @@
+#include "writer/JsonWriter.h"
+
+#include "platform/RegionalSettings.h"
+#include "platform/Strings.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace tabulex {
+
+namespace {
+
+//! The texts that frame records and members in each layout. A separator is written before
+//! a record or member that follows another rather than after each one, so the file never
+//! has to be cut back and no field count can leave a dangling comma.
+struct TLayoutTexts {
+    std::string_view RecordOpen;
+    std::string_view MemberLead;
+    std::string_view RecordClose;
+    std::string_view RecordSeparator;
+};
+
+const TLayoutTexts& TextsOf(TJsonWriter::TLayout layout) {
+    static const TLayoutTexts texts[] = {
+        {"\t\t{", "\r\n\t\t\t", "\r\n\t\t}", ",\r\n"},
+        {"\t{", "\r\n\t\t", "\r\n\t}", ",\r\n"},
+        {"{", "\r\n\t", "\r\n}", ",\r\n"},
+        {"{", "", "}\r\n", ""},
+    };
+    return texts[static_cast<int>(layout)];
+}
+
+bool IsDatabaseSourceType(std::string_view type) {
+    return type.empty() || type == "Table" || type == "Query" || type == "TableSet";
+}
+
+//! A decimal number with "." as separator and no thousands separators ("12", "-3.5", "1E5").
+bool IsPlainDecimal(std::string_view text) {
+    std::size_t i = 0, n = text.size(), digits = 0;
+    auto digit = [&](std::size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    for (; digit(i); ++i)
+        ++digits;
+    if (i < n && text[i] == '.')
+        for (++i; digit(i); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    return i == n;
+}
+
+bool IsNumericSampleColumn(const TSampleRows& rows, std::size_t column) {
+    if (rows.empty() || rows[0].size() <= column)
+        return false;
+    bool any = false;
+    for (const auto& row : rows) {
+        if (column >= row.size())
+            return false;
+        const std::string& value = row[column];
+        if (value.empty() || UpperCase(value) == "N/A")
+            continue;
+        if (!IsPlainDecimal(value))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+void ReadSampleIntoStruct(TTableStruct& dest, const TSampleRows& rows, TDateFormatParser& parser) {
+    if (rows.empty())
+        return;
+    dest.DateFormats.Clear();
+    dest.NumericFields.clear();
+    const std::size_t n = rows[0].size();
+    for (const std::string& name : dest.FieldNames) {
+        std::size_t i = 0;
+        while (dest.FieldNames[i] != name)
+            ++i;
+        if (i + 1 > n)
+            throw std::runtime_error("TTableStruct.ReadSourceSampleForToFile, FieldName: " + name +
+                                     " FieldIndex: " + std::to_string(i) + " > " +
+                                     " Source Column Count: " + std::to_string(n) + " - 1");
+        std::string format = parser.DetectColumnDateFormat(rows, i);
+        std::string upper = UpperCase(format);
+        if (upper != "CANNOT DETECT" && upper.find("EXCEL") == std::string::npos &&
+            format != "yyyymm" && format != "yymmdd") {
+            dest.DateFormats.Set(name, parser.TranslateDateFormat(format));
+            continue;
+        }
+        if (IsNumericSampleColumn(rows, i))
+            dest.NumericFields.push_back(name);
+    }
+}
+
+TJsonWriter::TLayout TJsonWriter::Layout() const {
+    if (JsonFormat == "Array With Name")
+        return TLayout::ArrayWithName;
+    if (JsonFormat == "Array Without Name")
+        return TLayout::ArrayWithoutName;
+    if (JsonFormat == "One By One")
+        return TLayout::OneByOne;
+    return TLayout::Lines;
+}
+
+void TJsonWriter::SetSessionSourceType(const std::string& sourceType) {
+    FSessionSourceType = sourceType;
+    if (FEscaper)
+        PrepareFields();
+}
+
+const TTableStruct* TJsonWriter::ColumnMap() const {
+    return FSampleMap ? &*FSampleMap : DestTableStruct;
+}
+
+bool TJsonWriter::TypedBySource() const {
+    return !SourceFieldTypes.empty() && IsDatabaseSourceType(FSessionSourceType);
+}
+
+void TJsonWriter::BeforeWork() {
+    LocaleDecimalSeparator = FormatSettings().DecimalSeparator;
+    FieldCount = static_cast<int>(DestFieldNames.size());
+    FLayout = Layout();
+    OpenFile();
+    FEscaper = std::make_unique<TJsonEscaper>(Encoding);
+    PrepareFields();
+    if (ArrayName.empty())
+        ArrayName = !TableName.empty() ? TableName
+                                       : std::filesystem::path(ExpandedFileName).stem().string();
+    RecordText.clear();
+    if (FLayout == TLayout::ArrayWithName) {
+        RecordText.append("{\r\n\t");
+        FEscaper->AppendString(ArrayName, RecordText);
+        RecordText.append(":\r\n\t[\r\n");
+    } else if (FLayout == TLayout::ArrayWithoutName) {
+        RecordText.append("[\r\n");
+    }
+    WriteText(RecordText);
+    FRecordsWritten = 0;
+}
+
+void TJsonWriter::InitBySourceTableStruct(const TTableStruct& source) {
+    TFlatFileWriter::InitBySourceTableStruct(source);
+    if (FEscaper)
+        PrepareFields();
+}
+
+void TJsonWriter::ReadSourceSample(const TSampleRows& rows) {
+    if (rows.empty())
+        return;
+    if (!FDates)
+        FDates = std::make_unique<TJsonDateReader>();
+    TTableStruct map = DestTableStruct ? *DestTableStruct : TTableStruct();
+    if (!DestTableStruct)
+        map.FieldNames = DestFieldNames;
+    ReadSampleIntoStruct(map, rows, FDates->Parser());
+    FSampleMap = std::move(map);
+    if (FEscaper)
+        PrepareFields();
+}
+
+void TJsonWriter::PrepareFields() {
+    if (!FDates)
+        FDates = std::make_unique<TJsonDateReader>();
+    FFields.clear();
+    for (std::size_t i = 0; i < DestFieldNames.size(); ++i)
+        FFields.push_back(PlanField(i));
+}
+
+TJsonWriter::TField TJsonWriter::PlanField(std::size_t index) {
+    TField field;
+    const std::string& destName = DestFieldNames[index];
+    const std::string& sourceName =
+        index < SourceFieldNames.size() ? SourceFieldNames[index] : destName;
+    FEscaper->AppendString(destName, field.Lead);
+    field.Lead.push_back(':');
+    const TTableStruct* map = ColumnMap();
+    // The column map keeps its formats and marks under the destination names; the source
+    // name is asked too, for maps built under the source names.
+    if (map) {
+        const TNameValueList& formats = map->DateFormats;
+        const std::string& format =
+            formats.Contains(destName) ? formats.Value(destName) : formats.Value(sourceName);
+        field.DateFormat = FDates->Resolve(format);
+        if (field.DateFormat.IsDate()) {
+            field.Kind = TKind::Date;
+            return field;
+        }
+    }
+    if (TypedBySource()) {
+        auto it = SourceFieldTypes.find(sourceName);
+        TFieldType type = it == SourceFieldTypes.end() ? ftUnknown : it->second;
+        field.Kind = IsNumericFieldType(type) ? TKind::Number
+                     : type == ftBoolean      ? TKind::Boolean
+                                              : TKind::Text;
+    } else if (map && (map->IsNumericField(destName) || map->IsNumericField(sourceName))) {
+        field.Kind = TKind::Number;
+    }
+    return field;
+}
+
+void TJsonWriter::BeginRecord() {
+    RecordText.clear();
+    if (FRecordsWritten > 0)
+        RecordText.append(TextsOf(FLayout).RecordSeparator);
+    RecordText.append(TextsOf(FLayout).RecordOpen);
+    FFirstMember = true;
+}
+
+void TJsonWriter::SetValue(int index, std::string_view value) {
+    auto i = static_cast<std::size_t>(index);
+    if (i >= FFields.size())
+        throw std::runtime_error("No destination field for column " + std::to_string(index));
+    if (!FFirstMember)
+        RecordText.push_back(',');
+    FFirstMember = false;
+    RecordText.append(TextsOf(FLayout).MemberLead);
+    RecordText.append(FFields[i].Lead);
+    AppendValue(FFields[i], value);
+}
+
+void TJsonWriter::AppendValue(const TField& field, std::string_view value) {
+    switch (field.Kind) {
+    case TKind::Text:
+        FEscaper->AppendString(value, RecordText);
+        return;
+    case TKind::Date:
+        if (auto stamp = FDates->IsoText(value, field.DateFormat))
+            RecordText.append("\"").append(*stamp).append("\"");
+        else
+            RecordText.append("null");
+        return;
+    case TKind::Number:
+        if (value.empty())
+            RecordText.append("null");
+        else if (auto number = JsonNumberText(value, LocaleDecimalSeparator))
+            RecordText.append(*number);
+        else
+            FEscaper->AppendString(value, RecordText);
+        return;
+    case TKind::Boolean:
+        if (value.empty())
+            RecordText.append("null");
+        else if (auto word = JsonBooleanText(value))
+            RecordText.append(*word);
+        else
+            FEscaper->AppendString(value, RecordText);
+        return;
+    }
+}
+
+void TJsonWriter::Write() {
+    RecordText.append(TextsOf(FLayout).RecordClose);
+    WriteText(RecordText);
+    ++FRecordsWritten;
+}
+
+void TJsonWriter::AfterWork() {
+    if (!IsOpen())
+        return;
+    switch (FLayout) {
+    case TLayout::ArrayWithName:
+        WriteText("\r\n\t]\r\n}");
+        break;
+    case TLayout::ArrayWithoutName:
+        WriteText("\r\n]");
+        break;
+    case TLayout::OneByOne:
+        WriteText("\r\n");
+        break;
+    case TLayout::Lines:
+        break;
+    }
+    CloseFile();
+}
+
+} // namespace tabulex

@@ -1,0 +1,134 @@
+// Damaged and foreign files give clear errors: no crash, no hang, no stray output.
+#include "db/DbError.h"
+#include "db/DbTestUtil.h"
+#include "db/MdbCursor.h"
+#include "db/MdbFile.h"
+#include "db/MdbTable.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <unistd.h>
+
+namespace tabulex {
+namespace {
+
+using test::Fixture;
+using test::TTempDir;
+
+// Opens a file and reads every value of every table; returns the error text, empty when
+// everything read. Any exception other than the layer's own fails the test.
+std::string ReadEverything(const std::string& path) {
+    try {
+        auto file = TMdbFile::Open(path, {});
+        for (const TMdbObject& object : file->Catalog().Objects()) {
+            if (!object.IsTable())
+                continue;
+            try {
+                auto table = file->TableById(object.Id);
+                if (!table)
+                    continue;
+                TMdbCursor cursor(file, table);
+                const int columns = static_cast<int>(table->Columns().size());
+                while (cursor.Next())
+                    for (int c = 0; c < columns; ++c)
+                        if (!cursor.IsNull(c))
+                            (void)cursor.Text(c);
+            } catch (const EDbDamaged& error) {
+                EXPECT_NE(std::string(error.what()).find("damaged"), std::string::npos);
+            }
+        }
+        (void)ReadQueryDefRows(*file);
+        return {};
+    } catch (const EDbError& error) {
+        EXPECT_GT(std::string(error.what()).size(), 10u);
+        return error.what();
+    }
+}
+
+TEST(MdbRobustness, RefusesFilesThatAreNoAccessDatabases) {
+    TTempDir dir;
+    test::WriteBytes(dir / "empty.mdb", "");
+    test::WriteBytes(dir / "text.mdb", "This is a text file, not a database.\n");
+    std::filesystem::create_directory(dir / "folder.mdb");
+    EXPECT_THROW(TMdbFile::Open((dir / "empty.mdb").string(), {}), EDbNotAccessFile);
+    EXPECT_THROW(TMdbFile::Open((dir / "text.mdb").string(), {}), EDbNotAccessFile);
+    EXPECT_THROW(TMdbFile::Open((dir / "folder.mdb").string(), {}), EDbNotAccessFile);
+    EXPECT_THROW(TMdbFile::Open((dir / "missing.mdb").string(), {}), EDbFileNotFound);
+    EXPECT_NE(ReadEverything((dir / "empty.mdb").string()).find("empty"), std::string::npos);
+    EXPECT_NE(ReadEverything((dir / "text.mdb").string()).find("not an Access database"),
+              std::string::npos);
+    EXPECT_NE(ReadEverything((dir / "folder.mdb").string()).find("folder"), std::string::npos);
+    EXPECT_NE(ReadEverything((dir / "missing.mdb").string()).find("does not exist"),
+              std::string::npos);
+}
+
+TEST(MdbRobustness, TruncatedCopiesGiveClearErrors) {
+    TTempDir dir;
+    for (const char* name : {"V1997/test.mdb", "V2003/numeric.mdb", "V2010/complex.accdb"}) {
+        const std::string bytes = test::ReadBytes(Fixture(name));
+        for (std::size_t length :
+             {std::size_t{1}, std::size_t{100}, std::size_t{2048}, std::size_t{4096 * 2 + 17},
+              std::size_t{4096 * 3}, std::size_t{4096 * 5}, bytes.size() / 3, bytes.size() / 2,
+              bytes.size() - 4096, bytes.size() - 1}) {
+            SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(length));
+            const auto path = dir / "cut.mdb";
+            test::WriteBytes(path, bytes.substr(0, length));
+            const std::string error = ReadEverything(path.string());
+            if (length < 4096 * 3) {
+                EXPECT_FALSE(error.empty());
+            }
+        }
+    }
+}
+
+TEST(MdbRobustness, MutatedCopiesGiveClearErrorsOrRead) {
+    TTempDir dir;
+    std::mt19937 random(20240601);
+    for (const char* name :
+         {"V1997/test.mdb", "V2003/numeric.mdb", "V2010/complex.accdb", "V2019/extdate.accdb"}) {
+        const std::string original = test::ReadBytes(Fixture(name));
+        for (int copy = 0; copy < 12; ++copy) {
+            std::string bytes = original;
+            // Change bytes in the pages that matter most: the first pages hold the header,
+            // the catalog and the first table definitions.
+            std::uniform_int_distribution<std::size_t> where(
+                0, std::min<std::size_t>(bytes.size(), 4096 * 24) - 1);
+            std::uniform_int_distribution<int> value(0, 255);
+            const int changes = 1 + copy * 4;
+            for (int i = 0; i < changes; ++i)
+                bytes[where(random)] = static_cast<char>(value(random));
+            SCOPED_TRACE(std::string(name) + " copy " + std::to_string(copy));
+            const auto path = dir / "mutated.mdb";
+            test::WriteBytes(path, bytes);
+            ReadEverything(path.string());
+        }
+    }
+}
+
+TEST(MdbRobustness, LibraryOutputNeverReachesStandardOutput) {
+    TTempDir dir;
+    const std::string bytes = test::ReadBytes(Fixture("V2003/numeric.mdb"));
+    test::WriteBytes(dir / "cut.mdb", bytes.substr(0, bytes.size() / 3));
+    const std::string captured = (dir / "stdout.txt").string();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = ::dup(1);
+    const int savedErr = ::dup(2);
+    const int sink = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(sink, 1);
+    ::dup2(sink, 2);
+    ReadEverything((dir / "cut.mdb").string());
+    ReadEverything((dir / "cut.mdb").string() + "-missing");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut, 1);
+    ::dup2(savedErr, 2);
+    ::close(savedOut);
+    ::close(savedErr);
+    ::close(sink);
+    EXPECT_EQ(test::ReadBytes(captured), "");
+}
+
+} // namespace
+} // namespace tabulex
