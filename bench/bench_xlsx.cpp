@@ -40,6 +40,10 @@ public:
     void Load(const TIniFile&, const std::string&) override {}
     bool Equals(const TDataConvertModel&) const override { return true; }
     void PrepareConvert() override {}
+    std::string SourceDescription() const override { return "From Synthetic"; }
+    void PrepareSampleSql() override {}
+    void PrepareExportSql() override {}
+    void SetupTableStruct() override {}
     TDataReader* DataReader() override { return &FReader; }
     const TTableStruct& TableStruct() const override { return FStruct; }
     const TSampleRows& SampleRows() const override { return FSample; }
