@@ -205,6 +205,13 @@ int main(int argc, char** argv) {
     std::printf("  libxlsxwriter not available: no reference time\n");
 #endif
     std::printf("  peak memory %ld KiB (goal < %d KiB)\n", loop.PeakKiB, 256 * 1024);
+    // For information: the same rows into XLS, which rolls over every 65535 records.
+    std::string xls = (dir / "loop.xls").string();
+    TMeasure biff = Best(1, [&] { RunRecordLoop(rows, xls); });
+    if (biff.Ok)
+        std::printf("  xls (same loop) %.3f s  %.0f rows/s  peak %ld KiB  file %ju bytes\n",
+                    biff.Seconds, rows / biff.Seconds, biff.PeakKiB,
+                    static_cast<std::uintmax_t>(std::filesystem::file_size(xls)));
     std::filesystem::remove_all(dir);
     return ok ? 0 : 1;
 }

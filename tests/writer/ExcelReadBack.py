@@ -7,7 +7,8 @@ Run with /usr/bin/python3. Commands:
   xls-fidelity FILE          the same for the sheet "Keep" of an XLS file, through xlrd
   xls-cells FILE SHEET       the cell records of a sheet: "A2 RK float 7.0", "B2 LABELSST 0"
   xls-records FILE SHEET     digest of a sheet's records, the INDEX record left out
-  xls-streams FILE           names of the compound file's streams
+  xls-streams FILE           names, sizes and digests of the compound file's streams
+  workbook-type FILE         content type of an XLSX package's workbook part
 """
 import hashlib
 import json
@@ -235,6 +236,14 @@ def xls_streams(path):
     ole.close()
 
 
+def workbook_type(path):
+    import re
+    import zipfile
+    with zipfile.ZipFile(path) as package:
+        types = package.read("[Content_Types].xml").decode()
+    print(re.search(r'PartName="/xl/workbook.xml" ContentType="([^"]*)"', types).group(1))
+
+
 def main():
     command, path = sys.argv[1], sys.argv[2]
     if command == "dump":
@@ -249,6 +258,8 @@ def main():
         xls_cells(path, sys.argv[3])
     elif command == "xls-records":
         xls_records(path, sys.argv[3])
+    elif command == "workbook-type":
+        workbook_type(path)
     elif command == "xls-streams":
         xls_streams(path)
     else:

@@ -4,6 +4,7 @@
 #include "platform/ClassRegistry.h"
 #include "run/SessionExecutor.h"
 #include "session/ConvertSession.h"
+#include "support/AccessSession.h"
 #include "support/MemorySession.h"
 #include "writer/ExcelFolderContainOptions.h"
 #include "writer/FileDestOptions.h"
@@ -126,6 +127,40 @@ TEST(ExcelFolderContainOptions, KeysAndItemConfiguration) {
     folder.FileType = "Other";
     folder.ConfigItem("T", "T", dest);
     EXPECT_EQ(dest.FileOptions().FileName, "/data/out/T");
+}
+
+} // namespace
+} // namespace tabulex::test
+
+namespace tabulex::test {
+namespace {
+
+TEST(ExcelAccessExport, FieldTypesOfAnAccessTableDecideNumbersAndTexts) {
+    RegisterExcelClasses();
+    TAccessEnvironment env("V2003/test.mdb");
+    TTempDir dir;
+    for (std::string extension : {".xlsx", ".xls"}) {
+        std::string out = (dir / ("t1" + extension)).string();
+        WriteBytes(dir / "t1.uls", "[Unload]\r\nConvertType=TableSetToSelectFile\r\n"
+                                   "SourceType=TableSet\r\nDestType=Excel\r\n"
+                                   "SelectedItems=Table1\r\nDestFile=" +
+                                       out + "\r\nSheetName=Table1\r\nSaveType=Replace\r\n");
+        auto session = env.Factory.SessionFromFile((dir / "t1.uls").string());
+        TConvertSessionExecutor executor;
+        TCapturingOutputer outputer;
+        executor.SetSession(session.get());
+        executor.SetOutputer(&outputer);
+        executor.SetFromCommandLine(true);
+        ASSERT_TRUE(executor.Execute());
+        std::string dump = ExcelReadBack("dump", out);
+        // Number columns become numbers; dates and Booleans stay the reader's texts.
+        EXPECT_NE(dump.find("A2 s \"abcdefg\"\nB2 s \"hijklmnop\"\nC2 n 2.0\nD2 n 222.0\n"
+                            "E2 n 333333333.0\nF2 n 444.555\nG2 s \"1974-09-21\"\nH2 n 3.5\n"
+                            "I2 s \"True\"\n"),
+                  std::string::npos)
+            << extension << "\n"
+            << dump;
+    }
 }
 
 } // namespace

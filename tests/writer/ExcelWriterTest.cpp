@@ -238,6 +238,18 @@ TEST(ExcelWriterChecks, CapitalExtensionGivesXlsContentAndAWarning) {
         << log.Text();
 }
 
+TEST(ExcelWriterChecks, XlsmNameGetsTheMacroEnabledWorkbookType) {
+    TTempDir dir;
+    TExcelRun run;
+    run.Names = {"N"};
+    run.Types = {ftInteger};
+    run.Rows = {{"7"}};
+    ASSERT_TRUE(run.Into(dir / "m.xlsm", ExcelOptions("Data", "Replace"))) << run.Failure;
+    EXPECT_EQ(ExcelReadBack("workbook-type", dir / "m.xlsm"),
+              "application/vnd.ms-excel.sheet.macroEnabled.main+xml\n");
+    EXPECT_EQ(ExcelReadBack("dump", dir / "m.xlsm"), "sheet Data\nA1 s \"N\"\nA2 n 7.0\n");
+}
+
 TEST(ExcelWriterChecks, RkFormsOfNumbers) {
     TTempDir dir;
     TExcelRun run;
