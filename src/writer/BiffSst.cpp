@@ -102,8 +102,10 @@ TBiffSst ParseBiffSst(const std::vector<std::string_view>& pieces) {
 }
 
 TBiffSstWriter::TBiffSstWriter(std::string& out, std::uint32_t total, std::uint32_t unique)
-    : FOut(out), FUnique(unique),
-      FBucket(static_cast<std::uint16_t>(std::max<std::uint32_t>(8, (unique + 127) / 128))) {
+    : FOut(out),
+      // Excel puts at least eight strings in a bucket and keeps to about 128 buckets.
+      FBucket(
+          static_cast<std::uint16_t>(std::clamp<std::uint32_t>((unique + 127) / 128, 8, 0xFFFF))) {
     BiffPut32(FRecord, total);
     BiffPut32(FRecord, unique);
     BiffPut16(FIndex, FBucket);
@@ -140,7 +142,8 @@ void TBiffSstWriter::Add(std::u16string_view text, std::string_view runs,
     // The header and the first character never part.
     if (Space() < header.size() + (text.empty() ? 0 : width))
         NewRecord();
-    if (FAdded % FBucket == 0) {
+    // The index must fit one record; past that (tens of millions of texts) it stays short.
+    if (FAdded % FBucket == 0 && FIndex.size() + 8 <= kBiffMaxData) {
         BiffPut32(FIndex, static_cast<std::uint32_t>(FOut.size() + kBiffHeader + FRecord.size()));
         BiffPut16(FIndex, static_cast<std::uint16_t>(kBiffHeader + FRecord.size()));
         BiffPut16(FIndex, 0);

@@ -42,7 +42,6 @@ private:
     std::string& FOut;
     std::string FRecord;
     bool FFirst = true;
-    std::uint32_t FUnique;
     std::uint32_t FAdded = 0;
     std::uint16_t FBucket;
     std::string FIndex;
