@@ -163,11 +163,11 @@ void TBiffSaver::AppendSst(std::string& out) {
         for (const TBiffSstEntry& entry : FSource->Sst.Entries)
             sst.Add(entry.Text, entry.Runs, entry.Phonetic);
     std::u16string text;
-    for (std::size_t i = 0; i < strings.Count(); ++i) {
+    strings.ForEach([&](std::string_view utf8) {
         text.clear();
-        AppendWorkbookUtf16(strings.At(i), text);
+        AppendWorkbookUtf16(utf8, text);
         sst.Add(text);
-    }
+    });
     sst.Finish();
 }
 

@@ -111,7 +111,8 @@ void TWorkbook::DeleteSheet(int index) {
 
 bool TWorkbook::SetSheetName(int index, std::string_view name) {
     TWorkbookSheet& sheet = Sheet(index);
-    std::string cleaned = CutWorkbookText(CleanSheetName(name), MaxSheetNameLength);
+    std::string cleaned =
+        CutWorkbookText(CleanSheetName(ValidWorkbookUtf8(name)), MaxSheetNameLength);
     if (cleaned.empty()) {
         TLog::GetLogger().Warn("A sheet cannot have an empty name; it keeps the name \"" +
                                sheet.Name + "\".");
@@ -237,6 +238,8 @@ void TWorkbook::SetCellString(int sheet, int column, int row, std::string_view t
     }
     CheckBelowSource(sheet, row);
     TWorkbookSheetData& data = DataFor(sheet);
+    if (FStrings.Count() == 0)
+        FStrings.SetFolder(FFileName.parent_path());
     data.SetText(column, row, StringBase() + FStrings.Add(text));
 }
 

@@ -158,7 +158,8 @@ bool SameSheetName(std::string_view a, std::string_view b) {
 std::string CleanSheetName(std::string_view name) {
     std::string result(name);
     for (char& c : result)
-        if (c == ':' || c == '\\' || c == '/' || c == '?' || c == '*' || c == '[' || c == ']')
+        if (c == ':' || c == '\\' || c == '/' || c == '?' || c == '*' || c == '[' || c == ']' ||
+            static_cast<unsigned char>(c) < 0x20)
             c = '_';
     if (!result.empty() && result.front() == '\'')
         result.front() = '_';

@@ -20,8 +20,8 @@ std::size_t WorkbookTextLength(std::string_view utf8);
 std::string CutWorkbookText(std::string_view utf8, std::size_t units);
 //! Equal without regard to letter case, as Excel compares sheet names.
 bool SameSheetName(std::string_view a, std::string_view b);
-//! A sheet name Excel accepts: the characters : \ / ? * [ ] become "_", and an apostrophe
-//! at either end becomes "_".
+//! A sheet name Excel accepts: the characters : \ / ? * [ ] and control characters become
+//! "_", and so does an apostrophe at either end.
 std::string CleanSheetName(std::string_view name);
 //! Column letters of a 0-based column index: 0 gives "A", 26 gives "AA".
 std::string ColumnLetters(int column);

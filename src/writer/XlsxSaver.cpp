@@ -1,5 +1,6 @@
 #include "writer/XlsxSaver.h"
 
+#include "platform/CodePage.h"
 #include "platform/Strings.h"
 #include "writer/Workbook.h"
 #include "writer/WorkbookTempFile.h"
@@ -194,8 +195,13 @@ void TXlsxSaver::WriteNewStrings() {
     TWorkbookTempFile& temp = *FBook.TempFile();
     FStringsAt = temp.Size();
     const TWorkbookStrings& strings = FBook.Strings();
-    for (std::size_t i = 0; i < strings.Count(); ++i)
-        temp.Append(SharedStringItem(strings.At(i)));
+    strings.ForEach([&](std::string_view text) {
+        // XML carries only well-formed UTF-8: a stray byte becomes U+FFFD.
+        if (IsValidUtf8(text))
+            temp.Append(SharedStringItem(text));
+        else
+            temp.Append(SharedStringItem(ValidWorkbookUtf8(text)));
+    });
     FStringsLength = temp.Size() - FStringsAt;
 }
 

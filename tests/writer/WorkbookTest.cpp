@@ -72,13 +72,37 @@ TEST(WorkbookStrings, EachDistinctTextIsStoredOnce) {
     for (int i = 0; i < 5000; ++i)
         strings.Add("text " + std::to_string(i % 2000));
     EXPECT_EQ(strings.Count(), 2003u);
-    EXPECT_EQ(strings.At(1000 + 3), "text 1000");
     EXPECT_EQ(strings.References(), 5004u);
+    std::vector<std::string> all;
+    strings.ForEach([&](std::string_view text) { all.emplace_back(text); });
+    ASSERT_EQ(all.size(), 2003u);
+    EXPECT_EQ(all[0], "a");
+    EXPECT_EQ(all[2], "");
+    EXPECT_EQ(all[1003], "text 1000");
+}
+
+TEST(WorkbookStrings, PastTheLookupLimitNewTextsStillGetTheirEntries) {
+    TWorkbookStrings strings;
+    std::string big(TWorkbookStrings::MaxRememberedBytes / 2, 'x');
+    EXPECT_EQ(strings.Add(big + "1"), 0u);
+    EXPECT_EQ(strings.Add(big + "2"), 1u); // beyond the bytes the lookup keeps
+    EXPECT_EQ(strings.Add(big + "1"), 0u); // remembered
+    EXPECT_EQ(strings.Add(big + "2"), 2u); // not remembered: an entry of its own
+    EXPECT_EQ(strings.Add("small"), 3u);
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    strings.ForEach([&](std::string_view text) {
+        ++count;
+        bytes += text.size();
+    });
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(bytes, 3 * (big.size() + 1) + 5);
 }
 
 TEST(WorkbookText, SheetNamesAndTextLengths) {
     EXPECT_EQ(CleanSheetName("Sales/2020: [Q1]?*"), "Sales_2020_ _Q1___");
     EXPECT_EQ(CleanSheetName("'quoted'"), "_quoted_");
+    EXPECT_EQ(CleanSheetName("tab\there"), "tab_here");
     EXPECT_TRUE(SameSheetName("Data", "DATA"));
     EXPECT_TRUE(SameSheetName("\xc3\xa4rger", "\xc3\x84RGER")); // ärger, ÄRGER
     EXPECT_FALSE(SameSheetName("Data", "Data2"));
@@ -189,6 +213,7 @@ TEST_P(Workbook, TextsKeepLineBreaksControlCharactersAndEscapeLookalikes) {
     book.SetCellString(sheet, 1, 0, "a & <b> \"c\"");
     book.SetCellString(sheet, 2, 0, "_x0041_ \xe4\xb8\xad \xf0\x9f\x98\x80");
     book.SetCellString(sheet, 3, 0, std::string(TWorkbook::MaxTextLength, 'z'));
+    book.SetCellString(sheet, 0, 1, "bad \xff byte");
     EXPECT_THROW(book.SetCellString(sheet, 4, 0, std::string(TWorkbook::MaxTextLength + 1, 'z')),
                  std::runtime_error);
     book.Write();
@@ -198,6 +223,7 @@ TEST_P(Workbook, TextsKeepLineBreaksControlCharactersAndEscapeLookalikes) {
     EXPECT_NE(dump.find("C1 s \"_x0041_ \xe4\xb8\xad \xf0\x9f\x98\x80\"\n"), std::string::npos)
         << dump;
     EXPECT_NE(dump.find("D1 s \"zzzz"), std::string::npos);
+    EXPECT_NE(dump.find("A2 s \"bad \xef\xbf\xbd byte\"\n"), std::string::npos) << dump;
 }
 
 TEST_P(Workbook, InspectorListsSheetsWithRowsAndTheirFirstRow) {
