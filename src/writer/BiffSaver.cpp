@@ -45,7 +45,8 @@ private:
     void MapSheets();
     std::string BuildGlobals();
     void AppendBoundSheets(std::string& out);
-    void AppendSst(std::string& out);
+    //! Writes the shared string table, whose first byte has the stream position position.
+    void WriteSst(const TBiffSstWriter::TSink& sink, std::uint64_t position);
     void PatchGroup(std::vector<TBiffRecord>& group, int& supBookIndex);
     void WriteSheet(TCompoundFileWriter& writer, const TSheetPlan& plan);
     void WriteKept(TCompoundFileWriter& writer, const TSheetPlan& plan);
@@ -67,6 +68,8 @@ private:
     int FActive = 0;
     int FSelfSupBook = -1;
     std::vector<std::size_t> FBoundSheetAt;
+    //! Where the shared string table goes in the globals: it is streamed, not held.
+    std::size_t FSstAt = 0;
 };
 
 std::uint16_t IndexSizeOf(TBiffSource& source, const TBiffSourceSheet& sheet) {
@@ -152,13 +155,13 @@ void TBiffSaver::AppendBoundSheets(std::string& out) {
     }
 }
 
-void TBiffSaver::AppendSst(std::string& out) {
+void TBiffSaver::WriteSst(const TBiffSstWriter::TSink& sink, std::uint64_t position) {
     const TWorkbookStrings& strings = FBook.Strings();
     std::uint32_t total =
         static_cast<std::uint32_t>((FSource ? FSource->Sst.Total : 0) + strings.References());
     std::uint32_t unique =
         static_cast<std::uint32_t>((FSource ? FSource->Sst.Entries.size() : 0) + strings.Count());
-    TBiffSstWriter sst(out, total, unique);
+    TBiffSstWriter sst(sink, position, total, unique);
     if (FSource)
         for (const TBiffSstEntry& entry : FSource->Sst.Entries)
             sst.Add(entry.Text, entry.Runs, entry.Phonetic);
@@ -293,7 +296,7 @@ std::string TBiffSaver::BuildGlobals() {
         i = end;
         std::uint16_t type = group.front().Type;
         if (!stringsWritten && ComesAfterStrings(type)) {
-            AppendSst(out);
+            FSstAt = out.size();
             stringsWritten = true;
         }
         switch (type) {
@@ -304,7 +307,7 @@ std::string TBiffSaver::BuildGlobals() {
             continue;
         case btSst:
             if (!stringsWritten)
-                AppendSst(out);
+                FSstAt = out.size();
             stringsWritten = true;
             continue;
         case btExtSst:
@@ -486,7 +489,9 @@ void TBiffSaver::Save() {
     MapSheets();
     PlanSheets();
     std::string globals = BuildGlobals();
-    std::uint64_t position = globals.size();
+    std::uint64_t sstSize = 0;
+    WriteSst([&](std::string_view bytes) { sstSize += bytes.size(); }, FSstAt);
+    std::uint64_t position = globals.size() + sstSize;
     for (std::size_t j = 0; j < FPlans.size(); ++j) {
         FPlans[j].Begin = position;
         if (position > 0xFFFFFFFFull)
@@ -500,7 +505,9 @@ void TBiffSaver::Save() {
         0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
     writer.SetRootClassId(FSource ? FSource->File().RootClassId() : kExcelClassId);
     writer.BeginStream(FSource ? FSource->StreamName() : "Workbook");
-    writer.Write(globals);
+    writer.Write(std::string_view(globals).substr(0, FSstAt));
+    WriteSst([&](std::string_view bytes) { writer.Write(bytes); }, FSstAt);
+    writer.Write(std::string_view(globals).substr(FSstAt));
     for (const TSheetPlan& plan : FPlans)
         WriteSheet(writer, plan);
     writer.EndStream();

@@ -101,8 +101,9 @@ TBiffSst ParseBiffSst(const std::vector<std::string_view>& pieces) {
     return sst;
 }
 
-TBiffSstWriter::TBiffSstWriter(std::string& out, std::uint32_t total, std::uint32_t unique)
-    : FOut(out),
+TBiffSstWriter::TBiffSstWriter(TSink sink, std::uint64_t position, std::uint32_t total,
+                               std::uint32_t unique)
+    : FSink(std::move(sink)), FPosition(position),
       // Excel puts at least eight strings in a bucket and keeps to about 128 buckets.
       FBucket(
           static_cast<std::uint16_t>(std::clamp<std::uint32_t>((unique + 127) / 128, 8, 0xFFFF))) {
@@ -111,8 +112,21 @@ TBiffSstWriter::TBiffSstWriter(std::string& out, std::uint32_t total, std::uint3
     BiffPut16(FIndex, FBucket);
 }
 
+TBiffSstWriter::TBiffSstWriter(std::string& out, std::uint32_t total, std::uint32_t unique)
+    : TBiffSstWriter([&out](std::string_view bytes) { out.append(bytes); }, out.size(), total,
+                     unique) {}
+
+void TBiffSstWriter::Emit(std::uint16_t type, std::string_view data) {
+    std::string header;
+    BiffPut16(header, type);
+    BiffPut16(header, static_cast<std::uint16_t>(data.size()));
+    FSink(header);
+    FSink(data);
+    FPosition += kBiffHeader + data.size();
+}
+
 void TBiffSstWriter::NewRecord() {
-    BiffAppendRecord(FOut, FFirst ? btSst : btContinue, FRecord);
+    Emit(FFirst ? btSst : btContinue, FRecord);
     FFirst = false;
     FRecord.clear();
 }
@@ -144,7 +158,7 @@ void TBiffSstWriter::Add(std::u16string_view text, std::string_view runs,
         NewRecord();
     // The index must fit one record; past that (tens of millions of texts) it stays short.
     if (FAdded % FBucket == 0 && FIndex.size() + 8 <= kBiffMaxData) {
-        BiffPut32(FIndex, static_cast<std::uint32_t>(FOut.size() + kBiffHeader + FRecord.size()));
+        BiffPut32(FIndex, static_cast<std::uint32_t>(FPosition + kBiffHeader + FRecord.size()));
         BiffPut16(FIndex, static_cast<std::uint16_t>(kBiffHeader + FRecord.size()));
         BiffPut16(FIndex, 0);
     }
@@ -171,7 +185,7 @@ void TBiffSstWriter::Add(std::u16string_view text, std::string_view runs,
 
 void TBiffSstWriter::Finish() {
     NewRecord();
-    BiffAppendRecord(FOut, btExtSst, FIndex);
+    Emit(btExtSst, FIndex);
 }
 
 } // namespace tabulex
