@@ -1,0 +1,58 @@
+#include "writer/ExcelFolderContainOptions.h"
+
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "writer/ExcelExportOptions.h"
+#include "writer/FileDestOptions.h"
+
+#include <stdexcept>
+
+namespace tabulex {
+
+void TExcelFolderContainOptions::Save(TIniFile& file, const std::string& section) const {
+    file.WriteString(section, "DestFolder", DestFolder);
+    file.WriteString(section, "FileType", FileType);
+    file.WriteInteger(section, "RecordLimit", RecordLimit);
+}
+
+void TExcelFolderContainOptions::Load(const TIniFile& file, const std::string& section) {
+    DestFolder = file.ReadString(section, "DestFolder");
+    if (DestFolder.empty())
+        DestFolder = file.ReadString(section, "DataFolder");
+    DestFolder = NativePath(DestFolder);
+    FileType = file.ReadString(section, "FileType");
+    RecordLimit = static_cast<int>(file.ReadInteger(section, "RecordLimit", 65536));
+}
+
+bool TExcelFolderContainOptions::Equals(const TDataConvertModel& other) const {
+    const auto* o = dynamic_cast<const TExcelFolderContainOptions*>(&other);
+    return o && DestFolder == o->DestFolder && FileType == o->FileType &&
+           RecordLimit == o->RecordLimit;
+}
+
+std::string TExcelFolderContainOptions::Extension() const {
+    if (FileType == "Xls (Excel)")
+        return "xls";
+    if (FileType == "Xlsx (Excel 2007)")
+        return "xlsx";
+    return {};
+}
+
+void TExcelFolderContainOptions::ConfigItem(const std::string& sourceName,
+                                            const std::string& destName, TFileDestOptions& dest) {
+    auto* excel = dynamic_cast<TExcelExportOptions*>(&dest.ExportOptions());
+    if (!excel)
+        throw std::runtime_error("Cast Error: TFileExportOptions to TExcelExportOptions, Real "
+                                 "type: " +
+                                 std::string(dest.ExportOptions().ClassName()));
+    excel->SheetName = destName;
+    std::string extension = Extension();
+    // Without a known file type the name gets no extension (and no dangling point).
+    dest.FileOptions().FileName =
+        InFolder(DestFolder, CleanName(sourceName) + (extension.empty() ? "" : "." + extension));
+    excel->ReplaceExistFile = true;
+    excel->SaveType = "Replace";
+    excel->RecordLimit = RecordLimit;
+}
+
+} // namespace tabulex

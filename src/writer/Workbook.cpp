@@ -1,0 +1,290 @@
+#include "writer/Workbook.h"
+
+#include "log/Log.h"
+#include "platform/Strings.h"
+#include "writer/BiffSaver.h"
+#include "writer/BiffSheetData.h"
+#include "writer/BiffSource.h"
+#include "writer/WorkbookSource.h"
+#include "writer/WorkbookTempFile.h"
+#include "writer/WorkbookText.h"
+#include "writer/XlsxPackage.h"
+#include "writer/XlsxSaver.h"
+#include "writer/XlsxSheetData.h"
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace tabulex {
+
+bool ReadsAsBiff(const std::filesystem::path& path) {
+    std::string extension = LowerCase(path.extension().string());
+    if (extension == ".xls" || extension == ".xlm")
+        return true;
+    std::ifstream in(path, std::ios::binary);
+    char signature[4] = {};
+    in.read(signature, 4);
+    return !(in.gcount() == 4 && signature[0] == 'P' && signature[1] == 'K' && signature[2] == 3 &&
+             signature[3] == 4);
+}
+
+TWorkbook::TWorkbook() = default;
+TWorkbook::~TWorkbook() = default;
+
+void TWorkbook::SetVersion(TWorkbookVersion version) {
+    if (version == FVersion)
+        return;
+    if (Source() || FTemp)
+        throw std::logic_error("The version of a workbook is set before anything is added");
+    FVersion = version;
+}
+
+void TWorkbook::Read() {
+    FSheets.clear();
+    FActive = nullptr;
+    FStrings.Clear();
+    FTemp.reset();
+    FBiff.reset();
+    FXlsx.reset();
+    if (ReadsAsBiff(FFileName)) {
+        FBiff = std::make_unique<TBiffSource>(FFileName);
+        FVersion = TWorkbookVersion::Excel97;
+    } else {
+        FXlsx = std::make_unique<TXlsxSource>(FFileName);
+        FVersion = TWorkbookVersion::Excel2007;
+    }
+    TWorkbookSource* source = Source();
+    for (int s = 0; s < source->SheetCount(); ++s) {
+        TWorkbookSheet sheet;
+        sheet.Name = source->SheetName(s);
+        sheet.SourceIndex = s;
+        FSheets.push_back(std::move(sheet));
+    }
+}
+
+TWorkbookSource* TWorkbook::Source() const {
+    if (FBiff)
+        return FBiff.get();
+    return FXlsx.get();
+}
+
+TWorkbookTempFile* TWorkbook::TempFile() const {
+    if (!FTemp)
+        FTemp = std::make_unique<TWorkbookTempFile>(FFileName.parent_path());
+    return FTemp.get();
+}
+
+TWorkbookSheet& TWorkbook::Sheet(int index) {
+    if (index < 0 || index >= SheetCount())
+        throw std::out_of_range("No sheet " + std::to_string(index) + " in the workbook");
+    return FSheets[index];
+}
+
+const TWorkbookSheet& TWorkbook::Sheet(int index) const {
+    if (index < 0 || index >= SheetCount())
+        throw std::out_of_range("No sheet " + std::to_string(index) + " in the workbook");
+    return FSheets[index];
+}
+
+int TWorkbook::InsertSheet(int index) {
+    index = std::clamp(index, 0, SheetCount());
+    for (int attempt = 0; attempt <= 1000; ++attempt) {
+        std::string name = "Sheet" + std::to_string(SheetCount() + 1 + attempt);
+        if (FindSheet(name) >= 0)
+            continue;
+        TWorkbookSheet sheet;
+        sheet.Name = name;
+        FSheets.insert(FSheets.begin() + index, std::move(sheet));
+        return index;
+    }
+    throw std::runtime_error("Can not create unique worksheet name");
+}
+
+void TWorkbook::DeleteSheet(int index) {
+    TWorkbookSheet& sheet = Sheet(index);
+    if (sheet.Data && sheet.Data.get() == FActive)
+        FActive = nullptr;
+    FSheets.erase(FSheets.begin() + index);
+}
+
+bool TWorkbook::SetSheetName(int index, std::string_view name) {
+    TWorkbookSheet& sheet = Sheet(index);
+    std::string cleaned =
+        CutWorkbookText(CleanSheetName(ValidWorkbookUtf8(name)), MaxSheetNameLength);
+    if (cleaned.empty()) {
+        TLog::GetLogger().Warn("A sheet cannot have an empty name; it keeps the name \"" +
+                               sheet.Name + "\".");
+        return false;
+    }
+    for (int other = 0; other < SheetCount(); ++other)
+        if (other != index && SameSheetName(FSheets[other].Name, cleaned)) {
+            TLog::GetLogger().Warn("The workbook already has a sheet named \"" + cleaned +
+                                   "\"; the sheet keeps the name \"" + sheet.Name + "\".");
+            return false;
+        }
+    sheet.Name = cleaned;
+    return true;
+}
+
+int TWorkbook::FindSheet(std::string_view name) const {
+    for (int i = 0; i < SheetCount(); ++i)
+        if (SameSheetName(FSheets[i].Name, name))
+            return i;
+    return -1;
+}
+
+TWorkbookExtent TWorkbook::SheetExtent(int sheet) {
+    const TWorkbookSheet& entry = Sheet(sheet);
+    TWorkbookExtent extent;
+    if (entry.SourceIndex >= 0)
+        extent = Source()->Extent(entry.SourceIndex);
+    if (entry.Data && !entry.Data->Empty()) {
+        extent.AddCell(entry.Data->FirstColumn(), entry.Data->FirstRow());
+        extent.AddCell(entry.Data->LastColumn(), entry.Data->LastRow());
+    }
+    return extent;
+}
+
+int TWorkbook::LastUsedRow(int sheet) {
+    return SheetExtent(sheet).LastRow;
+}
+
+int TWorkbook::LastUsedColumn(int sheet) {
+    return SheetExtent(sheet).LastColumn;
+}
+
+bool TWorkbook::IsWorksheet(int sheet) {
+    const TWorkbookSheet& entry = Sheet(sheet);
+    return entry.SourceIndex < 0 || Source()->IsWorksheet(entry.SourceIndex);
+}
+
+int TWorkbook::MaxRows() const {
+    return FVersion == TWorkbookVersion::Excel97 ? TBiffSheetData::MaxRows
+                                                 : TXlsxSheetData::MaxRows;
+}
+
+int TWorkbook::MaxColumns() const {
+    return FVersion == TWorkbookVersion::Excel97 ? TBiffSheetData::MaxColumns
+                                                 : TXlsxSheetData::MaxColumns;
+}
+
+std::uint32_t TWorkbook::StringBase() const {
+    TWorkbookSource* source = Source();
+    return source ? source->StringCount() : 0;
+}
+
+void TWorkbook::CheckBelowSource(int sheet, int row) {
+    const TWorkbookSheet& entry = Sheet(sheet);
+    if (entry.SourceIndex < 0)
+        return;
+    int last = Source()->Extent(entry.SourceIndex).LastRow;
+    if (row <= last)
+        throw std::runtime_error("Cells of the existing sheet \"" + entry.Name +
+                                 "\" can be added only below its last used row " +
+                                 std::to_string(last + 1));
+}
+
+TWorkbookSheetData& TWorkbook::DataFor(int sheet) {
+    TWorkbookSheet& entry = Sheet(sheet);
+    if (!entry.Data) {
+        std::string prefix;
+        if (entry.SourceIndex >= 0) {
+            if (!Source()->IsWorksheet(entry.SourceIndex))
+                throw std::runtime_error("The sheet \"" + entry.Name +
+                                         "\" is not a worksheet and takes no cells");
+            if (FXlsx) {
+                const TXlsxSourceSheet& scanned = FXlsx->Scan(entry.SourceIndex);
+                if (!scanned.Patchable)
+                    throw std::runtime_error("Rows cannot be added to the sheet \"" + entry.Name +
+                                             "\": its part is stored in UTF-16");
+                prefix = scanned.Prefix;
+            }
+        }
+        if (FActive)
+            FActive->Finish();
+        FActive = nullptr;
+        TWorkbookTempFile& temp = *TempFile();
+        if (FVersion == TWorkbookVersion::Excel97)
+            entry.Data = std::make_unique<TBiffSheetData>(temp, FBiff ? FBiff->CellFormat : 15);
+        else
+            entry.Data = std::make_unique<TXlsxSheetData>(temp, prefix);
+    }
+    if (entry.Data.get() != FActive) {
+        if (FActive)
+            FActive->Finish();
+        FActive = entry.Data.get();
+    }
+    return *entry.Data;
+}
+
+void TWorkbook::SetCellFloat(int sheet, int column, int row, double value) {
+    if (!std::isfinite(value))
+        throw std::runtime_error("An Excel cell cannot hold the number " +
+                                 ShortestNumberText(value));
+    CheckBelowSource(sheet, row);
+    DataFor(sheet).SetNumber(column, row, value);
+}
+
+void TWorkbook::SetCellString(int sheet, int column, int row, std::string_view text) {
+    // UTF-16 never needs more units than UTF-8 needs bytes: only long texts need counting.
+    if (text.size() > MaxTextLength) {
+        std::size_t length = WorkbookTextLength(text);
+        if (length > MaxTextLength)
+            throw std::runtime_error(
+                "A text of " + std::to_string(length) + " characters is longer than the " +
+                std::to_string(MaxTextLength) + " characters an Excel cell can hold");
+    }
+    CheckBelowSource(sheet, row);
+    TWorkbookSheetData& data = DataFor(sheet);
+    if (FStrings.Count() == 0)
+        FStrings.SetFolder(FFileName.parent_path());
+    data.SetText(column, row, StringBase() + FStrings.Add(text));
+}
+
+std::string TWorkbook::GetCellAsString(int sheet, int column, int row) {
+    const TWorkbookSheet& entry = Sheet(sheet);
+    if (entry.SourceIndex < 0)
+        return {};
+    return Source()->CellText(entry.SourceIndex, column, row);
+}
+
+void TWorkbook::DiscardRow(int sheet, int row) {
+    TWorkbookSheet& entry = Sheet(sheet);
+    if (entry.Data)
+        entry.Data->DiscardRow(row);
+}
+
+void TWorkbook::SaveAs(const std::filesystem::path& path) {
+    if (FVersion == TWorkbookVersion::Excel97) {
+        SaveBiffWorkbook(*this, path);
+    } else {
+        bool macroEnabled = LowerCase(FFileName.extension().string()) == ".xlsm";
+        SaveXlsxWorkbook(*this, path, macroEnabled);
+    }
+}
+
+std::filesystem::path WorkbookPartName(const std::filesystem::path& target) {
+    static std::mt19937_64 random{std::random_device{}()};
+    std::string name(".");
+    name += target.filename().string();
+    name += '.';
+    name += std::to_string(random() % 1000000000);
+    name += ".part";
+    return target.parent_path() / name;
+}
+
+void TWorkbook::Write() {
+    std::filesystem::path temp = WorkbookPartName(FFileName);
+    try {
+        SaveAs(temp);
+        std::filesystem::rename(temp, FFileName);
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        throw;
+    }
+}
+
+} // namespace tabulex

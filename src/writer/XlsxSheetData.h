@@ -1,0 +1,37 @@
+#pragma once
+
+#include "writer/WorkbookSheetData.h"
+
+#include <string>
+#include <vector>
+
+namespace tabulex {
+
+//! Rows of an XLSX worksheet as the XML of its sheetData element: one row element per row,
+//! shared-string cells for texts and plain value cells for numbers.
+class TXlsxSheetData : public TWorkbookSheetData {
+public:
+    //! prefix is the namespace prefix of the sheet's elements ("x:"), empty for most files.
+    TXlsxSheetData(TWorkbookTempFile& temp, std::string prefix = {});
+
+    static constexpr int MaxRows = 1048576;
+    static constexpr int MaxColumns = 16384;
+
+protected:
+    void WriteRow(int row, std::span<const TWorkbookCell> cells) override;
+
+private:
+    const std::string& Column(int column);
+
+    std::string FPrefix;
+    std::string FRowOpen;
+    std::string FRowClose;
+    std::string FCellOpen;
+    std::string FTextValue;
+    std::string FNumberValue;
+    std::string FValueClose;
+    std::vector<std::string> FColumns;
+    std::string FBuffer;
+};
+
+} // namespace tabulex

@@ -1,0 +1,288 @@
+#include "writer/XlsxZip.h"
+
+#include "platform/Strings.h"
+#include "writer/WorkbookTempFile.h"
+
+#include <ctime>
+#include <stdexcept>
+#include <zip.h>
+
+namespace tabulex {
+
+namespace {
+
+std::string ErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+//! An entry of the archive read, opened for sequential reading.
+class TEntryStream {
+public:
+    TEntryStream(TXlsxZipReader& reader, std::int64_t index) : FIndex(index) {
+        FFile = zip_fopen_index(reader.Handle(), static_cast<zip_uint64_t>(index), 0);
+        if (!FFile)
+            throw std::runtime_error("Cannot read the part " + reader.Names()[index] + ": " +
+                                     zip_strerror(reader.Handle()));
+    }
+    ~TEntryStream() { zip_fclose(FFile); }
+    std::size_t Read(char* out, std::size_t length) {
+        zip_int64_t got = zip_fread(FFile, out, length);
+        if (got < 0)
+            throw std::runtime_error(std::string("Cannot read a part of the workbook: ") +
+                                     zip_file_strerror(FFile));
+        FPosition += static_cast<std::uint64_t>(got);
+        return static_cast<std::size_t>(got);
+    }
+    void SkipTo(std::uint64_t position) {
+        char buffer[1 << 14];
+        while (FPosition < position) {
+            std::size_t want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(sizeof buffer, position - FPosition));
+            if (Read(buffer, want) == 0)
+                throw std::runtime_error("A part of the workbook is shorter than it says");
+        }
+    }
+    std::int64_t Index() const { return FIndex; }
+    std::uint64_t Position() const { return FPosition; }
+
+private:
+    zip_file_t* FFile;
+    std::int64_t FIndex;
+    std::uint64_t FPosition = 0;
+};
+
+//! libzip's view of a TXlsxPartContent: read piece after piece when the archive is written.
+struct TPartSource {
+    TXlsxPartContent* Content;
+    std::string* Failure;
+    zip_error_t Error;
+    std::size_t Piece = 0;
+    std::uint64_t Offset = 0;
+    std::unique_ptr<TEntryStream> Entry;
+
+    zip_int64_t Read(char* out, std::size_t length) {
+        std::size_t done = 0;
+        while (done < length && Piece < Content->Pieces.size()) {
+            TXlsxPartContent::TPiece& piece = Content->Pieces[Piece];
+            std::uint64_t left = piece.Length - Offset;
+            if (left == 0) {
+                ++Piece;
+                Offset = 0;
+                continue;
+            }
+            std::size_t take =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, length - done));
+            if (piece.Temp) {
+                piece.Temp->ReadAt(piece.From + Offset, take, out + done);
+            } else if (piece.Reader) {
+                if (!Entry || Entry->Index() != piece.Entry ||
+                    Entry->Position() > piece.From + Offset)
+                    Entry = std::make_unique<TEntryStream>(*piece.Reader, piece.Entry);
+                Entry->SkipTo(piece.From + Offset);
+                take = Entry->Read(out + done, take);
+                if (take == 0)
+                    throw std::runtime_error("A part of the workbook is shorter than it says");
+            } else {
+                piece.Text.copy(out + done, take, static_cast<std::size_t>(Offset));
+            }
+            Offset += take;
+            done += take;
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+
+    static zip_int64_t Callback(void* user, void* data, zip_uint64_t length,
+                                zip_source_cmd_t command) {
+        auto* self = static_cast<TPartSource*>(user);
+        try {
+            switch (command) {
+            case ZIP_SOURCE_OPEN:
+                self->Piece = 0;
+                self->Offset = 0;
+                self->Entry.reset();
+                return 0;
+            case ZIP_SOURCE_READ:
+                return self->Read(static_cast<char*>(data), static_cast<std::size_t>(length));
+            case ZIP_SOURCE_CLOSE:
+                self->Entry.reset();
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* stat = static_cast<zip_stat_t*>(data);
+                zip_stat_init(stat);
+                stat->size = self->Content->Size();
+                stat->mtime = std::time(nullptr);
+                stat->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->Error, data, length);
+            case ZIP_SOURCE_FREE:
+                zip_error_fini(&self->Error);
+                delete self;
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&self->Error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+            }
+        } catch (const std::exception& e) {
+            // No exception may cross libzip; the writer reports the text after closing.
+            if (self->Failure->empty())
+                *self->Failure = e.what();
+            zip_error_set(&self->Error, ZIP_ER_READ, 0);
+            return -1;
+        }
+    }
+};
+
+} // namespace
+
+TXlsxZipReader::TXlsxZipReader(const std::filesystem::path& path) {
+    int code = 0;
+    FZip = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!FZip)
+        throw std::runtime_error("The file is not a valid XLSX package: " + ErrorText(code));
+    zip_int64_t count = zip_get_num_entries(FZip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        FNames.emplace_back(name ? name : "");
+    }
+}
+
+TXlsxZipReader::~TXlsxZipReader() {
+    if (FZip)
+        zip_discard(FZip);
+}
+
+std::int64_t TXlsxZipReader::Find(std::string_view name) const {
+    if (!name.empty() && name.front() == '/')
+        name.remove_prefix(1);
+    for (std::size_t i = 0; i < FNames.size(); ++i)
+        if (SameText(FNames[i], name))
+            return static_cast<std::int64_t>(i);
+    return -1;
+}
+
+std::uint64_t TXlsxZipReader::Size(std::int64_t index) const {
+    zip_stat_t stat;
+    if (zip_stat_index(FZip, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+        throw std::runtime_error("Cannot read the part " + FNames[index]);
+    return stat.size;
+}
+
+void TXlsxZipReader::Stream(std::int64_t index, const std::function<void(std::string_view)>& sink) {
+    TEntryStream entry(*this, index);
+    std::string buffer(1 << 16, '\0');
+    while (std::size_t got = entry.Read(buffer.data(), buffer.size()))
+        sink(std::string_view(buffer.data(), got));
+}
+
+std::string TXlsxZipReader::Read(std::int64_t index) {
+    std::string bytes;
+    Stream(index, [&](std::string_view piece) { bytes.append(piece); });
+    return bytes;
+}
+
+void TXlsxPartContent::AddText(std::string text) {
+    TPiece piece;
+    piece.Length = text.size();
+    piece.Text = std::move(text);
+    Pieces.push_back(std::move(piece));
+}
+
+void TXlsxPartContent::AddTemp(TWorkbookTempFile& temp, std::uint64_t offset,
+                               std::uint64_t length) {
+    TPiece piece;
+    piece.Temp = &temp;
+    piece.From = offset;
+    piece.Length = length;
+    Pieces.push_back(std::move(piece));
+}
+
+void TXlsxPartContent::AddEntry(TXlsxZipReader& reader, std::int64_t index, std::uint64_t from,
+                                std::uint64_t to) {
+    if (to <= from)
+        return;
+    TPiece piece;
+    piece.Reader = &reader;
+    piece.Entry = index;
+    piece.From = from;
+    piece.Length = to - from;
+    Pieces.push_back(std::move(piece));
+}
+
+std::uint64_t TXlsxPartContent::Size() const {
+    std::uint64_t size = 0;
+    for (const TPiece& piece : Pieces)
+        size += piece.Length;
+    return size;
+}
+
+TXlsxZipWriter::TXlsxZipWriter(const std::filesystem::path& path) : FPath(path) {
+    int code = 0;
+    FZip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!FZip)
+        throw std::runtime_error("Cannot create file \"" + path.string() +
+                                 "\": " + ErrorText(code));
+}
+
+TXlsxZipWriter::~TXlsxZipWriter() {
+    if (FZip)
+        zip_discard(FZip);
+}
+
+void TXlsxZipWriter::Fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + zip_strerror(FZip));
+}
+
+void TXlsxZipWriter::AddPart(const std::string& name, TXlsxPartContent content, int level) {
+    FContents.push_back(std::make_unique<TXlsxPartContent>(std::move(content)));
+    auto* state = new TPartSource{FContents.back().get(), &FFailure, {}, 0, 0, nullptr};
+    zip_error_init(&state->Error);
+    zip_source_t* source = zip_source_function(FZip, TPartSource::Callback, state);
+    if (!source) {
+        zip_error_fini(&state->Error);
+        delete state;
+        Fail("Cannot add the part " + name);
+    }
+    zip_int64_t index = zip_file_add(FZip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        Fail("Cannot add the part " + name);
+    }
+    if (zip_set_file_compression(FZip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                 static_cast<zip_uint32_t>(level)) != 0)
+        Fail("Cannot compress the part " + name);
+}
+
+void TXlsxZipWriter::CopyEntry(const std::string& name, TXlsxZipReader& reader,
+                               std::int64_t index) {
+    zip_source_t* source =
+        zip_source_zip(FZip, reader.Handle(), static_cast<zip_uint64_t>(index), 0, 0, -1);
+    if (!source)
+        Fail("Cannot copy the part " + name);
+    if (zip_file_add(FZip, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(source);
+        Fail("Cannot copy the part " + name);
+    }
+}
+
+void TXlsxZipWriter::Close() {
+    if (zip_close(FZip) != 0) {
+        std::string reason = FFailure.empty() ? zip_strerror(FZip) : FFailure;
+        zip_discard(FZip);
+        FZip = nullptr;
+        throw std::runtime_error("Cannot write file \"" + FPath.string() + "\": " + reason);
+    }
+    FZip = nullptr;
+}
+
+} // namespace tabulex
