@@ -4,6 +4,8 @@
 #include "source/QuerySourceOptions.h"
 #include "source/SourceSetChoiceOptions.h"
 #include "source/TableSourceOptions.h"
+#include "writer/ExcelExportOptions.h"
+#include "writer/ExcelFolderContainOptions.h"
 #include "writer/HtmlExportOptions.h"
 #include "writer/JsonExportOptions.h"
 #include "writer/SqlExportOptions.h"
@@ -51,6 +53,8 @@ void TDumpwellSessionObjectFactory::RegisterClasses() {
     registry.Register<TQuerySourceOptions>("QuerySourceOptions");
     registry.Register<TSchemaChoiceOptions>("SchemaChoiceOptions");
     registry.Register<TTxtExportOptions>("TxtExportOptions");
+    registry.Register<TExcelExportOptions>("ExcelExportOptions");
+    registry.Register<TExcelFolderContainOptions>("ExcelFolderContainOptions");
     registry.Register<TXmlExportOptions>("XmlExportOptions");
     registry.Register<TJsonExportOptions>("JsonExportOptions");
     registry.Register<THtmlExportOptions>("HtmlExportOptions");
