@@ -1,11 +1,11 @@
 // Session files come from anywhere: reading any bytes as an INI document, and writing the
 // document back, must never crash.
+#include "platform/IniFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
-
-#include "platform/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,11 +1,11 @@
 // Access SQL translation must never crash or hang on any text: a statement it cannot take is
 // refused with a message.
+#include "db/AccessSql.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
-
-#include "db/AccessSql.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
