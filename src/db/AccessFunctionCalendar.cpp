@@ -1,6 +1,7 @@
 #include "db/AccessFunctionCalendar.h"
 
 #include "db/AccessFunctionValue.h"
+#include "platform/Calendar.h"
 #include "platform/RegionalSettings.h"
 
 #include <cmath>
@@ -41,7 +42,7 @@ bool AddMonths(const TAccessDateTime& date, std::int64_t months, TAccessDateTime
     const int month = static_cast<int>(total - year * 12) + 1;
     const int day = std::min(d, DaysInMonth(static_cast<int>(year), month));
     out = date;
-    out.Days = DaysSinceDayZero(static_cast<int>(year), month, day);
+    out.Days = DaysFromCivil(static_cast<int>(year), month, day);
     return true;
 }
 
@@ -60,7 +61,7 @@ int WeekOfYear(const TAccessDateTime& date, int firstDayOfWeek, int firstWeekOfY
     int y, m, d;
     date.Parts(y, m, d);
     for (int year = y; year >= y - 1; --year) {
-        const std::int64_t jan1 = DaysSinceDayZero(year, 1, 1);
+        const std::int64_t jan1 = DaysFromCivil(year, 1, 1);
         std::int64_t start = WeekStart(jan1, firstDayOfWeek);
         const std::int64_t daysInNewYear = start + 7 - jan1;
         if ((firstWeekOfYear == 2 && daysInNewYear < 4) || (firstWeekOfYear == 3 && start != jan1))
@@ -214,7 +215,7 @@ void DateSerial(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return Error(ctx, "DateSerial: the date lies outside the years 100 to 9999");
     const int month = static_cast<int>(total - year * 12) + 1;
     TAccessDateTime result;
-    result.Days = DaysSinceDayZero(static_cast<int>(year), month, 1) + (d - 1);
+    result.Days = DaysFromCivil(static_cast<int>(year), month, 1) + (d - 1);
     ResultDate(ctx, result);
 }
 
@@ -395,7 +396,7 @@ int AccessDatePart(TDateInterval interval, const TAccessDateTime& date, int firs
     case TDateInterval::Month:
         return m;
     case TDateInterval::DayOfYear:
-        return static_cast<int>(date.Days - DaysSinceDayZero(y, 1, 1) + 1);
+        return static_cast<int>(date.Days - DaysFromCivil(y, 1, 1) + 1);
     case TDateInterval::Day:
         return d;
     case TDateInterval::Weekday:

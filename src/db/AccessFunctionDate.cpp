@@ -1,5 +1,6 @@
 #include "db/AccessFunctionDate.h"
 
+#include "platform/Calendar.h"
 #include "platform/RegionalSettings.h"
 
 #include <algorithm>
@@ -15,30 +16,6 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 // 0100-01-01 and 9999-12-31 as days since day zero: the range Access can store.
 constexpr std::int64_t kFirstDay = -657434;
 constexpr std::int64_t kLastDay = 2958465;
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
-}
-
-const std::int64_t kDayZero = DaysFromCivil(1899, 12, 30);
 
 void Put(char*& p, int value, int width) {
     for (int i = width - 1; i >= 0; --i) {
@@ -268,21 +245,6 @@ bool ResolveDate(const TPiece* nums, int n, int monthByName, TDateOrder order, i
 
 } // namespace
 
-std::int64_t DaysSinceDayZero(int year, int month, int day) {
-    return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDayZero;
-}
-
-void DateOfDays(std::int64_t days, int& year, int& month, int& day) {
-    CivilFromDays(days + kDayZero, year, month, day);
-}
-
-int DaysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
-        return 29;
-    return days[month - 1];
-}
-
 bool TAccessDateTime::FromParts(int year, int month, int day, int hour, int minute, int second,
                                 TAccessDateTime& out) {
     if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 ||
@@ -290,24 +252,21 @@ bool TAccessDateTime::FromParts(int year, int month, int day, int hour, int minu
         second < 0 || second > 59)
         return false;
     out = {};
-    out.Days = DaysSinceDayZero(year, month, day);
+    out.Days = DaysFromCivil(year, month, day);
     out.Seconds = hour * 3600 + minute * 60 + second;
     return true;
 }
 
 void TAccessDateTime::Parts(int& year, int& month, int& day) const {
-    DateOfDays(Days, year, month, day);
+    CivilFromDays(Days, year, month, day);
 }
 
 int TAccessDateTime::WeekdaySunday() const {
-    // Day zero, 1899-12-30, was a Saturday.
-    const std::int64_t w = ((Days + 6) % 7 + 7) % 7;
-    return static_cast<int>(w) + 1;
+    return WeekdayOfDays(Days) + 1;
 }
 
 double TAccessDateTime::ToSerial() const {
-    const double time = (Seconds + Ticks / 1e7) / static_cast<double>(kSecondsPerDay);
-    return Days >= 0 ? static_cast<double>(Days) + time : static_cast<double>(Days) - time;
+    return SerialOfDays(Days, (Seconds + Ticks / 1e7) / static_cast<double>(kSecondsPerDay));
 }
 
 bool TAccessDateTime::FromSerial(double serial, TAccessDateTime& out) {

@@ -40,11 +40,6 @@ struct TAccessDateTime {
     std::string ToText() const;
 };
 
-//! Days since 1899-12-30 of a proleptic Gregorian date (no range check).
-std::int64_t DaysSinceDayZero(int year, int month, int day);
-void DateOfDays(std::int64_t days, int& year, int& month, int& day);
-int DaysInMonth(int year, int month);
-
 //! The exact form the database layer uses: 'YYYY-MM-DD HH:MM:SS[.f…]' or 'YYYY-MM-DD'
 //! (a 'T' between date and time is accepted). Fast; no allocation.
 bool ParseCanonicalDateTime(std::string_view text, TAccessDateTime& out);

@@ -1,5 +1,7 @@
 #include "db/DbValue.h"
 
+#include "platform/Calendar.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -10,18 +12,6 @@ namespace {
 constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr std::int64_t kTicksPerDay = 864'000'000'000;
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
-
-// Civil-date arithmetic after Howard Hinnant's public-domain algorithms; day 0 is 1970-01-01.
-std::int64_t UnixDaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-constexpr std::int64_t kUnixToAccess = 25569; // 1899-12-30 is 25,569 days before 1970-01-01
 
 std::int64_t MinDay() {
     static const std::int64_t day = DaysFromCivil(1, 1, 1);
@@ -61,30 +51,7 @@ bool ReadNumber(std::string_view text, std::size_t& pos, std::size_t digits, int
     return true;
 }
 
-double SerialOf(std::int64_t day, double fractionOfDay) {
-    return day >= 0 ? static_cast<double>(day) + fractionOfDay
-                    : static_cast<double>(day) - fractionOfDay;
-}
-
 } // namespace
-
-std::int64_t DaysFromCivil(int year, int month, int day) {
-    return UnixDaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
-           kUnixToAccess;
-}
-
-void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
-    const std::int64_t z = days - kUnixToAccess + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(y + (month <= 2));
-}
 
 bool DateTimeFromSerial(double serial, TDbDateTime& out) {
     if (!std::isfinite(serial))
@@ -120,7 +87,7 @@ bool DateTimeFromTicks(std::int64_t days, std::int64_t ticksOfDay, TDbDateTime& 
     out.Second = static_cast<int>(seconds % 60);
     out.Fraction = static_cast<int>(ticksOfDay % kTicksPerSecond);
     out.Serial =
-        SerialOf(days, static_cast<double>(ticksOfDay) / static_cast<double>(kTicksPerDay));
+        SerialOfDays(days, static_cast<double>(ticksOfDay) / static_cast<double>(kTicksPerDay));
     return true;
 }
 
@@ -191,7 +158,8 @@ bool ParseDateTimeText(std::string_view text, TDbDateTime& out) {
     const std::int64_t ticks =
         (value.Hour * 3600LL + value.Minute * 60LL + value.Second) * kTicksPerSecond +
         value.Fraction;
-    value.Serial = SerialOf(day, static_cast<double>(ticks) / static_cast<double>(kTicksPerDay));
+    value.Serial =
+        SerialOfDays(day, static_cast<double>(ticks) / static_cast<double>(kTicksPerDay));
     out = value;
     return true;
 }
@@ -314,26 +282,6 @@ void AppendHexUpper(std::string& out, std::string_view bytes) {
     for (unsigned char c : bytes) {
         *p++ = kHex[c >> 4];
         *p++ = kHex[c & 15];
-    }
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
 

@@ -20,11 +20,6 @@ struct TDbDateTime {
     bool operator==(const TDbDateTime& other) const = default;
 };
 
-//! Days from 1899-12-30 (the Access day 0) to the given proleptic Gregorian date.
-std::int64_t DaysFromCivil(int year, int month, int day);
-//! The proleptic Gregorian date of an Access day number.
-void CivilFromDays(std::int64_t days, int& year, int& month, int& day);
-
 //! Decodes an Access date serial: the integer part is the day (negative before 1899-12-30),
 //! the fraction the time of day taken as an absolute value. The time is rounded to the
 //! millisecond. False for values outside the years 1 to 9999 or not finite.
@@ -54,8 +49,5 @@ int SignificantDigits(std::string_view decimalText);
 
 //! Two upper-case hexadecimal digits per byte, no separator.
 void AppendHexUpper(std::string& out, std::string_view bytes);
-
-//! Appends a code point as UTF-8; surrogates and values above U+10FFFF become U+FFFD.
-void AppendUtf8(std::string& out, std::uint32_t codePoint);
 
 } // namespace tabulex

@@ -6,6 +6,7 @@
 #include "db/MdbTable.h"
 #include "db/MdbValue.h"
 #include "platform/Strings.h"
+#include "platform/Utf8.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/MdbValue.h"
+#include "platform/Utf8.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,8 @@
 #include "db/MdbValue.h"
 
+#include "platform/Calendar.h"
+#include "platform/Utf8.h"
+
 namespace tabulex {
 
 namespace {

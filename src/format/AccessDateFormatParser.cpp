@@ -1,6 +1,7 @@
 #include "format/AccessDateFormatParser.h"
 
 #include "format/TextRoutines.h"
+#include "platform/Strings.h"
 
 namespace tabulex {
 
@@ -65,14 +66,15 @@ std::string TAccessDateFormatParser::RewriteValue(const std::string& v, const st
         if (n < 9)
             return v;
         const std::string afterFirst(After(v, " "));
-        return sub(n - 1, n) + " " + Trim(Before(afterFirst, " ")) + " " + Trim(Before(v, " "));
+        return sub(n - 1, n) + " " + TrimWhiteSpace(Before(afterFirst, " ")) + " " +
+               TrimWhiteSpace(Before(v, " "));
     }
     if (a == "mon dd, yy") {
         if (n < 9)
             return v;
         const std::string afterBlank(After(v, " "));
-        return Trim(After(v, ",")) + " " + Trim(Before(v, " ")) + " " +
-               Trim(Before(afterBlank, ","));
+        return TrimWhiteSpace(After(v, ",")) + " " + TrimWhiteSpace(Before(v, " ")) + " " +
+               TrimWhiteSpace(Before(afterBlank, ","));
     }
     if (a == "yyyy-mm-ddThh24:mi:ss.fff")
         return ReplaceAll(v, "T", " ");

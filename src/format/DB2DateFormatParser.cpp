@@ -1,6 +1,7 @@
 #include "format/DB2DateFormatParser.h"
 
 #include "format/TextRoutines.h"
+#include "platform/Strings.h"
 
 namespace tabulex {
 
@@ -13,7 +14,7 @@ std::string FractionTemplate(int n) {
 } // namespace
 
 std::string TDB2DateFormatParser::TranslateDateFormat(std::string_view format) const {
-    return ToUpper(ReplaceFractionLetters(format, FractionTemplate));
+    return UpperCase(ReplaceFractionLetters(format, FractionTemplate));
 }
 
 std::string TDB2DateFormatParser::FieldTypeDateFormat(std::string_view format, TFieldType) const {

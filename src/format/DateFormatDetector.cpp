@@ -2,6 +2,7 @@
 
 #include "format/DateLocaleTranslator.h"
 #include "format/TextRoutines.h"
+#include "platform/Strings.h"
 
 #include <map>
 #include <stdexcept>
@@ -193,7 +194,7 @@ TDateFormatEntry BuildEntry(const TEntrySource& source) {
 }
 
 std::string Prepare(std::string_view text) {
-    std::string s = ToUpper(Trim(text));
+    std::string s = UpperCase(TrimWhiteSpace(text));
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
         s = s.substr(1, s.size() - 2);
     if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'')
@@ -231,10 +232,10 @@ const TDateFormatEntry* TDateFormatDetector::Find(std::string_view name) {
     static const std::map<std::string, const TDateFormatEntry*> byName = [] {
         std::map<std::string, const TDateFormatEntry*> map;
         for (const TDateFormatEntry& e : Catalogue())
-            map.emplace(ToUpper(e.Name), &e);
+            map.emplace(UpperCase(e.Name), &e);
         return map;
     }();
-    auto it = byName.find(ToUpper(name));
+    auto it = byName.find(UpperCase(name));
     return it == byName.end() ? nullptr : it->second;
 }
 
@@ -263,7 +264,7 @@ std::optional<TDateParts> TDateFormatDetector::ReadParts(std::string_view text,
         return std::nullopt;
     TDateParts parts;
     for (size_t g = 0; g < entry.Groups.size() && g + 1 < m->Count(); ++g) {
-        const std::string piece = Trim(m->Group(g + 1));
+        const std::string piece = TrimWhiteSpace(m->Group(g + 1));
         switch (entry.Groups[g]) {
         case TDateBlock::Year4:
             parts.Year = piece;
@@ -277,8 +278,8 @@ std::optional<TDateParts> TDateFormatDetector::ReadParts(std::string_view text,
             break;
         case TDateBlock::MonthW: {
             const int month = translator.MonthNumber(piece);
-            parts.Month =
-                month ? std::to_string(month) : Trim(translator.MonthNamesToNumbers(piece));
+            parts.Month = month ? std::to_string(month)
+                                : TrimWhiteSpace(translator.MonthNamesToNumbers(piece));
             break;
         }
         case TDateBlock::Day:

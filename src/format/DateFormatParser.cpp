@@ -10,6 +10,7 @@
 #include "format/Regex.h"
 #include "format/SqliteDateFormatParser.h"
 #include "format/TextRoutines.h"
+#include "platform/Strings.h"
 #include "source/DBHelper.h"
 
 #include <cctype>
@@ -48,7 +49,7 @@ int FractionMs(const std::string& digits) {
 
 // Excel serials are written with a point; the regional separator is accepted as well.
 double ReadSerial(const std::string& value) {
-    std::string text = Trim(value);
+    std::string text = TrimWhiteSpace(value);
     const std::string& sep = FormatSettings().DecimalSeparator;
     if (!sep.empty() && sep != ".")
         text = ReplaceAll(text, sep, ".");
@@ -109,12 +110,12 @@ void TDateFormatParser::EnsureTables() {
     std::set<std::string> listed;
     for (const TDateFormatEntry& e : TDateFormatDetector::Catalogue()) {
         const std::string form = TranslateDateFormat(e.Name);
-        FBackMap[ToUpper(form)] = e.Name; // the last format of a shared form wins
+        FBackMap[UpperCase(form)] = e.Name; // the last format of a shared form wins
         if (listed.insert(form).second)
             FFormatList.push_back(form);
     }
     for (const std::string& name : RewriteFormats())
-        FRewriteFormats.insert(ToUpper(name));
+        FRewriteFormats.insert(UpperCase(name));
     FTablesBuilt = true;
 }
 
@@ -165,7 +166,7 @@ std::string TDateFormatParser::DetectColumnDateFormat(const TSampleRows& rows, s
 
 std::string TDateFormatParser::FileColumnDateFormat(const TSampleRows& rows, size_t column) {
     const std::string format = DetectColumnDateFormat(rows, column);
-    if (ToUpper(format) == "CANNOT DETECT" || Contains(ToUpper(format), "EXCEL") ||
+    if (UpperCase(format) == "CANNOT DETECT" || Contains(UpperCase(format), "EXCEL") ||
         format == "yyyymm")
         return {};
     return TranslateDateFormat(format);
@@ -180,7 +181,7 @@ TDateTime TDateFormatParser::ParseDateByFormat(std::string_view text, std::strin
     const TDateFormatEntry* entry = TDateFormatDetector::Find(format);
     if (!entry) {
         EnsureTables();
-        auto it = FBackMap.find(ToUpper(format));
+        auto it = FBackMap.find(UpperCase(format));
         if (it != FBackMap.end())
             entry = TDateFormatDetector::Find(it->second);
     }
@@ -203,7 +204,7 @@ TDateTime TDateFormatParser::ParseDateByFormat(std::string_view text, std::strin
     const int month = ToInt(parts.Month, 1);
     const int day = ToInt(parts.Day, 1);
     int hour = ToInt(parts.Hour, 0);
-    const std::string upper = ToUpper(text);
+    const std::string upper = UpperCase(text);
     if (Contains(upper, "PM") && hour < 12)
         hour += 12;
     else if (Contains(entry->Name, "AM") && Contains(upper, "AM") && hour == 12)
@@ -218,9 +219,9 @@ TDateTime TDateFormatParser::ParseDateByFormat(std::string_view text, std::strin
 }
 
 std::string TDateFormatParser::ActualFormat(std::string_view value, std::string_view format) {
-    if (ToLower(format) == DetectPerRecord)
+    if (LowerCase(format) == DetectPerRecord)
         return FDetector.DetectDateFormat(value);
-    auto it = FBackMap.find(ToUpper(format));
+    auto it = FBackMap.find(UpperCase(format));
     return it != FBackMap.end() ? it->second : std::string(format);
 }
 
@@ -245,7 +246,7 @@ std::string TDateFormatParser::NormalizeDateValue(std::string_view value, std::s
     EnsureTables();
     const std::string actual = ActualFormat(value, format);
     std::string v(value);
-    if (FRewriteFormats.count(ToUpper(actual)))
+    if (FRewriteFormats.count(UpperCase(actual)))
         v = RewriteValue(v, actual);
     else if (IsExcelFormat(actual))
         v = ExcelValue(v);
@@ -259,7 +260,7 @@ void TDateFormatParser::ClearTranslationCaches() {
 
 std::string TDateFormatParser::TranslateMonthNames(const std::string& value,
                                                    const std::string& actual) {
-    const std::string key = ToUpper(actual);
+    const std::string key = UpperCase(actual);
     if (!FMonthCache.count(key)) {
         if (!Contains(key, "MON") || !FTranslator.ContainsMonthName(value))
             return value;
@@ -269,7 +270,7 @@ std::string TDateFormatParser::TranslateMonthNames(const std::string& value,
 }
 
 std::string TDateFormatParser::TranslateAmPm(const std::string& value, const std::string& actual) {
-    const std::string key = ToUpper(actual);
+    const std::string key = UpperCase(actual);
     if (!FAmPmCache.count(key)) {
         if (!Contains(actual, "AM") || !FTranslator.ContainsAmPm(value))
             return value;
@@ -332,12 +333,12 @@ std::string TDateFormatParser::ReplaceTSeparator(const std::string& value) {
 std::string TDateFormatParser::RemoveDayName(const std::string& value, const std::string& actual) {
     if (!Contains(actual, "dy"))
         return value;
-    return Trim(After(value, Contains(actual, "dy,") ? "," : " "));
+    return TrimWhiteSpace(After(value, Contains(actual, "dy,") ? "," : " "));
 }
 
 std::string TDateFormatParser::MonthNamesToNumbers(const std::string& value,
                                                    const std::string& actual) const {
-    if (!Contains(ToUpper(actual), "MON"))
+    if (!Contains(UpperCase(actual), "MON"))
         return value;
     return FTranslator.MonthNamesToNumbers(value);
 }
@@ -368,7 +369,7 @@ std::string TDateFormatParser::TimePart(std::string_view value) {
 }
 
 std::string TDateFormatParser::PrepareFieldFormat(std::string_view format) const {
-    if (Contains(ToUpper(format), "ISODATE"))
+    if (Contains(UpperCase(format), "ISODATE"))
         return TranslateDateFormat("yyyy-mm-ddThh24:mi:ss.fffTZR");
     return TranslateDateFormat(format);
 }

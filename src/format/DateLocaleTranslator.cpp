@@ -1,6 +1,7 @@
 #include "format/DateLocaleTranslator.h"
 
 #include "format/TextRoutines.h"
+#include "platform/Strings.h"
 
 #include <algorithm>
 
@@ -53,7 +54,7 @@ std::string TDateLocaleTranslator::TranslateMonthNames(std::string_view text) co
 }
 
 std::string TDateLocaleTranslator::MonthNamesToNumbers(std::string_view text) const {
-    std::string result = ToLower(TranslateMonthNames(text));
+    std::string result = LowerCase(TranslateMonthNames(text));
     for (int m = 0; m < 12; ++m) {
         size_t at = result.find(EnglishMonths[m]);
         if (at == std::string::npos)
@@ -67,7 +68,7 @@ std::string TDateLocaleTranslator::MonthNamesToNumbers(std::string_view text) co
 }
 
 int TDateLocaleTranslator::MonthNumber(std::string_view word) const {
-    std::string number = Trim(MonthNamesToNumbers(Trim(word)));
+    std::string number = TrimWhiteSpace(MonthNamesToNumbers(TrimWhiteSpace(word)));
     if (!IsDigits(number) || number.size() > 2)
         return 0;
     int month = std::stoi(number);

@@ -2,6 +2,8 @@
 
 #include "format/Regex.h"
 #include "format/TextRoutines.h"
+#include "platform/Calendar.h"
+#include "platform/Strings.h"
 
 #include <chrono>
 #include <cmath>
@@ -21,29 +23,6 @@ char Upper(char c) {
 }
 
 constexpr long long MsPerDay = 86400000;
-// 1899-12-30 as days since 1970-01-01.
-constexpr long long SerialEpochDays = -25569;
-
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void CivilFromDays(long long z, int& year, int& month, int& day) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
-}
 
 std::string Pad(int value, int width) {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -174,13 +153,13 @@ void Tokenize(std::string_view p, const TFormatSettings& s, std::vector<TToken>&
             PushLiteral(out, " ");
             Tokenize(s.LongTimeFormat, s, out, depth + 1);
             i += 1;
-        } else if (c == 'A' && EqualsIgnoreCase(p.substr(i, 5), "AM/PM")) {
+        } else if (c == 'A' && SameText(p.substr(i, 5), "AM/PM")) {
             out.push_back({TTok::AmPmUpper, std::string(p.substr(i, 5))});
             i += 5;
-        } else if (c == 'A' && EqualsIgnoreCase(p.substr(i, 3), "A/P")) {
+        } else if (c == 'A' && SameText(p.substr(i, 3), "A/P")) {
             out.push_back({TTok::AmPmLetter, std::string(p.substr(i, 3))});
             i += 3;
-        } else if (c == 'A' && EqualsIgnoreCase(p.substr(i, 4), "AMPM")) {
+        } else if (c == 'A' && SameText(p.substr(i, 4), "AMPM")) {
             out.push_back({TTok::AmPmLocale, {}});
             i += 4;
         } else if (p[i] == '/') {
@@ -201,7 +180,7 @@ std::vector<TToken> Tokenize(std::string_view pattern, const TFormatSettings& s)
     Tokenize(pattern, s, tokens, 0);
     // The AM/PM token of the regional style keeps the case of the letters as written.
     for (TToken& t : tokens) {
-        if (t.Kind == TTok::AmPmUpper && t.Text == ToLower(t.Text))
+        if (t.Kind == TTok::AmPmUpper && t.Text == LowerCase(t.Text))
             t.Kind = TTok::AmPmLower;
     }
     return tokens;
@@ -218,9 +197,7 @@ bool HasAmPm(const std::vector<TToken>& tokens) {
 
 int DayOfWeek(const TDateTime& v) {
     // 0 = Sunday, as the regional settings order day names.
-    long long days =
-        DaysFromCivil(v.Year, static_cast<unsigned>(v.Month), static_cast<unsigned>(v.Day));
-    return static_cast<int>(((days % 7) + 11) % 7);
+    return WeekdayOfDays(DaysFromCivil(v.Year, v.Month, v.Day));
 }
 
 std::string EscapeRegex(std::string_view text) {
@@ -333,14 +310,13 @@ const TReadPattern& CachedReadPattern(std::string_view pattern, const TFormatSet
 int MonthOfName(std::string_view name, const TFormatSettings& s) {
     static const char* english[12] = {"jan", "feb", "mar", "apr", "may", "jun",
                                       "jul", "aug", "sep", "oct", "nov", "dec"};
-    std::string word = Trim(name);
+    std::string word = TrimWhiteSpace(name);
     for (int m = 0; m < 12; ++m) {
-        if (EqualsIgnoreCase(word, s.LongMonthNames[m]) ||
-            EqualsIgnoreCase(word, s.ShortMonthNames[m]))
+        if (SameText(word, s.LongMonthNames[m]) || SameText(word, s.ShortMonthNames[m]))
             return m + 1;
     }
     for (int m = 0; m < 12; ++m) {
-        if (StartsWith(ToLower(word), english[m]))
+        if (StartsWith(LowerCase(word), english[m]))
             return m + 1;
     }
     return 0;
@@ -360,11 +336,9 @@ int TwoDigitYear(int yy) {
 } // namespace
 
 bool IsValidDate(int year, int month, int day) {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
         return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+    return day <= DaysInMonth(year, month);
 }
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
@@ -378,13 +352,9 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 }
 
 double DateTimeToSerial(const TDateTime& v) {
-    const double days = static_cast<double>(
-        DaysFromCivil(v.Year, static_cast<unsigned>(v.Month), static_cast<unsigned>(v.Day)) -
-        SerialEpochDays);
     const double time =
         ((v.Hour * 60.0 + v.Minute) * 60.0 + v.Second + v.Millisecond / 1000.0) / 86400.0;
-    // Before the epoch the fraction still counts forward within the day, so it is subtracted.
-    return days < 0 ? days - time : days + time;
+    return SerialOfDays(DaysFromCivil(v.Year, v.Month, v.Day), time);
 }
 
 TDateTime SerialToDateTime(double serial) {
@@ -399,7 +369,7 @@ TDateTime SerialToDateTime(double serial) {
         days += serial < 0 ? -1 : 1;
     }
     TDateTime v;
-    CivilFromDays(days + SerialEpochDays, v.Year, v.Month, v.Day);
+    CivilFromDays(days, v.Year, v.Month, v.Day);
     if (v.Year < 1 || v.Year > 9999)
         throw std::runtime_error("Invalid date serial: " + std::to_string(serial));
     v.Hour = static_cast<int>(ms / 3600000);
@@ -537,10 +507,10 @@ std::optional<TDateTime> ReadDateTime(std::string_view text, std::string_view pa
             milli = number * (part.size() == 1 ? 100 : part.size() == 2 ? 10 : 1);
             break;
         case TRole::AmPm: {
-            std::string word = ToUpper(part);
-            if (word == "AM" || word == "A" || EqualsIgnoreCase(part, s.TimeAMString))
+            std::string word = UpperCase(part);
+            if (word == "AM" || word == "A" || SameText(part, s.TimeAMString))
                 amPm = 1;
-            else if (word == "PM" || word == "P" || EqualsIgnoreCase(part, s.TimePMString))
+            else if (word == "PM" || word == "P" || SameText(part, s.TimePMString))
                 amPm = 2;
             else
                 return std::nullopt;

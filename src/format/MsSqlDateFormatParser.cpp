@@ -1,6 +1,7 @@
 #include "format/MsSqlDateFormatParser.h"
 
 #include "format/TextRoutines.h"
+#include "platform/Strings.h"
 
 namespace tabulex {
 
@@ -21,7 +22,7 @@ std::string RestAfterWords(std::string_view v, size_t count) {
         while (i < v.size() && v[i] != ' ' && v[i] != '\t')
             ++i;
     }
-    return Trim(v.substr(i));
+    return TrimWhiteSpace(v.substr(i));
 }
 
 std::string Word(const std::vector<std::string>& words, size_t i) {
@@ -163,7 +164,7 @@ std::string TMsSqlDateFormatParser::RewriteValue(const std::string& v, const std
     }
     if (a == "dy, dd mon yyyy" || a == "dy, dd mon yyyy hh24:mi:ss TZR") {
         const std::string day(Before(v, ","));
-        const std::string rest = Trim(After(v, ","));
+        const std::string rest = TrimWhiteSpace(After(v, ","));
         const std::vector<std::string> w = Words(rest);
         std::string result = day + ", " + Word(w, 2) + "-" + Word(w, 1) + "-" + Word(w, 0);
         if (a != "dy, dd mon yyyy")

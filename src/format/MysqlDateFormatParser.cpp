@@ -2,6 +2,7 @@
 
 #include "format/Regex.h"
 #include "format/TextRoutines.h"
+#include "platform/Strings.h"
 
 namespace tabulex {
 
@@ -34,13 +35,13 @@ std::string TMysqlDateFormatParser::FieldTypeDateFormat(std::string_view format,
     f = ReplaceAll(f, "%p %h:%i:%s", "%h:%i:%s %p");
     for (const char* gone : {" TZR", "TZR", "GMT,", "%w,", "%w "})
         f = ReplaceAll(f, gone, "");
-    return Trim(f);
+    return TrimWhiteSpace(f);
 }
 
 std::vector<std::string> TMysqlDateFormatParser::RewriteFormats() const {
     std::vector<std::string> formats;
     for (const TDateFormatEntry& e : TDateFormatDetector::Catalogue()) {
-        if (Contains(ToUpper(e.Name), "TZR"))
+        if (Contains(UpperCase(e.Name), "TZR"))
             formats.push_back(e.Name);
     }
     for (const char* name : {"yyyy-mm-dd hh24:mi:ss.fffffff", "yyyy/mm/dd AM hh:mi:ss",
@@ -53,7 +54,7 @@ std::string TMysqlDateFormatParser::RewriteValue(const std::string& v, const std
     if (a == "yyyy-mm-dd hh24:mi:ss.fffffff")
         return v.empty() ? v : v.substr(0, v.size() - 1);
     if (a == "yyyy-mm-dd hh24:mi:ss.fffffff TZR") {
-        std::string t = Trim(RemoveTimeZone(v, a));
+        std::string t = TrimWhiteSpace(RemoveTimeZone(v, a));
         return t.empty() ? t : t.substr(0, t.size() - 1);
     }
     if (a == "yyyy/mm/dd AM hh:mi:ss" || a == "yyyy-mm-dd AM hh:mi:ss") {

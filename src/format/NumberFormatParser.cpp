@@ -3,6 +3,7 @@
 #include "format/Regex.h"
 #include "format/TextRoutines.h"
 #include "platform/RegionalSettings.h"
+#include "platform/Strings.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -51,7 +52,7 @@ std::string StripEnclosing(std::string text, char quote) {
 std::string Finish(std::string text) {
     text = StripEnclosing(std::move(text), '\'');
     text = StripEnclosing(std::move(text), '"');
-    return Trim(text);
+    return TrimWhiteSpace(text);
 }
 
 std::string HexToDecimal(std::string_view text) {
@@ -103,14 +104,14 @@ TNumberFormat TNumberFormatParser::DetectNumberFormat(std::string_view text) con
         if (after.size() != 3 && !Contains(after, ","))
             return nfNethedland;
     }
-    const std::string word = ToLower(Trim(text));
+    const std::string word = LowerCase(TrimWhiteSpace(text));
     for (const char* b : {"true", "false", "y", "n", "yes", "no", "是", "否"}) {
         if (word == b)
             return nfBoolean;
     }
     if (IsHexText(text) && !IsExponentText(text))
         return nfHex;
-    const std::string trimmed = Trim(text);
+    const std::string trimmed = TrimWhiteSpace(text);
     if (StartsWith(trimmed, "$") || StartsWith(trimmed, "US$"))
         return nfDollar;
     if (StartsWith(trimmed, "NumberInt"))
@@ -133,7 +134,7 @@ std::string TNumberFormatParser::Rewrite(std::string_view text, TNumberFormat fo
         return ReplaceAll(ReplaceAll(v, ".", ""), ",", ".");
     }
     case nfBoolean: {
-        const std::string word = ToLower(Trim(text));
+        const std::string word = LowerCase(TrimWhiteSpace(text));
         return word == "true" || word == "y" || word == "yes" || word == "是" ? "1" : "0";
     }
     case nfHex:

@@ -1,6 +1,7 @@
 #include "format/OracleDateFormatParser.h"
 
 #include "format/TextRoutines.h"
+#include "platform/Strings.h"
 
 namespace tabulex {
 
@@ -35,13 +36,13 @@ std::string TOracleDateFormatParser::TranslateDateFormat(std::string_view format
     f = ReplaceAll(f, "\"\"T\"\"", "\"T\"");
     if (EndsWith(f, "Z"))
         f = ReplaceAll(f, "Z", "\"Z\"");
-    return ToUpper(f);
+    return UpperCase(f);
 }
 
 std::string TOracleDateFormatParser::FieldTypeDateFormat(std::string_view format,
                                                          TFieldType type) const {
     std::string f =
-        Contains(ToUpper(format), "EXCEL") ? std::string(format) : PrepareFieldFormat(format);
+        Contains(UpperCase(format), "EXCEL") ? std::string(format) : PrepareFieldFormat(format);
     f = ReplaceAll(f, "EXCEL DATETIME", "YYYY-MM-DD HH24:MI:SS");
     f = ReplaceAll(f, "EXCEL DATE", "YYYY-MM-DD");
     f = ReplaceAll(f, "EXCEL TIME", "HH24:MI:SS");

@@ -1,6 +1,7 @@
 #include "format/PostgresDateFormatParser.h"
 
 #include "format/TextRoutines.h"
+#include "platform/Strings.h"
 
 namespace tabulex {
 
@@ -17,13 +18,13 @@ std::string TPostgresDateFormatParser::TranslateDateFormat(std::string_view form
     f = ReplaceAll(ReplaceAll(f, "TZ", "tz"), "Time", "time");
     if (format != "CANNOT DETECT")
         f = ReplaceAll(f, "T", "\"T\"");
-    return ToUpper(f);
+    return UpperCase(f);
 }
 
 std::string TPostgresDateFormatParser::FieldTypeDateFormat(std::string_view format,
                                                            TFieldType) const {
     std::string f =
-        Contains(ToUpper(format), "EXCEL") ? std::string(format) : PrepareFieldFormat(format);
+        Contains(UpperCase(format), "EXCEL") ? std::string(format) : PrepareFieldFormat(format);
     f = ReplaceAll(f, "EXCEL DATETIME", "YYYY-MM-DD HH24:MI:SS");
     f = ReplaceAll(f, "EXCEL DATE", "YYYY-MM-DD");
     f = ReplaceAll(f, "EXCEL TIME", "HH24:MI:SS");

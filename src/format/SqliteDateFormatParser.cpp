@@ -1,6 +1,7 @@
 #include "format/SqliteDateFormatParser.h"
 
 #include "format/TextRoutines.h"
+#include "platform/Strings.h"
 
 namespace tabulex {
 
@@ -9,7 +10,7 @@ using namespace formattext;
 std::vector<std::string> TSqliteDateFormatParser::RewriteFormats() const {
     std::vector<std::string> formats;
     for (const TDateFormatEntry& e : TDateFormatDetector::Catalogue()) {
-        if (e.Name != "yyyymm" && !Contains(ToLower(e.Name), "excel"))
+        if (e.Name != "yyyymm" && !Contains(LowerCase(e.Name), "excel"))
             formats.push_back(e.Name);
     }
     return formats;
@@ -29,7 +30,7 @@ std::string TSqliteDateFormatParser::RewriteValue(const std::string& value, cons
     std::string hour = parts->Hour;
     if (IsDigits(hour) && hour.size() <= 2) {
         const int h = std::stoi(hour);
-        const std::string upper = ToUpper(v);
+        const std::string upper = UpperCase(v);
         if (Contains(upper, "PM") && h < 12)
             hour = std::to_string(h + 12);
         else if (Contains(a, "AM") && Contains(upper, "AM") && h == 12)
@@ -58,7 +59,7 @@ std::string TSqliteDateFormatParser::RewriteValue(const std::string& value, cons
 }
 
 std::string TSqliteDateFormatParser::CleanValue(const std::string& value, const std::string&) {
-    return Trim(value);
+    return TrimWhiteSpace(value);
 }
 
 } // namespace tabulex

@@ -6,15 +6,9 @@ namespace {
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 } // namespace
 
-std::string Trim(std::string_view text) {
+std::string TrimWhiteSpace(std::string_view text) {
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && IsBlank(text[begin]))
@@ -22,30 +16,6 @@ std::string Trim(std::string_view text) {
     while (end > begin && IsBlank(text[end - 1]))
         --end;
     return std::string(text.substr(begin, end - begin));
-}
-
-std::string ToUpper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        c = Upper(c);
-    return result;
-}
-
-std::string ToLower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        c = Lower(c);
-    return result;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i]))
-            return false;
-    }
-    return true;
 }
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -58,20 +28,6 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string ReplaceAll(std::string_view text, std::string_view part, std::string_view by) {
-    if (part.empty())
-        return std::string(text);
-    std::string result;
-    size_t from = 0;
-    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, from)) {
-        result.append(text.substr(from, at - from));
-        result.append(by);
-        from = at + part.size();
-    }
-    result.append(text.substr(from));
-    return result;
 }
 
 std::string ReplaceFirst(std::string_view text, std::string_view part, std::string_view by) {

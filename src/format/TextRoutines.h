@@ -5,19 +5,16 @@
 #include <string_view>
 #include <vector>
 
-//! Small text routines shared by the value-formatting units. ASCII case rules only: the
-//! catalogue, the dialect format texts and the Boolean words are all ASCII where case matters.
+//! Small text routines shared by the value-formatting units, beside the general ones of
+//! platform/Strings. ASCII case rules only: the catalogue, the dialect format texts and the
+//! Boolean words are all ASCII where case matters.
 namespace tabulex::formattext {
 
-std::string Trim(std::string_view text);
-std::string ToUpper(std::string_view text);
-std::string ToLower(std::string_view text);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+//! Blanks (space, tab, CR, LF, VT, FF) removed from both ends; other control characters kept.
+std::string TrimWhiteSpace(std::string_view text);
 bool Contains(std::string_view text, std::string_view part);
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);
-//! Every occurrence, left to right, never re-scanning replaced text; an empty part does nothing.
-std::string ReplaceAll(std::string_view text, std::string_view part, std::string_view by);
 //! The first occurrence only.
 std::string ReplaceFirst(std::string_view text, std::string_view part, std::string_view by);
 //! The text before the first occurrence of the separator, or all of it.

@@ -1,6 +1,7 @@
 #include "source/DBHelper.h"
 
 #include "format/TextRoutines.h"
+#include "platform/Strings.h"
 #include "source/AccessDBHelper.h"
 #include "source/DB2DBHelper.h"
 #include "source/DBFDBHelper.h"
@@ -18,7 +19,7 @@ namespace tabulex {
 using namespace formattext;
 
 std::string NormalizeDBType(std::string_view text) {
-    const std::string lower = ToLower(text);
+    const std::string lower = LowerCase(text);
     if (Contains(lower, "postgres"))
         return "Postgres";
     if (Contains(lower, "sql server"))
@@ -102,8 +103,8 @@ std::string TDBHelper::FormattedNumberColumn(std::string_view name, std::string_
 }
 
 std::string TDBHelper::QualifiedName(std::string_view schema, std::string_view table) const {
-    const std::string s = Trim(schema);
-    const std::string t = QuoteName(Trim(table));
+    const std::string s = TrimWhiteSpace(schema);
+    const std::string t = QuoteName(TrimWhiteSpace(table));
     return s.empty() ? t : QuoteName(s) + "." + t;
 }
 
@@ -175,7 +176,7 @@ TDBHelper::TUpsertParts TDBHelper::UpsertParts(std::string_view schema, std::str
             key = i;
     }
     for (size_t i = 0; i < fieldNames.size() && key == fieldNames.size(); ++i) {
-        if (EqualsIgnoreCase(fieldNames[i], keyField))
+        if (SameText(fieldNames[i], keyField))
             key = i;
     }
     if (key == fieldNames.size())

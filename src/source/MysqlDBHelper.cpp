@@ -1,6 +1,6 @@
 #include "source/MysqlDBHelper.h"
 
-#include "format/TextRoutines.h"
+#include "platform/Strings.h"
 
 namespace tabulex {
 
@@ -11,7 +11,7 @@ std::string TMysqlDBHelper::QuoteName(std::string_view name) const {
 // The apostrophe is doubled rather than backslash-escaped: "''" ends no string whatever the
 // server's NO_BACKSLASH_ESCAPES mode, while "\'" would end one under that mode.
 std::string TMysqlDBHelper::EscapeString(std::string_view text) const {
-    return formattext::ReplaceAll(formattext::ReplaceAll(text, "\\", "\\\\"), "'", "''");
+    return ReplaceAll(ReplaceAll(text, "\\", "\\\\"), "'", "''");
 }
 
 std::string TMysqlDBHelper::UpsertStatement(std::string_view schema, std::string_view table,

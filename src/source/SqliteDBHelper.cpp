@@ -1,6 +1,6 @@
 #include "source/SqliteDBHelper.h"
 
-#include "format/TextRoutines.h"
+#include "platform/Strings.h"
 
 namespace tabulex {
 
@@ -9,7 +9,7 @@ std::string TSqliteDBHelper::QuoteName(std::string_view name) const {
         return std::string(name);
     if (name.find(']') == std::string_view::npos)
         return "[" + std::string(name) + "]";
-    return "\"" + formattext::ReplaceAll(name, "\"", "\"\"") + "\"";
+    return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }
 
 std::string TSqliteDBHelper::UpsertStatement(std::string_view schema, std::string_view table,

@@ -1,6 +1,7 @@
 #include "writer/JsonText.h"
 
 #include "platform/Strings.h"
+#include "platform/Utf8.h"
 
 #include <cstdio>
 
@@ -26,7 +27,7 @@ bool IsDigit(char c) {
 
 void TJsonEscaper::AppendOther(char32_t cp, std::string& out) {
     if (FFit.Holds(cp)) {
-        AppendUtf8(cp, out);
+        AppendUtf8(out, cp);
     } else if (cp >= 0x10000) {
         cp -= 0x10000;
         AppendUnit(0xD800 + (cp >> 10), out);

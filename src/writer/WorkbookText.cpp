@@ -1,5 +1,7 @@
 #include "writer/WorkbookText.h"
 
+#include "platform/Utf8.h"
+
 #include <charconv>
 #include <clocale>
 #include <cwctype>
@@ -8,57 +10,6 @@
 namespace tabulex {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-//! Decodes one character at text[pos]; advances pos by its length (1 for an invalid byte).
-char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || pos + length > text.size()) {
-        ++pos;
-        return kReplacement;
-    }
-    char32_t code = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        unsigned char next = byte(pos + i);
-        if ((next & 0xC0) != 0x80) {
-            ++pos;
-            return kReplacement;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kMinimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        ++pos;
-        return kReplacement;
-    }
-    pos += length;
-    return code;
-}
-
-void AppendUtf8(char32_t code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // Excel folds letter case of sheet names beyond ASCII; the C.UTF-8 locale knows the letters.
 char32_t FoldCase(char32_t code) {
@@ -75,7 +26,7 @@ char32_t FoldCase(char32_t code) {
 void AppendWorkbookUtf16(std::string_view utf8, std::u16string& out) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        char32_t code = DecodeUtf8(utf8, pos);
+        char32_t code = NextCodePoint(utf8, pos);
         if (code >= 0x10000) {
             code -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (code >> 10));
@@ -103,9 +54,9 @@ std::string WorkbookUtf8(std::u16string_view utf16) {
             code = 0x10000 + ((code - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
         } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = kReplacement;
+            code = kReplacementChar;
         }
-        AppendUtf8(code, out);
+        AppendUtf8(out, code);
     }
     return out;
 }
@@ -116,9 +67,9 @@ std::string ValidWorkbookUtf8(std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         std::size_t start = pos;
-        char32_t code = DecodeUtf8(utf8, pos);
-        if (code == kReplacement && pos - start == 1)
-            AppendUtf8(code, out);
+        char32_t code = NextCodePoint(utf8, pos);
+        if (code == kReplacementChar && pos - start == 1)
+            AppendUtf8(out, code);
         else
             out.append(utf8.substr(start, pos - start));
     }
@@ -129,7 +80,7 @@ std::size_t WorkbookTextLength(std::string_view utf8) {
     std::size_t units = 0;
     std::size_t pos = 0;
     while (pos < utf8.size())
-        units += DecodeUtf8(utf8, pos) >= 0x10000 ? 2 : 1;
+        units += NextCodePoint(utf8, pos) >= 0x10000 ? 2 : 1;
     return units;
 }
 
@@ -138,7 +89,7 @@ std::string CutWorkbookText(std::string_view utf8, std::size_t units) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         std::size_t start = pos;
-        std::size_t width = DecodeUtf8(utf8, pos) >= 0x10000 ? 2 : 1;
+        std::size_t width = NextCodePoint(utf8, pos) >= 0x10000 ? 2 : 1;
         if (used + width > units)
             return std::string(utf8.substr(0, start));
         used += width;
@@ -150,7 +101,7 @@ bool SameSheetName(std::string_view a, std::string_view b) {
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size())
-        if (FoldCase(DecodeUtf8(a, i)) != FoldCase(DecodeUtf8(b, j)))
+        if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, j)))
             return false;
     return i == a.size() && j == b.size();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
+#include "platform/Utf8.h"
 
 #include <array>
 #include <charconv>
@@ -10,8 +11,6 @@
 namespace tabulex {
 
 namespace {
-
-constexpr char32_t Replacement = 0xFFFD;
 
 bool InRange(char32_t cp, char32_t low, char32_t high) {
     return cp >= low && cp <= high;
@@ -65,53 +64,6 @@ const TMarkupSpecials HtmlAttributeSpecials = MakeSpecials(true, true);
 
 } // namespace
 
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int length = (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) {
-        ++i;
-        return Replacement;
-    }
-    char32_t cp = b0 & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return Replacement;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr char32_t Minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < Minimum[length] || cp > 0x10FFFF || InRange(cp, 0xD800, 0xDFFF)) {
-        ++i;
-        return Replacement;
-    }
-    i += length;
-    return cp;
-}
-
-void AppendUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 bool IsXmlChar(char32_t cp) {
     if (cp < 0x20)
         return IsAllowedControl(static_cast<unsigned char>(cp));
@@ -146,7 +98,7 @@ bool TCharsetFit::Holds(char32_t cp) {
     auto [it, added] = FCache.try_emplace(cp, false);
     if (added) {
         std::string utf8;
-        AppendUtf8(cp, utf8);
+        AppendUtf8(utf8, cp);
         std::int64_t before = FPage->UnmappableCount();
         FScratch.clear();
         FPage->FromUtf8(utf8, FScratch);
@@ -160,9 +112,9 @@ TMarkupEscaper::TMarkupEscaper(std::string_view encodingName, TDialect dialect)
 
 void TMarkupEscaper::AppendOther(char32_t cp, std::string& out) {
     if (!IsXmlChar(cp))
-        cp = Replacement;
+        cp = kReplacementChar;
     if (FFit.Holds(cp))
-        AppendUtf8(cp, out);
+        AppendUtf8(out, cp);
     else
         AppendReference(cp, out);
 }
@@ -209,9 +161,9 @@ void TMarkupEscaper::AppendCData(std::string_view value, std::string& out) {
         } else {
             char32_t cp = NextCodePoint(value, i);
             if (!IsXmlChar(cp))
-                cp = Replacement;
+                cp = kReplacementChar;
             if (FFit.Holds(cp)) {
-                AppendUtf8(cp, out);
+                AppendUtf8(out, cp);
             } else {
                 out.append("]]>");
                 AppendReference(cp, out);
@@ -231,13 +183,13 @@ std::string XmlName(std::string_view name, TCharsetFit& fit) {
     for (std::size_t i = 0; i < name.size();) {
         char32_t cp = NextCodePoint(name, i);
         bool first = result.empty();
-        if (cp == ':' || cp == Replacement || !IsXmlNameChar(cp) || !fit.Holds(cp)) {
+        if (cp == ':' || cp == kReplacementChar || !IsXmlNameChar(cp) || !fit.Holds(cp)) {
             result.push_back('_');
             continue;
         }
         if (first && !IsXmlNameStartChar(cp))
             result.push_back('_');
-        AppendUtf8(cp, result);
+        AppendUtf8(result, cp);
     }
     if (result.empty() || StartsWithText(result, "xml"))
         result.insert(0, "_");

@@ -11,11 +11,6 @@ namespace tabulex {
 class TCodePageConverter;
 struct TMarkupSpecials;
 
-//! Reads the UTF-8 character at text[i] and moves i past it. A malformed byte, an overlong
-//! form or an encoded surrogate gives U+FFFD and moves on by one byte, so broken input can
-//! never break the markup around it.
-char32_t NextCodePoint(std::string_view text, std::size_t& i);
-void AppendUtf8(char32_t cp, std::string& out);
 //! The characters XML 1.0 allows in a document: tab, LF, CR and U+0020 on, without the
 //! surrogates, U+FFFE and U+FFFF.
 bool IsXmlChar(char32_t cp);

@@ -42,16 +42,6 @@ TEST(DbValue, DecodesAccessDaySerialsOnBothSidesOfDayZero) {
     EXPECT_EQ(SerialText(-3e6), "<invalid>");
 }
 
-TEST(DbValue, CountsDaysInTheProlepticGregorianCalendar) {
-    EXPECT_EQ(DaysFromCivil(1899, 12, 30), 0);
-    EXPECT_EQ(DaysFromCivil(1582, 10, 15) - DaysFromCivil(1582, 10, 4), 11);
-    int y = 0, m = 0, d = 0;
-    CivilFromDays(DaysFromCivil(1200, 2, 29), y, m, d);
-    EXPECT_EQ(y * 10000 + m * 100 + d, 12000229); // 1200 is a leap year
-    CivilFromDays(DaysFromCivil(1, 1, 1), y, m, d);
-    EXPECT_EQ(y * 10000 + m * 100 + d, 10101);
-}
-
 TEST(DbValue, ReadsItsOwnDateText) {
     TDbDateTime value;
     ASSERT_TRUE(ParseDateTimeText("1765-06-14 12:45:00.1234567", value));
