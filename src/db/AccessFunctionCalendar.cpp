@@ -72,41 +72,15 @@ int WeekOfYear(const TAccessDateTime& date, int firstDayOfWeek, int firstWeekOfY
     return 1;
 }
 
-void Error(sqlite3_context* ctx, const std::string& message) {
-    sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
-}
-
 // ---- argument readers; false when the result is already set -------------------------------
-
-bool DateArg(sqlite3_context* ctx, sqlite3_value* v, const char* fn, TAccessDateTime& out) {
-    switch (ReadAccessDate(v, out)) {
-    case TAccessRead::Ok:
-        return true;
-    case TAccessRead::Null:
-        sqlite3_result_null(ctx);
-        return false;
-    case TAccessRead::Invalid:
-        ResultTypeMismatch(ctx, fn, v);
-        return false;
-    }
-    return false;
-}
 
 bool IntArg(sqlite3_context* ctx, sqlite3_value* v, const char* fn, std::int64_t& out) {
     TAccessNumber n;
-    switch (ReadAccessNumber(v, n)) {
-    case TAccessRead::Null:
-        sqlite3_result_null(ctx);
+    if (!NumberArgument(ctx, v, fn, n))
         return false;
-    case TAccessRead::Invalid:
-        ResultTypeMismatch(ctx, fn, v);
-        return false;
-    case TAccessRead::Ok:
-        break;
-    }
     const double r = n.IsInteger ? static_cast<double>(n.Integer) : std::nearbyint(n.Real);
     if (std::fabs(r) > static_cast<double>(kMaxShift)) {
-        Error(ctx, std::string(fn) + ": overflow");
+        ResultError(ctx, std::string(fn) + ": overflow");
         return false;
     }
     out = n.IsInteger ? n.Integer : static_cast<std::int64_t>(r);
@@ -120,7 +94,7 @@ bool IntervalArg(sqlite3_context* ctx, sqlite3_value* v, const char* fn, TDateIn
         return false;
     }
     if (!ParseDateInterval(text.View(), out)) {
-        Error(ctx, std::string(fn) + ": unknown interval '" + std::string(text.View()) + "'");
+        ResultError(ctx, std::string(fn) + ": unknown interval '" + std::string(text.View()) + "'");
         return false;
     }
     return true;
@@ -136,7 +110,7 @@ bool OptionArg(sqlite3_context* ctx, int argc, sqlite3_value** argv, int index, 
     if (!IntArg(ctx, argv[index], fn, n))
         return false;
     if (n < 0 || n > high) {
-        Error(ctx, std::string(fn) + ": invalid option " + std::to_string(n));
+        ResultError(ctx, std::string(fn) + ": invalid option " + std::to_string(n));
         return false;
     }
     out = n == 0 ? 1 : static_cast<int>(n);
@@ -149,7 +123,7 @@ template <int Part>
 void DatePartOf(sqlite3_context* ctx, int, sqlite3_value** argv) {
     static const char* const names[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
     TAccessDateTime d;
-    if (!DateArg(ctx, argv[0], names[Part], d))
+    if (!DateArgument(ctx, argv[0], names[Part], d))
         return;
     int y, m, day;
     d.Parts(y, m, day);
@@ -160,7 +134,8 @@ void DatePartOf(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void Weekday(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     TAccessDateTime d;
     int first;
-    if (!OptionArg(ctx, argc, argv, 1, "Weekday", 7, first) || !DateArg(ctx, argv[0], "Weekday", d))
+    if (!OptionArg(ctx, argc, argv, 1, "Weekday", 7, first) ||
+        !DateArgument(ctx, argv[0], "Weekday", d))
         return;
     sqlite3_result_int(ctx, AccessWeekday(d, first));
 }
@@ -170,10 +145,10 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::int64_t number;
     TAccessDateTime d, result;
     if (!IntervalArg(ctx, argv[0], "DateAdd", interval) ||
-        !IntArg(ctx, argv[1], "DateAdd", number) || !DateArg(ctx, argv[2], "DateAdd", d))
+        !IntArg(ctx, argv[1], "DateAdd", number) || !DateArgument(ctx, argv[2], "DateAdd", d))
         return;
     if (!AccessDateAdd(interval, number, d, result))
-        return Error(ctx, "DateAdd: the result lies outside the years 100 to 9999");
+        return ResultError(ctx, "DateAdd: the result lies outside the years 100 to 9999");
     ResultDate(ctx, result);
 }
 
@@ -184,7 +159,7 @@ void DateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!IntervalArg(ctx, argv[0], "DateDiff", interval) ||
         !OptionArg(ctx, argc, argv, 3, "DateDiff", 7, first) ||
         !OptionArg(ctx, argc, argv, 4, "DateDiff", 3, week) ||
-        !DateArg(ctx, argv[1], "DateDiff", a) || !DateArg(ctx, argv[2], "DateDiff", b))
+        !DateArgument(ctx, argv[1], "DateDiff", a) || !DateArgument(ctx, argv[2], "DateDiff", b))
         return;
     sqlite3_result_int64(ctx, AccessDateDiff(interval, a, b, first));
 }
@@ -196,7 +171,7 @@ void DatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!IntervalArg(ctx, argv[0], "DatePart", interval) ||
         !OptionArg(ctx, argc, argv, 2, "DatePart", 7, first) ||
         !OptionArg(ctx, argc, argv, 3, "DatePart", 3, week) ||
-        !DateArg(ctx, argv[1], "DatePart", d))
+        !DateArgument(ctx, argv[1], "DatePart", d))
         return;
     sqlite3_result_int(ctx, AccessDatePart(interval, d, first, week));
 }
@@ -212,7 +187,7 @@ void DateSerial(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const std::int64_t total = y * 12 + (m - 1);
     const std::int64_t year = FloorDiv(total, 12);
     if (year < 99 || year > 10000)
-        return Error(ctx, "DateSerial: the date lies outside the years 100 to 9999");
+        return ResultError(ctx, "DateSerial: the date lies outside the years 100 to 9999");
     const int month = static_cast<int>(total - year * 12) + 1;
     TAccessDateTime result;
     result.Days = DaysFromCivil(static_cast<int>(year), month, 1) + (d - 1);
@@ -229,7 +204,7 @@ void TimeSerial(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void DateValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TAccessDateTime d;
-    if (!DateArg(ctx, argv[0], "DateValue", d))
+    if (!DateArgument(ctx, argv[0], "DateValue", d))
         return;
     d.Seconds = 0;
     d.Ticks = 0;
@@ -239,7 +214,7 @@ void DateValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void TimeValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TAccessDateTime d;
-    if (!DateArg(ctx, argv[0], "TimeValue", d))
+    if (!DateArgument(ctx, argv[0], "TimeValue", d))
         return;
     d.Days = 0;
     ResultDate(ctx, d);
@@ -267,7 +242,7 @@ void MonthName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         (argc > 1 && !IntArg(ctx, argv[1], "MonthName", abbreviate)))
         return;
     if (m < 1 || m > 12)
-        return Error(ctx, "MonthName: invalid month " + std::to_string(m));
+        return ResultError(ctx, "MonthName: invalid month " + std::to_string(m));
     const TFormatSettings& fs = FormatSettings();
     ResultText(ctx, abbreviate ? fs.ShortMonthNames[m - 1] : fs.LongMonthNames[m - 1]);
 }
@@ -280,7 +255,7 @@ void WeekdayName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         !OptionArg(ctx, argc, argv, 2, "WeekdayName", 7, first))
         return;
     if (n < 1 || n > 7)
-        return Error(ctx, "WeekdayName: invalid weekday " + std::to_string(n));
+        return ResultError(ctx, "WeekdayName: invalid weekday " + std::to_string(n));
     const int index = static_cast<int>((n - 1 + first - 1) % 7);
     const TFormatSettings& fs = FormatSettings();
     ResultText(ctx, abbreviate ? fs.ShortDayNames[index] : fs.LongDayNames[index]);

@@ -35,6 +35,14 @@ void Pad2(std::string& out, int v) {
     out += static_cast<char>('0' + v % 10);
 }
 
+// A number field of a date pattern: one letter writes it as it is, more pad it to two digits.
+void PutNumber(std::string& out, int v, int letters) {
+    if (letters == 1)
+        out += std::to_string(v);
+    else
+        Pad2(out, v);
+}
+
 // ---- dates ---------------------------------------------------------------------------------
 
 std::string_view NamedDatePattern(std::string_view format, const TFormatSettings& fs) {
@@ -144,10 +152,8 @@ void DatePattern(const TAccessDateTime& d, std::string_view f, std::string& out)
             out += GeneralDate(d);
             break;
         case 'd':
-            if (n == 1)
-                out += std::to_string(day);
-            else if (n == 2)
-                Pad2(out, day);
+            if (n <= 2)
+                PutNumber(out, day, n);
             else if (n == 3)
                 out += fs.ShortDayNames[d.WeekdaySunday() - 1];
             else if (n == 4)
@@ -163,14 +169,9 @@ void DatePattern(const TAccessDateTime& d, std::string_view f, std::string& out)
             break;
         case 'm':
             if (afterHour && n <= 2) {
-                if (n == 1)
-                    out += std::to_string(d.Minute());
-                else
-                    Pad2(out, d.Minute());
-            } else if (n == 1) {
-                out += std::to_string(m);
-            } else if (n == 2) {
-                Pad2(out, m);
+                PutNumber(out, d.Minute(), n);
+            } else if (n <= 2) {
+                PutNumber(out, m, n);
             } else if (n == 3) {
                 out += fs.ShortMonthNames[m - 1];
             } else {
@@ -196,23 +197,14 @@ void DatePattern(const TAccessDateTime& d, std::string_view f, std::string& out)
             int h = d.Hour();
             if (twelve)
                 h = h % 12 == 0 ? 12 : h % 12;
-            if (n == 1)
-                out += std::to_string(h);
-            else
-                Pad2(out, h);
+            PutNumber(out, h, n);
             break;
         }
         case 'n':
-            if (n == 1)
-                out += std::to_string(d.Minute());
-            else
-                Pad2(out, d.Minute());
+            PutNumber(out, d.Minute(), n);
             break;
         case 's':
-            if (n == 1)
-                out += std::to_string(d.Second());
-            else
-                Pad2(out, d.Second());
+            PutNumber(out, d.Second(), n);
             break;
         case 't':
             if (n == 5)

@@ -15,25 +15,6 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-void Error(sqlite3_context* ctx, const std::string& message) {
-    sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
-}
-
-// Reads a numeric argument; false when the result is already set (Null or an error).
-bool Number(sqlite3_context* ctx, sqlite3_value* v, const char* fn, TAccessNumber& out) {
-    switch (ReadAccessNumber(v, out)) {
-    case TAccessRead::Ok:
-        return true;
-    case TAccessRead::Null:
-        sqlite3_result_null(ctx);
-        return false;
-    case TAccessRead::Invalid:
-        ResultTypeMismatch(ctx, fn, v);
-        return false;
-    }
-    return false;
-}
-
 // Rounds to a whole number the way CLng does; false on overflow of int64.
 bool RoundToInteger(const TAccessNumber& n, std::int64_t& out) {
     if (n.IsInteger) {
@@ -90,7 +71,7 @@ void AddSub(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
         if (isDateA && isDateB) {
             n.IsInteger = false;
             n.Real = db.ToSerial();
-        } else if (!Number(ctx, other, fn, n)) {
+        } else if (!NumberArgument(ctx, other, fn, n)) {
             return;
         }
         if (!isDateA) // number - date, or number + date: Access gives a number
@@ -98,7 +79,7 @@ void AddSub(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
                                                   : n.AsDouble() - db.ToSerial());
         TAccessDateTime result;
         if (!ShiftDate(da, add ? n.AsDouble() : -n.AsDouble(), result))
-            return Error(ctx, "date outside the years 100 to 9999");
+            return ResultError(ctx, "date outside the years 100 to 9999");
         return ResultDate(ctx, result);
     }
     if (add && sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
@@ -112,7 +93,7 @@ void AddSub(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
         return ResultText(ctx, joined);
     }
     TAccessNumber a, b;
-    if (!Number(ctx, argv[0], fn, a) || !Number(ctx, argv[1], fn, b))
+    if (!NumberArgument(ctx, argv[0], fn, a) || !NumberArgument(ctx, argv[1], fn, b))
         return;
     if (a.IsInteger && b.IsInteger) {
         std::int64_t r;
@@ -135,14 +116,14 @@ void Sub(sqlite3_context* ctx, int, sqlite3_value** argv) {
 bool IntegerOperands(sqlite3_context* ctx, sqlite3_value** argv, const char* fn, std::int64_t& a,
                      std::int64_t& b) {
     TAccessNumber x, y;
-    if (!Number(ctx, argv[0], fn, x) || !Number(ctx, argv[1], fn, y))
+    if (!NumberArgument(ctx, argv[0], fn, x) || !NumberArgument(ctx, argv[1], fn, y))
         return false;
     if (!RoundToInteger(x, a) || !RoundToInteger(y, b)) {
-        Error(ctx, std::string(fn) + ": overflow");
+        ResultError(ctx, std::string(fn) + ": overflow");
         return false;
     }
     if (b == 0) {
-        Error(ctx, std::string(fn) + ": division by zero");
+        ResultError(ctx, std::string(fn) + ": division by zero");
         return false;
     }
     return true;
@@ -159,35 +140,36 @@ void IntDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!IntegerOperands(ctx, argv, "\\", a, b))
         return;
     if (b == -1 && a == std::numeric_limits<std::int64_t>::min())
-        return Error(ctx, "\\: overflow");
+        return ResultError(ctx, "\\: overflow");
     sqlite3_result_int64(ctx, a / b);
 }
 
 void Pow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TAccessNumber a, b;
-    if (!Number(ctx, argv[0], "^", a) || !Number(ctx, argv[1], "^", b))
+    if (!NumberArgument(ctx, argv[0], "^", a) || !NumberArgument(ctx, argv[1], "^", b))
         return;
     const double r = std::pow(a.AsDouble(), b.AsDouble());
     if (!std::isfinite(r))
-        return Error(ctx, "^: invalid operands " + AccessNumberText(a.AsDouble()) + " ^ " +
-                              AccessNumberText(b.AsDouble()));
+        return ResultError(ctx, "^: invalid operands " + AccessNumberText(a.AsDouble()) + " ^ " +
+                                    AccessNumberText(b.AsDouble()));
     sqlite3_result_double(ctx, r);
 }
 
 template <double (*F)(double)>
 void Unary(sqlite3_context* ctx, sqlite3_value* v, const char* fn) {
     TAccessNumber n;
-    if (!Number(ctx, v, fn, n))
+    if (!NumberArgument(ctx, v, fn, n))
         return;
     const double r = F(n.AsDouble());
     if (!std::isfinite(r))
-        return Error(ctx, std::string(fn) + ": invalid argument " + AccessNumberText(n.AsDouble()));
+        return ResultError(ctx, std::string(fn) + ": invalid argument " +
+                                    AccessNumberText(n.AsDouble()));
     sqlite3_result_double(ctx, r);
 }
 
 void Abs(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TAccessNumber n;
-    if (!Number(ctx, argv[0], "Abs", n))
+    if (!NumberArgument(ctx, argv[0], "Abs", n))
         return;
     if (n.IsInteger && n.Integer != std::numeric_limits<std::int64_t>::min())
         return sqlite3_result_int64(ctx, n.Integer < 0 ? -n.Integer : n.Integer);
@@ -196,7 +178,7 @@ void Abs(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void IntFix(sqlite3_context* ctx, sqlite3_value* v, bool floorIt) {
     TAccessNumber n;
-    if (!Number(ctx, v, floorIt ? "Int" : "Fix", n))
+    if (!NumberArgument(ctx, v, floorIt ? "Int" : "Fix", n))
         return;
     if (n.IsInteger)
         return sqlite3_result_int64(ctx, n.Integer);
@@ -214,11 +196,12 @@ void Fix(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     TAccessNumber n, digits;
     digits.Integer = 0;
-    if (!Number(ctx, argv[0], "Round", n) || (argc > 1 && !Number(ctx, argv[1], "Round", digits)))
+    if (!NumberArgument(ctx, argv[0], "Round", n) ||
+        (argc > 1 && !NumberArgument(ctx, argv[1], "Round", digits)))
         return;
     std::int64_t places;
     if (!RoundToInteger(digits, places) || places < 0 || places > 22)
-        return Error(ctx, "Round: invalid number of decimals");
+        return ResultError(ctx, "Round: invalid number of decimals");
     if (n.IsInteger)
         return sqlite3_result_int64(ctx, n.Integer);
     sqlite3_result_double(ctx, BankersRound(n.Real, static_cast<int>(places)));
@@ -226,7 +209,7 @@ void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void Sgn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TAccessNumber n;
-    if (!Number(ctx, argv[0], "Sgn", n))
+    if (!NumberArgument(ctx, argv[0], "Sgn", n))
         return;
     const double d = n.AsDouble();
     sqlite3_result_int(ctx, d > 0 ? 1 : d < 0 ? -1 : 0);
@@ -287,12 +270,12 @@ void AtnFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void ToWhole(sqlite3_context* ctx, sqlite3_value* v, const char* fn, std::int64_t low,
              std::int64_t high) {
     TAccessNumber n;
-    if (!Number(ctx, v, fn, n))
+    if (!NumberArgument(ctx, v, fn, n))
         return;
     std::int64_t r;
     if (!RoundToInteger(n, r) || r < low || r > high)
-        return Error(ctx, std::string(fn) + ": overflow, " + AccessNumberText(n.AsDouble()) +
-                              " is out of range");
+        return ResultError(ctx, std::string(fn) + ": overflow, " + AccessNumberText(n.AsDouble()) +
+                                    " is out of range");
     sqlite3_result_int64(ctx, r);
 }
 
@@ -310,17 +293,17 @@ void CByte(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void CDbl(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TAccessNumber n;
-    if (Number(ctx, argv[0], "CDbl", n))
+    if (NumberArgument(ctx, argv[0], "CDbl", n))
         sqlite3_result_double(ctx, n.AsDouble());
 }
 
 void CSng(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TAccessNumber n;
-    if (!Number(ctx, argv[0], "CSng", n))
+    if (!NumberArgument(ctx, argv[0], "CSng", n))
         return;
     const double d = n.AsDouble();
     if (std::fabs(d) > std::numeric_limits<float>::max())
-        return Error(ctx, "CSng: overflow, " + AccessNumberText(d) + " is out of range");
+        return ResultError(ctx, "CSng: overflow, " + AccessNumberText(d) + " is out of range");
     // Keep what a Single holds, written with the 7 digits Access shows for it.
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(static_cast<float>(d)));
@@ -329,13 +312,13 @@ void CSng(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void CCur(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TAccessNumber n;
-    if (!Number(ctx, argv[0], "CCur", n))
+    if (!NumberArgument(ctx, argv[0], "CCur", n))
         return;
     if (n.IsInteger && std::llabs(n.Integer) <= 922337203685477LL)
         return sqlite3_result_int64(ctx, n.Integer);
     const double d = BankersRound(n.AsDouble(), 4);
     if (std::fabs(d) > 922337203685477.5807)
-        return Error(ctx, "CCur: overflow, " + AccessNumberText(d) + " is out of range");
+        return ResultError(ctx, "CCur: overflow, " + AccessNumberText(d) + " is out of range");
     sqlite3_result_double(ctx, d);
 }
 
@@ -358,20 +341,14 @@ void CBool(sqlite3_context* ctx, int, sqlite3_value** argv) {
                 return sqlite3_result_int(ctx, 0);
     }
     TAccessNumber n;
-    if (Number(ctx, argv[0], "CBool", n))
+    if (NumberArgument(ctx, argv[0], "CBool", n))
         sqlite3_result_int(ctx, n.AsDouble() != 0 ? -1 : 0);
 }
 
 void CDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TAccessDateTime date;
-    switch (ReadAccessDate(argv[0], date)) {
-    case TAccessRead::Null:
-        return sqlite3_result_null(ctx);
-    case TAccessRead::Invalid:
-        return ResultTypeMismatch(ctx, "CDate", argv[0]);
-    case TAccessRead::Ok:
-        return ResultDate(ctx, date);
-    }
+    if (DateArgument(ctx, argv[0], "CDate", date))
+        ResultDate(ctx, date);
 }
 
 void IsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {

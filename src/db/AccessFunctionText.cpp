@@ -99,30 +99,18 @@ std::int64_t Find(std::string_view hay, std::string_view needle, std::int64_t st
 
 // ---- argument helpers ----------------------------------------------------------------------
 
-void Error(sqlite3_context* ctx, const std::string& message) {
-    sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
-}
-
 // An integer argument, rounded as Access rounds; false (result set) for Null or bad values.
 bool IntArg(sqlite3_context* ctx, sqlite3_value* v, const char* fn, std::int64_t& out) {
     TAccessNumber n;
-    switch (ReadAccessNumber(v, n)) {
-    case TAccessRead::Null:
-        sqlite3_result_null(ctx);
+    if (!NumberArgument(ctx, v, fn, n))
         return false;
-    case TAccessRead::Invalid:
-        ResultTypeMismatch(ctx, fn, v);
-        return false;
-    case TAccessRead::Ok:
-        break;
-    }
     if (n.IsInteger) {
         out = n.Integer;
         return true;
     }
     const double r = BankersRound(n.Real, 0);
     if (std::fabs(r) > 9.2e18) {
-        Error(ctx, std::string(fn) + ": overflow");
+        ResultError(ctx, std::string(fn) + ": overflow");
         return false;
     }
     out = static_cast<std::int64_t>(r);
@@ -151,7 +139,7 @@ void LeftRight(sqlite3_context* ctx, sqlite3_value** argv, bool left) {
     if (!IntArg(ctx, argv[1], fn, n))
         return;
     if (n < 0)
-        return Error(ctx, std::string(fn) + ": the length cannot be negative");
+        return ResultError(ctx, std::string(fn) + ": the length cannot be negative");
     if (!s.Read(argv[0]))
         return sqlite3_result_null(ctx);
     const std::string_view v = s.View();
@@ -174,9 +162,9 @@ void Mid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!IntArg(ctx, argv[1], "Mid", start) || (argc > 2 && !IntArg(ctx, argv[2], "Mid", length)))
         return;
     if (start < 1)
-        return Error(ctx, "Mid: the start must be 1 or more");
+        return ResultError(ctx, "Mid: the start must be 1 or more");
     if (argc > 2 && length < 0)
-        return Error(ctx, "Mid: the length cannot be negative");
+        return ResultError(ctx, "Mid: the length cannot be negative");
     TAccessText s;
     if (!s.Read(argv[0]))
         return sqlite3_result_null(ctx);
@@ -200,7 +188,7 @@ void InStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (!IntArg(ctx, argv[0], "InStr", start))
             return;
         if (start < 1)
-            return Error(ctx, "InStr: the start must be 1 or more");
+            return ResultError(ctx, "InStr: the start must be 1 or more");
         first = 1;
     }
     bool text;
@@ -230,7 +218,7 @@ void InStrRev(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (start == -1)
         start = count;
     if (start < 1)
-        return Error(ctx, "InStrRev: the start must be 1 or more, or -1");
+        return ResultError(ctx, "InStrRev: the start must be 1 or more, or -1");
     if (needle.View().empty())
         return sqlite3_result_int64(ctx, start);
     const std::int64_t needleLength = CharCount(needle.View());
@@ -291,7 +279,7 @@ void Replace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         (argc > 4 && !IntArg(ctx, argv[4], "Replace", count)))
         return;
     if (start < 1 || count < -1)
-        return Error(ctx, "Replace: invalid start or count");
+        return ResultError(ctx, "Replace: invalid start or count");
     bool text;
     if (!CompareArg(ctx, argc, argv, 5, "Replace", text))
         return;
@@ -330,7 +318,7 @@ void Space(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!IntArg(ctx, argv[0], "Space", n))
         return;
     if (n < 0 || n > 100000000)
-        return Error(ctx, "Space: invalid length");
+        return ResultError(ctx, "Space: invalid length");
     ResultText(ctx, std::string(static_cast<std::size_t>(n), ' '));
 }
 
@@ -339,7 +327,7 @@ void StringFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!IntArg(ctx, argv[0], "String", n))
         return;
     if (n < 0 || n > 100000000)
-        return Error(ctx, "String: invalid length");
+        return ResultError(ctx, "String: invalid length");
     std::string unit;
     const int type = sqlite3_value_type(argv[1]);
     if (type == SQLITE_NULL)
@@ -353,7 +341,7 @@ void StringFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         TAccessText c;
         c.Read(argv[1]);
         if (c.View().empty())
-            return Error(ctx, "String: the character is empty");
+            return ResultError(ctx, "String: the character is empty");
         unit = std::string(c.View().substr(0, ByteOffset(c.View(), 1)));
     }
     std::string out;
@@ -388,7 +376,7 @@ void Chr(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!IntArg(ctx, argv[0], "Chr", code))
         return;
     if (code < 0 || code > 255)
-        return Error(ctx, "Chr: the code must be 0 to 255, not " + std::to_string(code));
+        return ResultError(ctx, "Chr: the code must be 0 to 255, not " + std::to_string(code));
     ResultText(ctx, Windows1252Char(static_cast<int>(code)));
 }
 
@@ -399,7 +387,7 @@ void ChrW(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (code < 0)
         code += 65536;
     if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return Error(ctx, "ChrW: invalid character code " + std::to_string(code));
+        return ResultError(ctx, "ChrW: invalid character code " + std::to_string(code));
     std::string out;
     AppendChar(out, static_cast<std::uint32_t>(code));
     ResultText(ctx, out);
@@ -410,7 +398,7 @@ void AscFn(sqlite3_context* ctx, sqlite3_value* v, bool wide) {
     if (!s.Read(v))
         return sqlite3_result_null(ctx);
     if (s.View().empty())
-        return Error(ctx, wide ? "AscW: the text is empty" : "Asc: the text is empty");
+        return ResultError(ctx, wide ? "AscW: the text is empty" : "Asc: the text is empty");
     const char* p = s.View().data();
     const std::uint32_t cp = NextChar(p, p + s.View().size());
     if (wide) // the first UTF-16 unit, as Access counts text
@@ -577,7 +565,7 @@ void Like(sqlite3_context* ctx, int, sqlite3_value** argv) {
         try {
             local = std::make_unique<std::vector<TLikeItem>>(CompileLike(pattern.View()));
         } catch (const std::exception& e) {
-            return Error(ctx, e.what());
+            return ResultError(ctx, e.what());
         }
         compiled = local.get();
     }
@@ -631,14 +619,8 @@ void Val(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void Str(sqlite3_context* ctx, int, sqlite3_value** argv) {
     TAccessNumber n;
-    switch (ReadAccessNumber(argv[0], n)) {
-    case TAccessRead::Null:
-        return sqlite3_result_null(ctx);
-    case TAccessRead::Invalid:
-        return ResultTypeMismatch(ctx, "Str", argv[0]);
-    case TAccessRead::Ok:
-        break;
-    }
+    if (!NumberArgument(ctx, argv[0], "Str", n))
+        return;
     std::string text = n.IsInteger ? std::to_string(n.Integer) : AccessNumberText(n.Real);
     if (text[0] != '-')
         text.insert(0, " ");

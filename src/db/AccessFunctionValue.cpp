@@ -173,6 +173,40 @@ double BankersRound(double value, int digits) {
     return std::nearbyint(scaled) / scale;
 }
 
+namespace {
+
+// Ok reads on; otherwise the result is set as NumberArgument and DateArgument say.
+bool Accept(TAccessRead read, sqlite3_context* ctx, sqlite3_value* value,
+            std::string_view function) {
+    switch (read) {
+    case TAccessRead::Ok:
+        return true;
+    case TAccessRead::Null:
+        sqlite3_result_null(ctx);
+        return false;
+    case TAccessRead::Invalid:
+        ResultTypeMismatch(ctx, function, value);
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+bool NumberArgument(sqlite3_context* ctx, sqlite3_value* value, std::string_view function,
+                    TAccessNumber& out) {
+    return Accept(ReadAccessNumber(value, out), ctx, value, function);
+}
+
+bool DateArgument(sqlite3_context* ctx, sqlite3_value* value, std::string_view function,
+                  TAccessDateTime& out) {
+    return Accept(ReadAccessDate(value, out), ctx, value, function);
+}
+
+void ResultError(sqlite3_context* ctx, const std::string& message) {
+    sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
+}
+
 void ResultTypeMismatch(sqlite3_context* ctx, std::string_view function, sqlite3_value* value) {
     std::string shown;
     TAccessText text;
@@ -180,7 +214,7 @@ void ResultTypeMismatch(sqlite3_context* ctx, std::string_view function, sqlite3
         shown = std::string(text.View().substr(0, 60));
     const std::string message =
         std::string(function) + ": type mismatch, cannot convert '" + shown + "'";
-    sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
+    ResultError(ctx, message);
 }
 
 void ResultDate(sqlite3_context* ctx, const TAccessDateTime& date) {

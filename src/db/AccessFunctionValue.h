@@ -49,8 +49,16 @@ private:
 //! Round half to even at the given number of decimals, as Access's Round does.
 double BankersRound(double value, int digits);
 
+//! Reads an argument as a number or a date. False when the function's result is already
+//! set: NULL for a NULL argument, the type-mismatch error for one that cannot be read.
+bool NumberArgument(sqlite3_context* ctx, sqlite3_value* value, std::string_view function,
+                    TAccessNumber& out);
+bool DateArgument(sqlite3_context* ctx, sqlite3_value* value, std::string_view function,
+                  TAccessDateTime& out);
+
 //! The conversion errors of Access, with the value that failed in the message.
 void ResultTypeMismatch(sqlite3_context* ctx, std::string_view function, sqlite3_value* value);
+void ResultError(sqlite3_context* ctx, const std::string& message);
 void ResultDate(sqlite3_context* ctx, const TAccessDateTime& date);
 void ResultNumber(sqlite3_context* ctx, const TAccessNumber& number);
 void ResultText(sqlite3_context* ctx, std::string_view text);
