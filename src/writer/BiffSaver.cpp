@@ -91,25 +91,10 @@ std::int64_t IndexGrowth(const TSheetPlan& plan) {
 void TBiffSaver::MapSheets() {
     if (!FSource)
         return;
-    FSourceToNew.assign(FSource->Sheets.size(), -1);
-    const auto& sheets = FBook.Sheets();
-    std::vector<bool> taken(sheets.size(), false);
-    for (std::size_t j = 0; j < sheets.size(); ++j)
-        if (sheets[j].SourceIndex >= 0) {
-            FSourceToNew[sheets[j].SourceIndex] = static_cast<int>(j);
-            taken[j] = true;
-        }
-    // A sheet that replaced one of the same name takes over the references to it.
-    for (std::size_t s = 0; s < FSourceToNew.size(); ++s) {
-        if (FSourceToNew[s] >= 0)
-            continue;
-        for (std::size_t j = 0; j < sheets.size(); ++j)
-            if (!taken[j] && SameSheetName(sheets[j].Name, FSource->Sheets[s].Name)) {
-                FSourceToNew[s] = static_cast<int>(j);
-                taken[j] = true;
-                break;
-            }
-    }
+    std::vector<std::string_view> names;
+    for (const auto& sheet : FSource->Sheets)
+        names.emplace_back(sheet.Name);
+    FSourceToNew = MapSourceSheets(FBook.Sheets(), names);
     for (const TBiffRecord& record : FSource->Globals)
         if (record.Type == btWindow1 && record.Data.size() >= 12) {
             FActive = std::max(0, Mapped(BiffGet16(record.Data.data() + 10)));

@@ -265,6 +265,29 @@ void TWorkbook::SaveAs(const std::filesystem::path& path) {
     }
 }
 
+std::vector<int> MapSourceSheets(const std::vector<TWorkbookSheet>& sheets,
+                                 const std::vector<std::string_view>& sourceNames) {
+    std::vector<int> sourceToNew(sourceNames.size(), -1);
+    std::vector<bool> taken(sheets.size(), false);
+    for (std::size_t j = 0; j < sheets.size(); ++j)
+        if (sheets[j].SourceIndex >= 0) {
+            sourceToNew[sheets[j].SourceIndex] = static_cast<int>(j);
+            taken[j] = true;
+        }
+    // A sheet that replaced one of the same name takes over the references to it.
+    for (std::size_t s = 0; s < sourceToNew.size(); ++s) {
+        if (sourceToNew[s] >= 0)
+            continue;
+        for (std::size_t j = 0; j < sheets.size(); ++j)
+            if (!taken[j] && SameSheetName(sheets[j].Name, sourceNames[s])) {
+                sourceToNew[s] = static_cast<int>(j);
+                taken[j] = true;
+                break;
+            }
+    }
+    return sourceToNew;
+}
+
 std::filesystem::path WorkbookPartName(const std::filesystem::path& target) {
     static std::mt19937_64 random{std::random_device{}()};
     std::string name(".");

@@ -111,6 +111,11 @@ private:
     TWorkbookSheetData* FActive = nullptr;
 };
 
+//! Where the sheets of the file read went: for each of sourceNames, the index in sheets of the
+//! sheet kept from it, else of a new sheet that replaced it under the same name, else -1.
+std::vector<int> MapSourceSheets(const std::vector<TWorkbookSheet>& sheets,
+                                 const std::vector<std::string_view>& sourceNames);
+
 //! A fresh hidden name beside target for the file being written: "." + name + random + ".part".
 std::filesystem::path WorkbookPartName(const std::filesystem::path& target);
 

@@ -323,25 +323,10 @@ void TXlsxSaver::SaveNew(TXlsxZipWriter& zip) {
 }
 
 void TXlsxSaver::MapSheets() {
-    const auto& sheets = FBook.Sheets();
-    FSourceToNew.assign(FSource->Sheets.size(), -1);
-    std::vector<bool> taken(sheets.size(), false);
-    for (std::size_t j = 0; j < sheets.size(); ++j)
-        if (sheets[j].SourceIndex >= 0) {
-            FSourceToNew[sheets[j].SourceIndex] = static_cast<int>(j);
-            taken[j] = true;
-        }
-    // A sheet that replaced one of the same name takes over the references to it.
-    for (std::size_t s = 0; s < FSourceToNew.size(); ++s) {
-        if (FSourceToNew[s] >= 0)
-            continue;
-        for (std::size_t j = 0; j < sheets.size(); ++j)
-            if (!taken[j] && SameSheetName(sheets[j].Name, FSource->Sheets[s].Name)) {
-                FSourceToNew[s] = static_cast<int>(j);
-                taken[j] = true;
-                break;
-            }
-    }
+    std::vector<std::string_view> names;
+    for (const auto& sheet : FSource->Sheets)
+        names.emplace_back(sheet.Name);
+    FSourceToNew = MapSourceSheets(FBook.Sheets(), names);
     int active = FSource->Workbook.Views.empty() ? 0 : FSource->Workbook.Views[0].ActiveTab;
     FActive = std::max(0, Mapped(active));
 }
