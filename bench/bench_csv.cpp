@@ -1,10 +1,9 @@
 // Record loop into the CSV writer against a plain loop that formats and writes the same
 // bytes with fwrite (the practical limit). Prints rows/s, the ratio and peak memory.
-#include "SyntheticReader.h"
+#include "SyntheticSource.h"
 #include "run/ConvertItem.h"
 #include "run/GridDataConverter.h"
 #include "session/ConvertMiscOptions.h"
-#include "source/SourceOptions.h"
 #include "writer/DestOptions.h"
 #include "writer/TxtWriter.h"
 
@@ -17,36 +16,9 @@
 
 using namespace tabulex;
 using bench::TSyntheticReader;
+using bench::TSyntheticSource;
 
 namespace {
-
-class TBenchSource : public TSourceOptions {
-public:
-    explicit TBenchSource(int rows) : FReader(rows) {
-        for (int i = 0; i < TSyntheticReader::kColumns; ++i) {
-            FStruct.FieldNames.push_back("Field" + std::to_string(i));
-            FStruct.FieldTypes[FStruct.FieldNames.back()] = i % 2 ? ftWideString : ftInteger;
-        }
-    }
-    void Save(TIniFile&, const std::string&) const override {}
-    void Load(const TIniFile&, const std::string&) override {}
-    bool Equals(const TDataConvertModel&) const override { return true; }
-    void PrepareConvert() override {}
-    std::string SourceDescription() const override { return "From Synthetic"; }
-    void PrepareSampleSql() override {}
-    void PrepareExportSql() override {}
-    void SetupTableStruct() override {}
-    TDataReader* DataReader() override { return &FReader; }
-    const TTableStruct& TableStruct() const override { return FStruct; }
-    const TSampleRows& SampleRows() const override { return FSample; }
-    int SelectedColumnCount() const override { return TSyntheticReader::kColumns; }
-    int OriginColumnCount() const override { return TSyntheticReader::kColumns; }
-
-private:
-    TSyntheticReader FReader;
-    TTableStruct FStruct;
-    TSampleRows FSample;
-};
 
 class TBenchDest : public TDestOptions {
 public:
@@ -74,7 +46,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 double RunRecordLoop(int rows, const std::string& file) {
-    TBenchSource source(rows);
+    TSyntheticSource source(rows);
     TBenchDest dest(file);
     TConvertMiscOptions misc;
     TConvertItem item;

@@ -1,11 +1,10 @@
 // Record loop into the Excel writer (XLSX) against libxlsxwriter in its constant-memory mode
 // writing the same cells. Each side runs in a child process of its own, so that the peak
 // memory reported is that side's alone. Prints time, peak memory and the ratios.
-#include "SyntheticReader.h"
+#include "SyntheticSource.h"
 #include "run/ConvertItem.h"
 #include "run/GridDataConverter.h"
 #include "session/ConvertMiscOptions.h"
-#include "source/SourceOptions.h"
 #include "writer/DestOptions.h"
 #include "writer/ExcelExportOptions.h"
 
@@ -25,36 +24,9 @@
 
 using namespace tabulex;
 using bench::TSyntheticReader;
+using bench::TSyntheticSource;
 
 namespace {
-
-class TBenchSource : public TSourceOptions {
-public:
-    explicit TBenchSource(int rows) : FReader(rows) {
-        for (int i = 0; i < TSyntheticReader::kColumns; ++i) {
-            FStruct.FieldNames.push_back("Field" + std::to_string(i));
-            FStruct.FieldTypes[FStruct.FieldNames.back()] = i % 2 ? ftWideString : ftInteger;
-        }
-    }
-    void Save(TIniFile&, const std::string&) const override {}
-    void Load(const TIniFile&, const std::string&) override {}
-    bool Equals(const TDataConvertModel&) const override { return true; }
-    void PrepareConvert() override {}
-    std::string SourceDescription() const override { return "From Synthetic"; }
-    void PrepareSampleSql() override {}
-    void PrepareExportSql() override {}
-    void SetupTableStruct() override {}
-    TDataReader* DataReader() override { return &FReader; }
-    const TTableStruct& TableStruct() const override { return FStruct; }
-    const TSampleRows& SampleRows() const override { return FSample; }
-    int SelectedColumnCount() const override { return TSyntheticReader::kColumns; }
-    int OriginColumnCount() const override { return TSyntheticReader::kColumns; }
-
-private:
-    TSyntheticReader FReader;
-    TTableStruct FStruct;
-    TSampleRows FSample;
-};
 
 class TBenchDest : public TDestOptions {
 public:
@@ -82,7 +54,7 @@ private:
 };
 
 void RunRecordLoop(int rows, const std::string& file) {
-    TBenchSource source(rows);
+    TSyntheticSource source(rows);
     TBenchDest dest(file);
     TConvertMiscOptions misc;
     TConvertItem item;
