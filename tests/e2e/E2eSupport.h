@@ -5,6 +5,7 @@
 
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
+#include "platform/Strings.h"
 #include "source/FieldType.h"
 #include "support/TestSupport.h"
 
@@ -133,6 +134,33 @@ inline TE2eRun ExportCsv(const std::filesystem::path& work, const std::filesyste
     return ExportTables(
         work, database, "Csv", tables, folder,
         "DestDelimiter=,\r\nDestQuotedBy=\"\r\nDestHeader=-1\r\nDestReplaceCRLF=0\r\n");
+}
+
+//! One fixture database exported twice, every table into a file of its own: as CSV, the
+//! reference, into the folder Csv, and in the format under test into the folder Output.
+struct TE2eExport {
+    std::filesystem::path Database;
+    std::vector<TE2eTable> Tables;
+    std::string Tag; //!< the fixture's folder ("V2003"), which names the output folders
+    std::filesystem::path Csv;
+    std::filesystem::path Output; //!< work / (destType in lower case + "-" + Tag)
+    TE2eRun Run;                  //!< the run of the format under test
+};
+
+//! Exports a fixture as CSV and with destType and keys (see ExportTables); a fixture without
+//! tables or a failed run is a fatal failure, so call it in ASSERT_NO_FATAL_FAILURE.
+inline void ExportFixture(const std::filesystem::path& work, const std::string& fixture,
+                          const std::string& destType, const std::string& keys, TE2eExport& out) {
+    out.Database = Fixture(fixture);
+    out.Tables = E2eTables(out.Database);
+    ASSERT_FALSE(out.Tables.empty());
+    out.Tag = std::filesystem::path(fixture).parent_path().string();
+    out.Csv = work / ("csv-" + out.Tag);
+    out.Output = work / (LowerCase(destType) + "-" + out.Tag);
+    TE2eRun csv = ExportCsv(work, out.Database, out.Tables, out.Csv);
+    ASSERT_EQ(csv.Status, 0) << csv.Output << csv.Log;
+    out.Run = ExportTables(work, out.Database, destType, out.Tables, out.Output, keys);
+    ASSERT_EQ(out.Run.Status, 0) << out.Run.Output << out.Run.Log;
 }
 
 //! Debian's interpreter, which sees Debian's Python modules.

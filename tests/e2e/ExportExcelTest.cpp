@@ -19,22 +19,15 @@ TEST_P(ExportExcel, EveryFixtureTableReadsBackWithTheSameValuesAsItsCsvExport) {
         std::string(TABULEX_SOURCE_DIR) + "/tests/e2e/compare_workbook_with_csv.py";
     for (const std::string& fixture : E2eFixtures()) {
         SCOPED_TRACE(fixture);
-        const auto database = Fixture(fixture);
-        const auto tables = E2eTables(database);
-        ASSERT_FALSE(tables.empty());
-        const auto tag = std::filesystem::path(fixture).parent_path().string();
-        const auto csv = work / ("csv-" + tag);
-        const auto books = work / ("excel-" + tag);
-        TE2eRun run = ExportCsv(work.Path(), database, tables, csv);
-        ASSERT_EQ(run.Status, 0) << run.Output << run.Log;
-        run = ExportTables(work.Path(), database, "Excel", tables, books,
-                           std::string("FileType=") + format.FileType + "\r\n");
-        ASSERT_EQ(run.Status, 0) << run.Output << run.Log;
-        for (const TE2eTable& table : tables) {
+        TE2eExport done;
+        ASSERT_NO_FATAL_FAILURE(ExportFixture(work.Path(), fixture, "Excel",
+                                              std::string("FileType=") + format.FileType + "\r\n",
+                                              done));
+        for (const TE2eTable& table : done.Tables) {
             auto [status, differences] =
                 Shell(std::string(E2ePython()) + " " + Sh(compare) + " " +
-                      Sh((csv / (table.Name + ".csv")).string()) + " " +
-                      Sh((books / (table.Name + format.Extension)).string()));
+                      Sh((done.Csv / (table.Name + ".csv")).string()) + " " +
+                      Sh((done.Output / (table.Name + format.Extension)).string()));
             EXPECT_EQ(status, 0) << table.Name << "\n" << differences;
             EXPECT_EQ(differences, "") << table.Name;
         }

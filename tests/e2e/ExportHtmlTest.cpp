@@ -14,19 +14,11 @@ TEST(ExportHtml, EveryFixtureTableParsesWithTheSameCellsAsItsCsvExport) {
     TComparisons comparisons(work.Path());
     for (const std::string& fixture : E2eFixtures()) {
         SCOPED_TRACE(fixture);
-        const auto database = Fixture(fixture);
-        const auto tables = E2eTables(database);
-        ASSERT_FALSE(tables.empty());
-        const auto tag = std::filesystem::path(fixture).parent_path().string();
-        const auto csv = work / ("csv-" + tag);
-        const auto html = work / ("html-" + tag);
-        TE2eRun run = ExportCsv(work.Path(), database, tables, csv);
-        ASSERT_EQ(run.Status, 0) << run.Output << run.Log;
-        run = ExportTables(work.Path(), database, "Html", tables, html);
-        ASSERT_EQ(run.Status, 0) << run.Output << run.Log;
-        for (const TE2eTable& table : tables)
-            comparisons.Add(fixture + " " + table.Name, "html", csv / (table.Name + ".csv"),
-                            html / (table.Name + ".html"), "");
+        TE2eExport done;
+        ASSERT_NO_FATAL_FAILURE(ExportFixture(work.Path(), fixture, "Html", {}, done));
+        for (const TE2eTable& table : done.Tables)
+            comparisons.Add(fixture + " " + table.Name, "html", done.Csv / (table.Name + ".csv"),
+                            done.Output / (table.Name + ".html"), "");
     }
     comparisons.ExpectAllSame();
 }

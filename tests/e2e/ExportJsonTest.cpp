@@ -10,19 +10,11 @@ TEST(ExportJson, EveryFixtureTableLoadsWithTheSameValuesAsItsCsvExport) {
     TComparisons comparisons(work.Path());
     for (const std::string& fixture : E2eFixtures()) {
         SCOPED_TRACE(fixture);
-        const auto database = Fixture(fixture);
-        const auto tables = E2eTables(database);
-        ASSERT_FALSE(tables.empty());
-        const auto tag = std::filesystem::path(fixture).parent_path().string();
-        const auto csv = work / ("csv-" + tag);
-        const auto json = work / ("json-" + tag);
-        TE2eRun run = ExportCsv(work.Path(), database, tables, csv);
-        ASSERT_EQ(run.Status, 0) << run.Output << run.Log;
-        run = ExportTables(work.Path(), database, "Json", tables, json);
-        ASSERT_EQ(run.Status, 0) << run.Output << run.Log;
-        for (const TE2eTable& table : tables)
-            comparisons.Add(fixture + " " + table.Name, "json", csv / (table.Name + ".csv"),
-                            json / (table.Name + ".json"), ValueClasses(table));
+        TE2eExport done;
+        ASSERT_NO_FATAL_FAILURE(ExportFixture(work.Path(), fixture, "Json", {}, done));
+        for (const TE2eTable& table : done.Tables)
+            comparisons.Add(fixture + " " + table.Name, "json", done.Csv / (table.Name + ".csv"),
+                            done.Output / (table.Name + ".json"), ValueClasses(table));
     }
     comparisons.ExpectAllSame();
 }

@@ -161,20 +161,17 @@ void InsertScriptsLoad(TTarget& target, const std::filesystem::path& work) {
     TComparisons comparisons(work);
     for (const std::string& fixture : E2eFixtures()) {
         SCOPED_TRACE(fixture);
-        const auto database = Fixture(fixture);
-        const auto tables = E2eTables(database);
-        ASSERT_FALSE(tables.empty());
-        const auto tag = std::filesystem::path(fixture).parent_path().string();
-        const auto csv = work / ("csv-" + tag);
-        const auto sql = work / ("sql-" + tag);
+        TE2eExport done;
+        ASSERT_NO_FATAL_FAILURE(
+            ExportFixture(work, fixture, "Sql", SqlKeys(target, "Insert"), done));
+        const std::string& tag = done.Tag;
+        const std::filesystem::path& csv = done.Csv;
+        const std::filesystem::path& sql = done.Output;
         const auto replace = work / ("replace-" + tag);
-        TE2eRun run = ExportCsv(work, database, tables, csv);
+        TE2eRun run =
+            ExportTables(work, done.Database, "Sql", done.Tables, replace, SqlKeys(target, ""));
         ASSERT_EQ(run.Status, 0) << run.Output << run.Log;
-        run = ExportTables(work, database, "Sql", tables, sql, SqlKeys(target, "Insert"));
-        ASSERT_EQ(run.Status, 0) << run.Output << run.Log;
-        run = ExportTables(work, database, "Sql", tables, replace, SqlKeys(target, ""));
-        ASSERT_EQ(run.Status, 0) << run.Output << run.Log;
-        for (const TE2eTable& table : tables) {
+        for (const TE2eTable& table : done.Tables) {
             SCOPED_TRACE(table.Name);
             const auto inserted = work / (tag + "-" + table.Name + ".insert.csv");
             const auto replaced = work / (tag + "-" + table.Name + ".replace.csv");
@@ -203,15 +200,14 @@ void UpdateAndUpsertChangeTheirRows(TTarget& target, const std::filesystem::path
     int checked = 0;
     for (const std::string& fixture : E2eFixtures()) {
         SCOPED_TRACE(fixture);
-        const auto database = Fixture(fixture);
-        const auto tag = std::filesystem::path(fixture).parent_path().string();
-        const auto csv = work / ("csv-" + tag);
-        const auto inserts = work / ("sql-" + tag);
-        const auto all = E2eTables(database);
-        ASSERT_EQ(ExportCsv(work, database, all, csv).Status, 0);
-        ASSERT_EQ(
-            ExportTables(work, database, "Sql", all, inserts, SqlKeys(target, "Insert")).Status, 0);
-        for (const TE2eTable& table : all) {
+        TE2eExport done;
+        ASSERT_NO_FATAL_FAILURE(
+            ExportFixture(work, fixture, "Sql", SqlKeys(target, "Insert"), done));
+        const std::filesystem::path& database = done.Database;
+        const std::string& tag = done.Tag;
+        const std::filesystem::path& csv = done.Csv;
+        const std::filesystem::path& inserts = done.Output;
+        for (const TE2eTable& table : done.Tables) {
             SCOPED_TRACE(table.Name);
             const std::string t = QuoteIdentifier(table.Name);
             const std::string k = QuoteIdentifier(table.Columns[0]);
