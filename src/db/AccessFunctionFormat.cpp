@@ -30,6 +30,25 @@ char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
+// Calls found(i) at each position of the format outside "quoted" literals and not escaped by
+// a backslash, until it returns true; an unclosed quote ends the search. True when found.
+template <typename TFound>
+bool FindInPattern(std::string_view f, TFound found) {
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (f[i] == '"') {
+            const std::size_t end = f.find('"', i + 1);
+            if (end == std::string_view::npos)
+                return false;
+            i = end;
+        } else if (f[i] == '\\') {
+            ++i;
+        } else if (found(i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Pad2(std::string& out, int v) {
     out += static_cast<char>('0' + v / 10 % 10);
     out += static_cast<char>('0' + v % 10);
@@ -71,20 +90,10 @@ std::string GeneralDate(const TAccessDateTime& d) {
 }
 
 bool HasAmPm(std::string_view f) {
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        if (f[i] == '"') {
-            const std::size_t end = f.find('"', i + 1);
-            if (end == std::string_view::npos)
-                return false;
-            i = end;
-        } else if (f[i] == '\\') {
-            ++i;
-        } else if (SameText(f.substr(i, 5), "am/pm") || SameText(f.substr(i, 3), "a/p") ||
-                   SameText(f.substr(i, 4), "ampm")) {
-            return true;
-        }
-    }
-    return false;
+    return FindInPattern(f, [f](std::size_t i) {
+        return SameText(f.substr(i, 5), "am/pm") || SameText(f.substr(i, 3), "a/p") ||
+               SameText(f.substr(i, 4), "ampm");
+    });
 }
 
 void DatePattern(const TAccessDateTime& d, std::string_view f, std::string& out) {
@@ -249,17 +258,13 @@ std::string_view NamedNumberPattern(std::string_view format) {
 std::vector<std::string_view> Sections(std::string_view f) {
     std::vector<std::string_view> sections;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        if (f[i] == '"') {
-            const std::size_t end = f.find('"', i + 1);
-            i = end == std::string_view::npos ? f.size() : end;
-        } else if (f[i] == '\\') {
-            ++i;
-        } else if (f[i] == ';') {
+    FindInPattern(f, [&](std::size_t i) {
+        if (f[i] == ';') {
             sections.push_back(f.substr(start, i - start));
             start = i + 1;
         }
-    }
+        return false;
+    });
     sections.push_back(f.substr(start));
     return sections;
 }
@@ -584,40 +589,19 @@ std::string FormatText(std::string_view text, std::string_view f) {
 // A format of text placeholders (@ &) or case marks (< >) without digit placeholders.
 bool IsTextFormat(std::string_view f) {
     bool text = false;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        if (f[i] == '"') {
-            const std::size_t end = f.find('"', i + 1);
-            if (end == std::string_view::npos)
-                break;
-            i = end;
-        } else if (f[i] == '\\') {
-            ++i;
-        } else if (f[i] == '0' || f[i] == '#') {
-            return false;
-        } else if (f[i] == '@' || f[i] == '&' || f[i] == '<' || f[i] == '>') {
-            text = true;
-        }
-    }
-    return text;
+    const bool digits = FindInPattern(f, [&](std::size_t i) {
+        text = text || f[i] == '@' || f[i] == '&' || f[i] == '<' || f[i] == '>';
+        return f[i] == '0' || f[i] == '#';
+    });
+    return text && !digits;
 }
 
 bool IsNumberFormat(std::string_view f) {
     if (!NamedNumberPattern(f).empty() || SameText(f, "General Number") || SameText(f, "Yes/No") ||
         SameText(f, "True/False") || SameText(f, "On/Off"))
         return true;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        if (f[i] == '"') {
-            const std::size_t end = f.find('"', i + 1);
-            if (end == std::string_view::npos)
-                break;
-            i = end;
-        } else if (f[i] == '\\') {
-            ++i;
-        } else if (f[i] == '0' || f[i] == '#' || f[i] == '%') {
-            return true;
-        }
-    }
-    return false;
+    return FindInPattern(f,
+                         [f](std::size_t i) { return f[i] == '0' || f[i] == '#' || f[i] == '%'; });
 }
 
 // What a format argument is, worked out once per statement for a constant format.
@@ -714,21 +698,11 @@ bool IsAccessDateFormat(std::string_view f) {
         return true;
     if (IsNumberFormat(f))
         return false;
-    for (std::size_t i = 0; i < f.size(); ++i) {
+    return FindInPattern(f, [f](std::size_t i) {
         const char c = Lower(f[i]);
-        if (f[i] == '"') {
-            const std::size_t end = f.find('"', i + 1);
-            if (end == std::string_view::npos)
-                break;
-            i = end;
-        } else if (f[i] == '\\') {
-            ++i;
-        } else if (c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 'n' || c == 's' ||
-                   c == 'w' || c == 'q' || c == 'c' || c == 't') {
-            return true;
-        }
-    }
-    return false;
+        return c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 'n' || c == 's' || c == 'w' ||
+               c == 'q' || c == 'c' || c == 't';
+    });
 }
 
 void RegisterAccessFormatFunction(sqlite3* db) {
