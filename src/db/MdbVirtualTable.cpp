@@ -72,6 +72,10 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
                 schema += ", ";
             first = false;
             schema += QuotedName(column.Name) + " " + column.DeclaredType;
+            // Access compares texts without regard to case in =, ORDER BY, GROUP BY and
+            // DISTINCT; the hash index folds case the same way.
+            if (column.DeclaredType.starts_with("TEXT") || column.DeclaredType == "LONGTEXT")
+                schema += " COLLATE NOCASE";
         }
         schema += ")";
         const int rc = sqlite3_declare_vtab(db, schema.c_str());

@@ -43,6 +43,8 @@ void TUniDBReader::CheckSingleSelect() const {
     // A source reads; it never runs a batch of statements or anything that changes data,
     // whatever a session file holds.
     std::vector<std::string> statements = SplitSqlStatements(Sql);
+    if (statements.empty())
+        throw std::runtime_error("The source has no query text.");
     if (statements.size() != 1)
         throw std::runtime_error("A source must be exactly one SELECT statement; this text holds " +
                                  std::to_string(statements.size()) + ".");

@@ -167,6 +167,18 @@ TEST(DbQuery, RunsAccessSyntax) {
               std::vector<std::string>{"row1-1"});
 }
 
+TEST(DbQuery, ComparesTextsWithoutRegardToCaseAsAccessDoes) {
+    auto connection = Connect("V2003/test.mdb");
+    for (const char* sql :
+         {"SELECT A FROM Table1 WHERE A = 'ABCDEFG'", "SELECT A FROM Table1 WHERE 'ABCDEFG' = A",
+          "SELECT A FROM Table1 WHERE A IN ('X', 'AbcDefg')",
+          "SELECT DISTINCT a.A FROM Table1 a INNER JOIN Table1 b "
+          "ON a.A = UCase(b.A) WHERE a.B = 'HIJKLMNOP'"})
+        EXPECT_EQ(Rows(*connection, sql), std::vector<std::string>{"abcdefg"}) << sql;
+    EXPECT_EQ(Rows(*connection, "SELECT A FROM Table1 WHERE A > 'B' OR A < 'AB' ORDER BY A"),
+              (std::vector<std::string>{"a"}));
+}
+
 TEST(DbQuery, TypesExpressionColumnsFromTheirValues) {
     auto connection = Connect("V2019/extdate.accdb");
     TDbQuery query(*connection);

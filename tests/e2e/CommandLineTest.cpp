@@ -56,6 +56,25 @@ TEST_F(CommandLine, QueryWithAJoinToTsv) {
     EXPECT_EQ(ReadBytes(Dir / "q.tsv"), "A\tShout\r\nabcdefg\thijklmnop!\r\n");
 }
 
+TEST_F(CommandLine, QuerySessionRunsOneSelectAndNothingElse) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT A FROM Table1; DELETE FROM Table1",
+         "A source must be exactly one SELECT statement; this text holds 2."},
+        {"DELETE FROM Table1", "A source must be a SELECT statement, not DELETE."},
+        {"", "The source has no query text."},
+    };
+    for (const auto& [sql, message] : cases) {
+        std::string session =
+            Session("q.ulq", std::string("ConvertType=QueryToSelectFile\r\nSourceType=Query\r\n"
+                                         "DestType=Csv\r\nDestFile=q.csv\r\nSql=") +
+                                 sql + "\r\n");
+        TCliResult result = Run({"session=" + session, "database=" + Database(), "logfile=q.log"});
+        EXPECT_EQ(result.ExitCode, 1) << sql;
+        EXPECT_THAT(LogLines(Dir / "q.log"), Contains(HasSubstr(message))) << sql;
+        EXPECT_FALSE(std::filesystem::exists(Dir / "q.csv")) << sql;
+    }
+}
+
 TEST_F(CommandLine, SimilarTablesIntoOneFileAndAllTablesIntoAFolder) {
     std::string similar = Session(
         "s.uls", "ConvertType=TableSetToSelectFile\r\nSourceType=TableSet\r\nDestType=Csv\r\n"
