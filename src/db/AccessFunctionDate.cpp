@@ -276,7 +276,7 @@ bool TAccessDateTime::FromSerial(double serial, TAccessDateTime& out) {
     std::int64_t seconds = std::llround(std::fabs(serial - std::trunc(serial)) * kSecondsPerDay);
     if (seconds >= kSecondsPerDay) {
         seconds -= kSecondsPerDay;
-        days += serial < 0 ? -1 : 1;
+        ++days; // midnight of the next day, whichever side of day 0 we are on
     }
     out = {};
     out.Days = days;

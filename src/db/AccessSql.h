@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct sqlite3;
 
@@ -13,11 +12,6 @@ namespace tabulex {
 //! Statements that change data fail with "The Access database is opened read-only: ...".
 //! Several statements separated by ';' are translated one by one and joined with ";\n".
 std::string TranslateAccessSql(std::string_view accessSql);
-
-//! Splits a script into its statements at the ';' that lie outside strings, [names],
-//! #dates# and comments. Each statement keeps its own text, trimmed; empty ones are dropped.
-//! Throws std::runtime_error for an unterminated string, name, date or comment.
-std::vector<std::string> SplitAccessSqlStatements(std::string_view script);
 
 //! Registers the Access built-in functions (Left, Mid, IIf, Nz, DateAdd, Format...) and the
 //! "access_text" collation (case-insensitive, as Access compares text) on a connection, so

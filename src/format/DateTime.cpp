@@ -366,7 +366,7 @@ TDateTime SerialToDateTime(double serial) {
     long long days = static_cast<long long>(whole);
     if (ms >= MsPerDay) {
         ms -= MsPerDay;
-        days += serial < 0 ? -1 : 1;
+        ++days; // midnight of the next day, whichever side of day 0 we are on
     }
     TDateTime v;
     CivilFromDays(days, v.Year, v.Month, v.Day);

@@ -221,6 +221,11 @@ TEST(AccessDateTextTest, SerialNumbersRoundTripOnBothSidesOfDayZero) {
     TAccessDateTime d;
     ASSERT_TRUE(TAccessDateTime::FromSerial(-0.5, d)); // the same moment as 0.5
     EXPECT_EQ(d.ToText(), "1899-12-30 12:00:00");
+    // A time that rounds up to midnight moves on to the next day on both sides of day 0.
+    ASSERT_TRUE(TAccessDateTime::FromSerial(-1.9999999999, d));
+    EXPECT_EQ(d.ToText(), "1899-12-30 00:00:00");
+    ASSERT_TRUE(TAccessDateTime::FromSerial(1.9999999999, d));
+    EXPECT_EQ(d.ToText(), "1900-01-01 00:00:00");
     EXPECT_FALSE(TAccessDateTime::FromSerial(2958466, d));
     EXPECT_FALSE(TAccessDateTime::FromSerial(-657435, d));
 }

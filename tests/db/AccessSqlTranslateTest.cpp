@@ -174,15 +174,6 @@ struct TFailure {
 
 class AccessSqlRejectTest : public ::testing::TestWithParam<TFailure> {};
 
-TEST(AccessSqlSplitTest, SplitsAtSemicolonsOutsideLiteralsAndComments) {
-    EXPECT_EQ(SplitAccessSqlStatements("SELECT ';' FROM [a;b];\r\n -- x;y\n"
-                                       "SELECT #1/1/2000# /* ; */ ;;  SELECT \"a;\"  "),
-              (std::vector<std::string>{"SELECT ';' FROM [a;b]",
-                                        "-- x;y\nSELECT #1/1/2000# /* ; */", "SELECT \"a;\""}));
-    EXPECT_TRUE(SplitAccessSqlStatements(" ; \n ").empty());
-    EXPECT_THROW(SplitAccessSqlStatements("SELECT 'a; SELECT 2"), std::runtime_error);
-}
-
 TEST(AccessSqlNestingTest, DeepNestingFailsCleanly) {
     const std::string depth = std::string(90, '(') + "1" + std::string(90, ')');
     EXPECT_EQ(TranslateAccessSql("SELECT " + depth + " AS x"), "SELECT " + depth + " AS \"x\"");

@@ -10,6 +10,9 @@ TEST(DateTimeTest, SerialsRoundTrip) {
     EXPECT_EQ(SerialToDateTime(43831.5), (TDateTime{2020, 1, 1, 12, 0, 0, 0}));
     EXPECT_EQ(SerialToDateTime(0.25), (TDateTime{1899, 12, 30, 6, 0, 0, 0}));
     EXPECT_EQ(SerialToDateTime(-1.25), (TDateTime{1899, 12, 29, 6, 0, 0, 0}));
+    // Rounding up to midnight gives the next day on both sides of day 0.
+    EXPECT_EQ(SerialToDateTime(-1.9999999999), (TDateTime{1899, 12, 30, 0, 0, 0, 0}));
+    EXPECT_EQ(SerialToDateTime(1.9999999999), (TDateTime{1900, 1, 1, 0, 0, 0, 0}));
     EXPECT_EQ(DateTimeToSerial({1899, 12, 29, 6}), -1.25);
     for (const TDateTime v : {TDateTime{1, 1, 1}, TDateTime{9999, 12, 31, 23, 59, 59, 999},
                               TDateTime{2000, 2, 29, 13, 14, 15, 16}})
