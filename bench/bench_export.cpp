@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,6 +32,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 //! Runs the program's command line in a child process (forked, so no start-up of an
 //! executable is counted twice); gives the time and the child's peak memory.
 double ExportWithTabulex(const fs::path& session, const fs::path& database, long& peakKb) {
+    // The child starts with the parent's resident pages; the database image the parent built
+    // and freed must not count as the export's memory.
+    malloc_trim(0);
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
