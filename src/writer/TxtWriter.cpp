@@ -68,7 +68,9 @@ bool TTxtWriter::NeedsEscaping(std::string_view value) const {
 
 void TTxtWriter::AppendQuoted(std::string_view value, bool replaceBreaks) {
     RecordText.append(Quote);
-    if (replaceBreaks && !NeedsEscaping(value)) {
+    // The special bytes hold the quote and, when breaks are replaced, CR and LF: a value
+    // without any of them goes out as it is.
+    if (!NeedsEscaping(value)) {
         RecordText.append(value);
         RecordText.append(Quote);
         return;
