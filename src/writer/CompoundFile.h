@@ -11,11 +11,14 @@
 namespace tabulex {
 
 class TCompoundFileWriter;
+struct TCompoundFileSource;
 
 //! One stream of a compound file open for reading.
 class TCompoundFileStream {
 public:
-    explicit TCompoundFileStream(void* input);
+    //! The stream whose pieces of unitSize bytes lie at the given file offsets, in order.
+    TCompoundFileStream(std::shared_ptr<TCompoundFileSource> source, std::uint64_t size,
+                        std::uint32_t unitSize, std::vector<std::uint64_t> units);
     ~TCompoundFileStream();
     TCompoundFileStream(const TCompoundFileStream&) = delete;
     TCompoundFileStream& operator=(const TCompoundFileStream&) = delete;
@@ -25,11 +28,14 @@ public:
     void ReadAt(std::uint64_t offset, std::size_t length, char* out);
 
 private:
-    void* FInput;
+    std::shared_ptr<TCompoundFileSource> FSource;
     std::uint64_t FSize;
+    std::uint32_t FUnitSize;
+    std::vector<std::uint64_t> FUnits;
 };
 
-//! A compound file ([MS-CFB], the container of XLS workbooks) open for reading.
+//! A compound file (the container of XLS workbooks) open for reading. The file may come from
+//! anywhere: every damage found is reported as std::runtime_error naming the file.
 class TCompoundFileReader {
 public:
     //! Opens the file; throws with the reason when it is not a compound file.
@@ -48,11 +54,12 @@ public:
     std::array<std::uint8_t, 16> RootClassId() const;
 
 private:
-    void* FFile = nullptr;
+    struct TState;
+    std::unique_ptr<TState> F;
 };
 
 //! A new compound file (version 3, 512-byte sectors), written at the given path. Streams are
-//! written one after the other; Close completes the file.
+//! written one after the other, straight into the file; Close completes the file.
 class TCompoundFileWriter {
 public:
     explicit TCompoundFileWriter(const std::filesystem::path& path);
@@ -62,22 +69,20 @@ public:
     TCompoundFileWriter& operator=(const TCompoundFileWriter&) = delete;
 
     void SetRootClassId(const std::array<std::uint8_t, 16>& id);
-    //! Starts a stream below the root; the previous one must have ended.
+    //! Starts a storage below the current one; entries that follow go into it until
+    //! EndStorage.
+    void BeginStorage(std::string_view name, const std::array<std::uint8_t, 16>& classId = {},
+                      std::uint32_t stateBits = 0);
+    void EndStorage();
+    //! Starts a stream below the current storage; the previous one must have ended.
     void BeginStream(std::string_view name);
     void Write(std::string_view bytes);
     void EndStream();
     void Close();
 
 private:
-    friend class TCompoundFileReader;
-    void* Root() const { return FRoot; }
-
-    std::filesystem::path FPath;
-    void* FFile = nullptr;
-    void* FSink = nullptr;
-    void* FRoot = nullptr;
-    void* FStream = nullptr;
-    bool FClosed = false;
+    struct TState;
+    std::unique_ptr<TState> F;
 };
 
 } // namespace tabulex
