@@ -1,6 +1,7 @@
 // Access SQL translation must never crash or hang on any text: a statement it cannot take is
 // refused with a message.
 #include "db/AccessSql.h"
+#include "db/DbSqlText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tabulex::TranslateAccessSql(text);
     } catch (const std::runtime_error&) {
     }
-    try {
-        tabulex::SplitAccessSqlStatements(text);
-    } catch (const std::runtime_error&) {
-    }
+    for (const std::string& statement : tabulex::SplitSqlStatements(text))
+        tabulex::FirstSqlKeyword(statement);
     return 0;
 }
