@@ -100,8 +100,7 @@ TEST(CompoundFile, WrittenFileReadsBackHereAndInOlefile) {
     std::filesystem::path file = dir / "sample.cfb";
     WriteSample(file);
     std::string expected = Line("Big", Pattern(10000, 1)) + Line("Empty", "") +
-                           "Macros/ 0403020106050807090a0b0c0d0e0f10 90\n" +
-                           "Macros/VBA/  0\n" +
+                           "Macros/ 0403020106050807090a0b0c0d0e0f10 90\n" + "Macros/VBA/  0\n" +
                            Line("Macros/VBA/Module1", Pattern(5000, 4)) +
                            Line("Macros/dir", Pattern(50, 3)) + Line("Small", Pattern(100, 2)) +
                            "root 00020820-0000-0000-C000-000000000046\n";
@@ -171,8 +170,7 @@ TEST(CompoundFile, StreamOfEightMegabytesNeedsTheDifatAndReadsBack) {
     in.read(header, sizeof header);
     EXPECT_GT(static_cast<std::uint8_t>(header[44]), 109);
     EXPECT_EQ(static_cast<std::uint8_t>(header[72]), 1);
-    EXPECT_EQ(OleListing(file), Line("Tail", "tail") + Line("Workbook", data) +
-                                    "root \n");
+    EXPECT_EQ(OleListing(file), Line("Tail", "tail") + Line("Workbook", data) + "root \n");
     TCompoundFileReader reader(file);
     EXPECT_EQ(Digest(ReadAll(*reader.OpenStream("Workbook"))), Digest(data));
 }
@@ -261,8 +259,8 @@ TEST(CompoundFile, ReadsAVersionFourFileBuiltByHand) {
     std::filesystem::path file = dir / "v4.cfb";
     std::ofstream(file, std::ios::binary) << header << fat << directory << miniFat << mini << big;
 
-    ASSERT_EQ(OleListing(file), Line("Big", Pattern(5000, 6)) + Line("Small", Pattern(100, 5)) +
-                                    "root \n");
+    ASSERT_EQ(OleListing(file),
+              Line("Big", Pattern(5000, 6)) + Line("Small", Pattern(100, 5)) + "root \n");
     TCompoundFileReader reader(file);
     EXPECT_EQ(reader.RootNames(), (std::vector<std::string>{"Big", "Small"}));
     EXPECT_EQ(ReadAll(*reader.OpenStream("Big")), Pattern(5000, 6));
