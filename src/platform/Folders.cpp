@@ -14,7 +14,7 @@ namespace tabulex {
 
 namespace {
 
-// The base directory specification ignores relative paths in these variables.
+// XDG base directories ignore relative paths in these variables.
 fs::path AbsoluteEnv(const char* name) {
     const char* value = std::getenv(name);
     if (value && *value == '/')
