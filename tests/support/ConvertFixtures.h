@@ -97,6 +97,22 @@ struct TLoopRun {
         }
     }
 
+    //! Runs this item and then second into the same writer, as the items of a session that
+    //! puts several tables into one file do; false when either fails.
+    bool RunWithSharedWriter(TSourceOptions& second) {
+        TDestOptions& dest = *Item.DestOptions;
+        dest.SharedWriter = true;
+        Item.IsMultiItem = true;
+        dest.IsFirstItem = true;
+        dest.IsLastItem = false;
+        if (!Run())
+            return false;
+        Item.SourceOptions = &second;
+        dest.IsFirstItem = false;
+        dest.IsLastItem = true;
+        return Run();
+    }
+
     TConvertRowsSelectOptions Rows;
     TConvertMiscOptions Misc;
     TConvertItem Item;

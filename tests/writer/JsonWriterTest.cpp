@@ -291,15 +291,8 @@ TEST_F(JsonWriterTest, SeveralItemsFillOneArray) {
     options.ArrayName = "All";
     options.DestTableStruct().FieldNames = {"ID", "D"};
     TExportDestOptions dest(options, Out().string(), "UTF-8");
-    dest.SharedWriter = true;
     TLoopRun run(first, dest);
-    run.Item.IsMultiItem = true;
-    dest.IsFirstItem = true;
-    ASSERT_TRUE(run.Run()) << run.Failure;
-    run.Item.SourceOptions = &second;
-    dest.IsFirstItem = false;
-    dest.IsLastItem = true;
-    ASSERT_TRUE(run.Run()) << run.Failure;
+    ASSERT_TRUE(run.RunWithSharedWriter(second)) << run.Failure;
     EXPECT_EQ(ReadBytes(Out()),
               "{\r\n\t\"All\":\r\n\t[\r\n"
               "\t\t{\r\n\t\t\t\"ID\":1,\r\n\t\t\t\"D\":\"2020-01-15T00:00:00.000\"\r\n\t\t},\r\n"

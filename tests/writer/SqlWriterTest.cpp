@@ -338,15 +338,8 @@ TEST_F(SqlWriterTest, SeveralItemsIntoOneScriptEachGetTheirOwnDateForms) {
     options->DestTable = "All";
     options->DestTableStruct().FieldNames = {"ID", "D"};
     TExportDestOptions dest(*options, Out().string(), "UTF-8");
-    dest.SharedWriter = true;
     TLoopRun run(first, dest);
-    run.Item.IsMultiItem = true;
-    dest.IsFirstItem = true;
-    ASSERT_TRUE(run.Run()) << run.Failure;
-    run.Item.SourceOptions = &second;
-    dest.IsFirstItem = false;
-    dest.IsLastItem = true;
-    ASSERT_TRUE(run.Run()) << run.Failure;
+    ASSERT_TRUE(run.RunWithSharedWriter(second)) << run.Failure;
     EXPECT_EQ(ReadBytes(Out()), "delete from [All];\r\n"
                                 "insert into [All] ([ID],[D]) \r\n  values (1,'2020-01-15') ;\r\n"
                                 "insert into [All] ([ID],[D]) \r\n  values (2,'2020-01-16') ;\r\n"
