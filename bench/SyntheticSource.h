@@ -1,8 +1,13 @@
 #pragma once
 
 #include "SyntheticReader.h"
+#include "run/ConvertItem.h"
+#include "run/GridDataConverter.h"
+#include "session/ConvertMiscOptions.h"
 #include "source/SourceOptions.h"
+#include "writer/DestOptions.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace tabulex::bench {
@@ -36,5 +41,21 @@ private:
     TTableStruct FStruct;
     TSampleRows FSample;
 };
+
+//! Runs rows synthetic records through the record loop into dest; throws unless every row
+//! was written, so a broken writer cannot pass for a fast one.
+inline void ConvertSynthetic(int rows, TDestOptions& dest) {
+    TSyntheticSource source(rows);
+    TConvertMiscOptions misc;
+    TConvertItem item;
+    item.SourceOptions = &source;
+    item.DestOptions = &dest;
+    item.MiscOptions = &misc;
+    TGridDataConverter converter;
+    converter.ConvertItem = &item;
+    converter.Execute();
+    if (converter.Status.ErrorCount != 0 || converter.Status.ConvertedCount != rows)
+        throw std::runtime_error("the record loop did not write every row");
+}
 
 } // namespace tabulex::bench

@@ -1,9 +1,6 @@
 // Record loop into the CSV writer against a plain loop that formats and writes the same
 // bytes with fwrite (the practical limit). Prints rows/s, the ratio and peak memory.
 #include "SyntheticSource.h"
-#include "run/ConvertItem.h"
-#include "run/GridDataConverter.h"
-#include "session/ConvertMiscOptions.h"
 #include "writer/DestOptions.h"
 #include "writer/TxtWriter.h"
 
@@ -16,7 +13,6 @@
 
 using namespace tabulex;
 using bench::TSyntheticReader;
-using bench::TSyntheticSource;
 
 namespace {
 
@@ -46,17 +42,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 double RunRecordLoop(int rows, const std::string& file) {
-    TSyntheticSource source(rows);
     TBenchDest dest(file);
-    TConvertMiscOptions misc;
-    TConvertItem item;
-    item.SourceOptions = &source;
-    item.DestOptions = &dest;
-    item.MiscOptions = &misc;
-    TGridDataConverter converter;
-    converter.ConvertItem = &item;
     auto start = std::chrono::steady_clock::now();
-    converter.Execute();
+    bench::ConvertSynthetic(rows, dest);
     return Seconds(start);
 }
 

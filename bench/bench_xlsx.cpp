@@ -2,9 +2,6 @@
 // writing the same cells. Each side runs in a child process of its own, so that the peak
 // memory reported is that side's alone. Prints time, peak memory and the ratios.
 #include "SyntheticSource.h"
-#include "run/ConvertItem.h"
-#include "run/GridDataConverter.h"
-#include "session/ConvertMiscOptions.h"
 #include "writer/DestOptions.h"
 #include "writer/ExcelExportOptions.h"
 
@@ -24,7 +21,6 @@
 
 using namespace tabulex;
 using bench::TSyntheticReader;
-using bench::TSyntheticSource;
 
 namespace {
 
@@ -54,18 +50,8 @@ private:
 };
 
 void RunRecordLoop(int rows, const std::string& file) {
-    TSyntheticSource source(rows);
     TBenchDest dest(file);
-    TConvertMiscOptions misc;
-    TConvertItem item;
-    item.SourceOptions = &source;
-    item.DestOptions = &dest;
-    item.MiscOptions = &misc;
-    TGridDataConverter converter;
-    converter.ConvertItem = &item;
-    converter.Execute();
-    if (converter.Status.ErrorCount != 0 || converter.Status.ConvertedCount != rows)
-        throw std::runtime_error("the record loop did not write every row");
+    bench::ConvertSynthetic(rows, dest);
 }
 
 #ifdef TABULEX_HAVE_XLSXWRITER
