@@ -544,6 +544,13 @@ struct TCompoundFileWriter::TState {
         std::vector<std::size_t> Children;
         std::uint32_t Left = kNoEntry, Right = kNoEntry, Child = kNoEntry;
         bool Red = false;
+
+        static TNode Named(std::u16string name, std::uint8_t type) {
+            TNode node;
+            node.Name = std::move(name);
+            node.Type = type;
+            return node;
+        }
     };
 
     std::filesystem::path Path;
@@ -551,7 +558,7 @@ struct TCompoundFileWriter::TState {
     std::vector<std::uint32_t> Fat;     // one entry per sector written so far
     std::vector<std::uint32_t> MiniFat; // one entry per mini sector
     std::string Mini;                   // the mini stream
-    std::vector<TNode> Nodes{TNode{u"Root Entry", kRoot}};
+    std::vector<TNode> Nodes{TNode::Named(u"Root Entry", kRoot)};
     std::vector<std::size_t> Open{0}; // the storages being written, innermost last
     bool InStream = false;
     std::string Head;                 // a stream's first bytes, until its size is known
@@ -605,7 +612,7 @@ struct TCompoundFileWriter::TState {
             if (!NameLess(Nodes[index].Name, wide) && !NameLess(wide, Nodes[index].Name))
                 throw std::runtime_error("The compound file already holds an entry named \"" +
                                          std::string(name) + "\"");
-        Nodes.push_back(TNode{wide, type});
+        Nodes.push_back(TNode::Named(wide, type));
         Nodes[Open.back()].Children.push_back(Nodes.size() - 1);
         return Nodes.size() - 1;
     }
