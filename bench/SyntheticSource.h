@@ -5,7 +5,7 @@
 #include "run/GridDataConverter.h"
 #include "session/ConvertMiscOptions.h"
 #include "source/SourceOptions.h"
-#include "writer/DestOptions.h"
+#include "writer/dest/DestOptions.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,8 +1,8 @@
 // Record loop into the CSV writer against a plain loop that formats and writes the same
 // bytes with fwrite (the practical limit). Prints rows/s, the ratio and peak memory.
 #include "SyntheticSource.h"
-#include "writer/DestOptions.h"
-#include "writer/TxtWriter.h"
+#include "writer/dest/DestOptions.h"
+#include "writer/txt/TxtWriter.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,9 +5,9 @@
 #include "../tests/db/SyntheticMdb.h"
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
-#include "db/MdbCursor.h"
-#include "db/MdbFile.h"
-#include "db/MdbTable.h"
+#include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbTable.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // writing the same cells. Each side runs in a child process of its own, so that the peak
 // memory reported is that side's alone. Prints time, peak memory and the ratios.
 #include "SyntheticSource.h"
-#include "writer/DestOptions.h"
-#include "writer/ExcelExportOptions.h"
+#include "writer/dest/DestOptions.h"
+#include "writer/excel/ExcelExportOptions.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Opens a fuzzed compound file (the container of XLS workbooks), lists the root, reads every
 // stream and copies everything into a new file. Damage must end in std::runtime_error; crashes,
 // hangs, sanitizer reports and huge allocations are bugs.
-#include "writer/CompoundFile.h"
+#include "workbook/xls/CompoundFile.h"
 
 #include <cstddef>
 #include <cstdint>

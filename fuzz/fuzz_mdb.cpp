@@ -4,9 +4,9 @@
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/DbQuery.h"
-#include "db/MdbCursor.h"
-#include "db/MdbFile.h"
-#include "db/MdbTable.h"
+#include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Access SQL translation must never crash or hang on any text: a statement it cannot take is
 // refused with a message.
-#include "db/AccessSql.h"
+#include "db/accesssql/AccessSql.h"
 #include "db/DbSqlText.h"
 
 #include <cstddef>

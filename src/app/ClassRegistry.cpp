@@ -1,4 +1,4 @@
-#include "platform/ClassRegistry.h"
+#include "app/ClassRegistry.h"
 
 #include "log/Log.h"
 

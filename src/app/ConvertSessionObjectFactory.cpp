@@ -1,6 +1,6 @@
 #include "app/ConvertSessionObjectFactory.h"
 
-#include "platform/ClassRegistry.h"
+#include "app/ClassRegistry.h"
 #include "run/LogConvertOutputer.h"
 #include "run/SessionExecutor.h"
 #include "session/ConvertSession.h"
@@ -8,10 +8,10 @@
 #include "source/SourceOptions.h"
 #include "source/SourceSetChoiceOptions.h"
 #include "source/SourceSetOptions.h"
-#include "writer/DestSetOptions.h"
+#include "writer/dest/DestSetOptions.h"
 #include "writer/FileExportOptions.h"
-#include "writer/FolderContainOptions.h"
-#include "writer/ItemMapOptions.h"
+#include "writer/dest/FolderContainOptions.h"
+#include "writer/dest/ItemMapOptions.h"
 
 #include <filesystem>
 #include <stdexcept>

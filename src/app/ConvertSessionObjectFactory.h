@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/SessionObjectFactory.h"
+#include "model/SessionObjectFactory.h"
 
 #include <map>
 #include <memory>

@@ -1,16 +1,16 @@
 #include "app/DumpwellSessionObjectFactory.h"
 
-#include "platform/ClassRegistry.h"
+#include "app/ClassRegistry.h"
 #include "source/QuerySourceOptions.h"
 #include "source/SourceSetChoiceOptions.h"
 #include "source/TableSourceOptions.h"
-#include "writer/ExcelExportOptions.h"
-#include "writer/ExcelFolderContainOptions.h"
-#include "writer/HtmlExportOptions.h"
-#include "writer/JsonExportOptions.h"
-#include "writer/SqlExportOptions.h"
-#include "writer/TxtExportOptions.h"
-#include "writer/XmlExportOptions.h"
+#include "writer/excel/ExcelExportOptions.h"
+#include "writer/excel/ExcelFolderContainOptions.h"
+#include "writer/html/HtmlExportOptions.h"
+#include "writer/json/JsonExportOptions.h"
+#include "writer/sql/SqlExportOptions.h"
+#include "writer/txt/TxtExportOptions.h"
+#include "writer/xml/XmlExportOptions.h"
 
 namespace tabulex {
 

@@ -1,12 +1,12 @@
 #include "db/DbConnection.h"
 
-#include "db/AccessSql.h"
+#include "db/accesssql/AccessSql.h"
 #include "db/DbError.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
-#include "db/MdbFile.h"
+#include "db/mdb/MdbFile.h"
 #include "db/MdbVirtualTable.h"
-#include "db/SavedQuery.h"
+#include "db/mdb/SavedQuery.h"
 #include "log/Log.h"
 #include "platform/Strings.h"
 

@@ -2,8 +2,8 @@
 
 #include "db/DbConnection.h"
 #include "db/DbError.h"
-#include "db/MdbFile.h"
-#include "db/MdbTable.h"
+#include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbTable.h"
 
 #include <filesystem>
 

@@ -3,10 +3,10 @@
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/DbSqlText.h"
-#include "db/DbTypeMap.h"
-#include "db/MdbCursor.h"
-#include "db/MdbFile.h"
-#include "db/MdbTable.h"
+#include "db/mdb/DbTypeMap.h"
+#include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbTable.h"
 #include "platform/Strings.h"
 
 #include <charconv>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/DbValue.h"
+#include "db/mdb/DbValue.h"
 #include "platform/Strings.h"
-#include "source/FieldType.h"
+#include "model/FieldType.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "db/MdbHashIndex.h"
 
-#include "db/MdbCursor.h"
+#include "db/mdb/MdbCursor.h"
 
 #include <algorithm>
 #include <charconv>

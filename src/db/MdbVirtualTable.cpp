@@ -1,10 +1,10 @@
 #include "db/MdbVirtualTable.h"
 
 #include "db/DbError.h"
-#include "db/MdbCursor.h"
-#include "db/MdbFile.h"
+#include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbFile.h"
 #include "db/MdbHashIndex.h"
-#include "db/MdbTable.h"
+#include "db/mdb/MdbTable.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "source/AccessDBHelper.h"
+#include "dialect/AccessDBHelper.h"
 
 namespace tabulex {
 

@@ -1,4 +1,4 @@
-#include "format/AccessDateFormatParser.h"
+#include "dialect/AccessDateFormatParser.h"
 
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"

@@ -1,4 +1,4 @@
-#include "source/DB2DBHelper.h"
+#include "dialect/DB2DBHelper.h"
 
 namespace tabulex {
 

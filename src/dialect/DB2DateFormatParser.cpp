@@ -1,4 +1,4 @@
-#include "format/DB2DateFormatParser.h"
+#include "dialect/DB2DateFormatParser.h"
 
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"

@@ -1,4 +1,4 @@
-#include "source/DBFDBHelper.h"
+#include "dialect/DBFDBHelper.h"
 
 namespace tabulex {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "source/DBHelper.h"
+#include "dialect/DBHelper.h"
 
 namespace tabulex {
 

@@ -1,4 +1,4 @@
-#include "format/DBFDateFormatParser.h"
+#include "dialect/DBFDateFormatParser.h"
 
 #include <algorithm>
 

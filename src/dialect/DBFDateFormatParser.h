@@ -1,6 +1,6 @@
 #pragma once
 
-#include "format/AccessDateFormatParser.h"
+#include "dialect/AccessDateFormatParser.h"
 
 namespace tabulex {
 

@@ -1,15 +1,15 @@
-#include "source/DBHelper.h"
+#include "dialect/DBHelper.h"
 
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"
-#include "source/AccessDBHelper.h"
-#include "source/DB2DBHelper.h"
-#include "source/DBFDBHelper.h"
-#include "source/MsSqlDBHelper.h"
-#include "source/MysqlDBHelper.h"
-#include "source/OracleDBHelper.h"
-#include "source/PostgresDBHelper.h"
-#include "source/SqliteDBHelper.h"
+#include "dialect/AccessDBHelper.h"
+#include "dialect/DB2DBHelper.h"
+#include "dialect/DBFDBHelper.h"
+#include "dialect/MsSqlDBHelper.h"
+#include "dialect/MysqlDBHelper.h"
+#include "dialect/OracleDBHelper.h"
+#include "dialect/PostgresDBHelper.h"
+#include "dialect/SqliteDBHelper.h"
 
 #include <cctype>
 #include <stdexcept>

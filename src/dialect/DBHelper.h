@@ -1,6 +1,6 @@
 #pragma once
 
-#include "source/FieldType.h"
+#include "model/FieldType.h"
 
 #include <array>
 #include <memory>

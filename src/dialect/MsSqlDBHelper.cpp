@@ -1,4 +1,4 @@
-#include "source/MsSqlDBHelper.h"
+#include "dialect/MsSqlDBHelper.h"
 
 namespace tabulex {
 

@@ -1,4 +1,4 @@
-#include "format/MsSqlDateFormatParser.h"
+#include "dialect/MsSqlDateFormatParser.h"
 
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"

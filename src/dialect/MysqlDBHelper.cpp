@@ -1,4 +1,4 @@
-#include "source/MysqlDBHelper.h"
+#include "dialect/MysqlDBHelper.h"
 
 #include "platform/Strings.h"
 

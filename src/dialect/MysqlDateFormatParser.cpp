@@ -1,4 +1,4 @@
-#include "format/MysqlDateFormatParser.h"
+#include "dialect/MysqlDateFormatParser.h"
 
 #include "format/Regex.h"
 #include "format/TextRoutines.h"

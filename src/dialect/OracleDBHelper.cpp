@@ -1,4 +1,4 @@
-#include "source/OracleDBHelper.h"
+#include "dialect/OracleDBHelper.h"
 
 namespace tabulex {
 

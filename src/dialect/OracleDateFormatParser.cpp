@@ -1,4 +1,4 @@
-#include "format/OracleDateFormatParser.h"
+#include "dialect/OracleDateFormatParser.h"
 
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"

@@ -1,4 +1,4 @@
-#include "source/PostgresDBHelper.h"
+#include "dialect/PostgresDBHelper.h"
 
 namespace tabulex {
 

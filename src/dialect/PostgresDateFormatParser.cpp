@@ -1,4 +1,4 @@
-#include "format/PostgresDateFormatParser.h"
+#include "dialect/PostgresDateFormatParser.h"
 
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"

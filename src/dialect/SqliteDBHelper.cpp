@@ -1,4 +1,4 @@
-#include "source/SqliteDBHelper.h"
+#include "dialect/SqliteDBHelper.h"
 
 #include "platform/Strings.h"
 

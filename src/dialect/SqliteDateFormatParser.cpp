@@ -1,4 +1,4 @@
-#include "format/SqliteDateFormatParser.h"
+#include "dialect/SqliteDateFormatParser.h"
 
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"

@@ -1,17 +1,17 @@
 #include "format/DateFormatParser.h"
 
-#include "format/AccessDateFormatParser.h"
-#include "format/DB2DateFormatParser.h"
-#include "format/DBFDateFormatParser.h"
-#include "format/MsSqlDateFormatParser.h"
-#include "format/MysqlDateFormatParser.h"
-#include "format/OracleDateFormatParser.h"
-#include "format/PostgresDateFormatParser.h"
+#include "dialect/AccessDateFormatParser.h"
+#include "dialect/DB2DateFormatParser.h"
+#include "dialect/DBFDateFormatParser.h"
+#include "dialect/MsSqlDateFormatParser.h"
+#include "dialect/MysqlDateFormatParser.h"
+#include "dialect/OracleDateFormatParser.h"
+#include "dialect/PostgresDateFormatParser.h"
 #include "format/Regex.h"
-#include "format/SqliteDateFormatParser.h"
+#include "dialect/SqliteDateFormatParser.h"
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"
-#include "source/DBHelper.h"
+#include "dialect/DBHelper.h"
 
 #include <cctype>
 #include <charconv>

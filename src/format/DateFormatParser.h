@@ -3,7 +3,7 @@
 #include "format/DateFormatDetector.h"
 #include "format/DateLocaleTranslator.h"
 #include "format/DateTime.h"
-#include "source/FieldType.h"
+#include "model/FieldType.h"
 
 #include <memory>
 #include <set>

@@ -1,4 +1,4 @@
-#include "session/ConvertTypeOptions.h"
+#include "model/ConvertTypeOptions.h"
 
 #include "platform/IniFile.h"
 #include "platform/Strings.h"

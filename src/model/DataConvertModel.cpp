@@ -1,4 +1,4 @@
-#include "session/DataConvertModel.h"
+#include "model/DataConvertModel.h"
 
 namespace tabulex {
 

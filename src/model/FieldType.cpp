@@ -1,4 +1,4 @@
-#include "source/FieldType.h"
+#include "model/FieldType.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "session/SessionObjectFactory.h"
+#include "model/SessionObjectFactory.h"
 
 #include <stdexcept>
 

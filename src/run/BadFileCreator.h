@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writer/TxtWriter.h"
+#include "writer/txt/TxtWriter.h"
 
 #include <string>
 

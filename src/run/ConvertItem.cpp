@@ -4,7 +4,7 @@
 #include "session/ConvertRowsSelectOptions.h"
 #include "source/PartRowDataReader.h"
 #include "source/SourceOptions.h"
-#include "writer/DestOptions.h"
+#include "writer/dest/DestOptions.h"
 
 #include <stdexcept>
 

@@ -6,7 +6,7 @@
 #include "session/ConvertMiscOptions.h"
 #include "source/DataReader.h"
 #include "writer/DataWriter.h"
-#include "writer/DestOptions.h"
+#include "writer/dest/DestOptions.h"
 
 #include <stdexcept>
 

@@ -7,9 +7,9 @@
 #include "session/ConvertRowsSelectOptions.h"
 #include "source/SourceOptions.h"
 #include "source/SourceSetOptions.h"
-#include "writer/DestSetOptions.h"
-#include "writer/FileDestOptions.h"
-#include "writer/ItemMapOptions.h"
+#include "writer/dest/DestSetOptions.h"
+#include "writer/dest/FileDestOptions.h"
+#include "writer/dest/ItemMapOptions.h"
 
 #include <filesystem>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "run/ConvertItem.h"
-#include "session/ConvertTypeOptions.h"
+#include "model/ConvertTypeOptions.h"
 #include "session/RecentList.h"
-#include "session/SessionObjectFactory.h"
+#include "model/SessionObjectFactory.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 #include "db/DbQuery.h"
 #include "log/Log.h"
 #include "source/DBDictionary.h"
-#include "source/DBHelper.h"
+#include "dialect/DBHelper.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 

@@ -3,7 +3,7 @@
 #include "log/Log.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
-#include "session/SessionObjectFactory.h"
+#include "model/SessionObjectFactory.h"
 #include "source/SourceOptions.h"
 #include "source/SourceSetChoiceOptions.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/DataConvertModel.h"
+#include "model/DataConvertModel.h"
 
 #include <memory>
 #include <string>

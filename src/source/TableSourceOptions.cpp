@@ -4,7 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
 #include "source/DBConvertObjectFactory.h"
-#include "source/DBHelper.h"
+#include "dialect/DBHelper.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 #include "source/DBTableStruct.h"

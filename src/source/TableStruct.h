@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Strings.h"
-#include "source/FieldType.h"
+#include "model/FieldType.h"
 
 #include <map>
 #include <string>

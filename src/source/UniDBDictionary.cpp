@@ -3,7 +3,7 @@
 #include "db/DbConnection.h"
 #include "db/DbMetaData.h"
 #include "log/Log.h"
-#include "source/DBHelper.h"
+#include "dialect/DBHelper.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "db/DbSqlText.h"
 #include "log/Log.h"
 #include "platform/Strings.h"
-#include "source/DBHelper.h"
+#include "dialect/DBHelper.h"
 
 #include <stdexcept>
 

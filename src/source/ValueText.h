@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/RegionalSettings.h"
-#include "source/FieldType.h"
+#include "model/FieldType.h"
 
 #include <string>
 #include <string_view>

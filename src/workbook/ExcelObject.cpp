@@ -1,6 +1,6 @@
-#include "writer/ExcelObject.h"
+#include "workbook/ExcelObject.h"
 
-#include "writer/Workbook.h"
+#include "workbook/Workbook.h"
 
 #include <stdexcept>
 

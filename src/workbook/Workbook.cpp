@@ -1,16 +1,16 @@
-#include "writer/Workbook.h"
+#include "workbook/Workbook.h"
 
 #include "log/Log.h"
 #include "platform/Strings.h"
-#include "writer/BiffSaver.h"
-#include "writer/BiffSheetData.h"
-#include "writer/BiffSource.h"
-#include "writer/WorkbookSource.h"
-#include "writer/WorkbookTempFile.h"
-#include "writer/WorkbookText.h"
-#include "writer/XlsxPackage.h"
-#include "writer/XlsxSaver.h"
-#include "writer/XlsxSheetData.h"
+#include "workbook/xls/BiffSaver.h"
+#include "workbook/xls/BiffSheetData.h"
+#include "workbook/xls/BiffSource.h"
+#include "workbook/WorkbookSource.h"
+#include "workbook/WorkbookTempFile.h"
+#include "workbook/WorkbookText.h"
+#include "workbook/xlsx/XlsxPackage.h"
+#include "workbook/xlsx/XlsxSaver.h"
+#include "workbook/xlsx/XlsxSheetData.h"
 
 #include <cmath>
 #include <fstream>

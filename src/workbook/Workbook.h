@@ -1,7 +1,7 @@
 #pragma once
 
-#include "writer/WorkbookSheetData.h"
-#include "writer/WorkbookStrings.h"
+#include "workbook/WorkbookSheetData.h"
+#include "workbook/WorkbookStrings.h"
 
 #include <filesystem>
 #include <memory>

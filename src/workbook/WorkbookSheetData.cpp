@@ -1,4 +1,4 @@
-#include "writer/WorkbookSheetData.h"
+#include "workbook/WorkbookSheetData.h"
 
 #include <algorithm>
 #include <stdexcept>

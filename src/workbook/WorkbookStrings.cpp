@@ -1,6 +1,6 @@
-#include "writer/WorkbookStrings.h"
+#include "workbook/WorkbookStrings.h"
 
-#include "writer/BiffRecord.h"
+#include "workbook/xls/BiffRecord.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writer/WorkbookTempFile.h"
+#include "workbook/WorkbookTempFile.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "writer/WorkbookTempFile.h"
+#include "workbook/WorkbookTempFile.h"
 
 #include <cerrno>
 #include <cstring>

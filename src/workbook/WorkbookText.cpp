@@ -1,4 +1,4 @@
-#include "writer/WorkbookText.h"
+#include "workbook/WorkbookText.h"
 
 #include "platform/Utf8.h"
 

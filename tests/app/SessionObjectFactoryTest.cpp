@@ -1,9 +1,9 @@
 #include "app/DumpwellSessionObjectFactory.h"
-#include "platform/ClassRegistry.h"
-#include "session/ConvertTypeOptions.h"
-#include "writer/DestSetOptions.h"
+#include "app/ClassRegistry.h"
+#include "model/ConvertTypeOptions.h"
+#include "writer/dest/DestSetOptions.h"
 #include "writer/FileExportOptions.h"
-#include "writer/TxtExportOptions.h"
+#include "writer/txt/TxtExportOptions.h"
 
 #include <gtest/gtest.h>
 

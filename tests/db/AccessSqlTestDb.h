@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/AccessSql.h"
+#include "db/accesssql/AccessSql.h"
 
 #include <cstdio>
 #include <sqlite3.h>

@@ -3,8 +3,8 @@
 #include "db/DbError.h"
 #include "db/DbQuery.h"
 #include "db/DbTestUtil.h"
-#include "db/MdbCatalog.h"
-#include "db/MdbFile.h"
+#include "db/mdb/MdbCatalog.h"
+#include "db/mdb/MdbFile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 // Builds large tables in memory from a small fixture, for tests and benchmarks that need
 // more rows than the fixtures hold. Nothing is written into the project.
-#include "db/MdbFile.h"
-#include "db/MdbTable.h"
+#include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbTable.h"
 
 #include <cstdint>
 #include <cstring>

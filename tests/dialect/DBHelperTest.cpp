@@ -1,4 +1,4 @@
-#include "source/DBHelper.h"
+#include "dialect/DBHelper.h"
 
 #include <gtest/gtest.h>
 #include <memory>

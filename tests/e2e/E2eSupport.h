@@ -6,7 +6,7 @@
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
 #include "platform/Strings.h"
-#include "source/FieldType.h"
+#include "model/FieldType.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>

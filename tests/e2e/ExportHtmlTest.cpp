@@ -1,6 +1,6 @@
 #include "e2e/E2eSupport.h"
 #include "platform/RegionalSettings.h"
-#include "writer/HtmlExportOptions.h"
+#include "writer/html/HtmlExportOptions.h"
 #include "writer/XmlJsonHtmlSupport.h"
 
 #include <gtest/gtest.h>

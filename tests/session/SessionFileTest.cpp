@@ -4,9 +4,9 @@
 #include "source/SourceOptions.h"
 #include "source/SourceSetOptions.h"
 #include "support/AccessSession.h"
-#include "writer/DestSetOptions.h"
-#include "writer/FileDestOptions.h"
-#include "writer/TxtExportOptions.h"
+#include "writer/dest/DestSetOptions.h"
+#include "writer/dest/FileDestOptions.h"
+#include "writer/txt/TxtExportOptions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "session/ConvertRowsSelectOptions.h"
 #include "source/MemoryDataReader.h"
 #include "source/SourceOptions.h"
-#include "writer/DestOptions.h"
-#include "writer/TxtWriter.h"
+#include "writer/dest/DestOptions.h"
+#include "writer/txt/TxtWriter.h"
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "writer/Workbook.h"
+#include "workbook/Workbook.h"
 
-#include "ExcelTestSupport.h"
-#include "writer/BiffRecord.h"
-#include "writer/BiffSst.h"
-#include "writer/ExcelObject.h"
-#include "writer/WorkbookStrings.h"
-#include "writer/WorkbookText.h"
+#include "writer/ExcelTestSupport.h"
+#include "workbook/xls/BiffRecord.h"
+#include "workbook/xls/BiffSst.h"
+#include "workbook/ExcelObject.h"
+#include "workbook/WorkbookStrings.h"
+#include "workbook/WorkbookText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "support/ConvertFixtures.h"
 #include "support/TestSupport.h"
-#include "writer/ExcelExportOptions.h"
-#include "writer/ExcelWriter.h"
+#include "writer/excel/ExcelExportOptions.h"
+#include "writer/excel/ExcelWriter.h"
 
 #include <cstdio>
 #include <functional>

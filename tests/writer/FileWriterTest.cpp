@@ -1,7 +1,7 @@
 #include "writer/FileWriter.h"
 
 #include "support/TestSupport.h"
-#include "writer/TxtWriter.h"
+#include "writer/txt/TxtWriter.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

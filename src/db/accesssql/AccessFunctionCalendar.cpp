@@ -1,6 +1,6 @@
-#include "db/AccessFunctionCalendar.h"
+#include "db/accesssql/AccessFunctionCalendar.h"
 
-#include "db/AccessFunctionValue.h"
+#include "db/accesssql/AccessFunctionValue.h"
 #include "platform/Calendar.h"
 #include "platform/RegionalSettings.h"
 

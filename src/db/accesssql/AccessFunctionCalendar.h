@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/AccessFunctionDate.h"
+#include "db/accesssql/AccessFunctionDate.h"
 
 #include <cstdint>
 #include <string_view>

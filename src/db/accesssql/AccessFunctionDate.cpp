@@ -1,4 +1,4 @@
-#include "db/AccessFunctionDate.h"
+#include "db/accesssql/AccessFunctionDate.h"
 
 #include "platform/Calendar.h"
 #include "platform/RegionalSettings.h"

@@ -1,7 +1,7 @@
-#include "db/AccessFunctionFormat.h"
+#include "db/accesssql/AccessFunctionFormat.h"
 
-#include "db/AccessFunctionCalendar.h"
-#include "db/AccessFunctionValue.h"
+#include "db/accesssql/AccessFunctionCalendar.h"
+#include "db/accesssql/AccessFunctionValue.h"
 #include "platform/RegionalSettings.h"
 
 #include <charconv>

@@ -1,7 +1,7 @@
-#include "db/AccessFunctionNumber.h"
+#include "db/accesssql/AccessFunctionNumber.h"
 
-#include "db/AccessFunctionText.h"
-#include "db/AccessFunctionValue.h"
+#include "db/accesssql/AccessFunctionText.h"
+#include "db/accesssql/AccessFunctionValue.h"
 
 #include <cmath>
 #include <limits>

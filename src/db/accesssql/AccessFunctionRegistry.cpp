@@ -1,9 +1,9 @@
-#include "db/AccessFunctionRegistry.h"
+#include "db/accesssql/AccessFunctionRegistry.h"
 
-#include "db/AccessFunctionCalendar.h"
-#include "db/AccessFunctionFormat.h"
-#include "db/AccessFunctionNumber.h"
-#include "db/AccessFunctionText.h"
+#include "db/accesssql/AccessFunctionCalendar.h"
+#include "db/accesssql/AccessFunctionFormat.h"
+#include "db/accesssql/AccessFunctionNumber.h"
+#include "db/accesssql/AccessFunctionText.h"
 
 #include <sqlite3.h>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "db/AccessFunctionText.h"
+#include "db/accesssql/AccessFunctionText.h"
 
-#include "db/AccessFunctionValue.h"
+#include "db/accesssql/AccessFunctionValue.h"
 
 #include <cmath>
 #include <glib.h>

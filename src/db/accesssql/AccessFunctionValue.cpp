@@ -1,4 +1,4 @@
-#include "db/AccessFunctionValue.h"
+#include "db/accesssql/AccessFunctionValue.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "db/AccessSql.h"
+#include "db/accesssql/AccessSql.h"
 
-#include "db/AccessFunctionRegistry.h"
-#include "db/AccessSqlTranslator.h"
+#include "db/accesssql/AccessFunctionRegistry.h"
+#include "db/accesssql/AccessSqlTranslator.h"
 
 namespace tabulex {
 

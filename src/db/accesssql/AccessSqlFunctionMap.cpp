@@ -1,4 +1,4 @@
-#include "db/AccessSqlFunctionMap.h"
+#include "db/accesssql/AccessSqlFunctionMap.h"
 
 #include <array>
 

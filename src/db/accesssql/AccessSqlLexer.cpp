@@ -1,4 +1,4 @@
-#include "db/AccessSqlLexer.h"
+#include "db/accesssql/AccessSqlLexer.h"
 
 #include <stdexcept>
 

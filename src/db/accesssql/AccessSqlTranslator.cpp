@@ -1,7 +1,7 @@
-#include "db/AccessSqlTranslator.h"
+#include "db/accesssql/AccessSqlTranslator.h"
 
-#include "db/AccessFunctionDate.h"
-#include "db/AccessSqlFunctionMap.h"
+#include "db/accesssql/AccessFunctionDate.h"
+#include "db/accesssql/AccessSqlFunctionMap.h"
 
 #include <algorithm>
 #include <cstdlib>

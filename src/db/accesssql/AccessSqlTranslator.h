@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/AccessSqlLexer.h"
+#include "db/accesssql/AccessSqlLexer.h"
 
 #include <string>
 #include <string_view>

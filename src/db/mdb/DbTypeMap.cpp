@@ -1,6 +1,6 @@
-#include "db/DbTypeMap.h"
+#include "db/mdb/DbTypeMap.h"
 
-#include "db/MdbTable.h"
+#include "db/mdb/MdbTable.h"
 #include "platform/Strings.h"
 
 #include <charconv>

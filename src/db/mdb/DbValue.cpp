@@ -1,4 +1,4 @@
-#include "db/DbValue.h"
+#include "db/mdb/DbValue.h"
 
 #include "platform/Calendar.h"
 

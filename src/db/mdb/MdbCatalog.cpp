@@ -1,9 +1,9 @@
-#include "db/MdbCatalog.h"
+#include "db/mdb/MdbCatalog.h"
 
 #include "db/DbError.h"
-#include "db/MdbCursor.h"
-#include "db/MdbFile.h"
-#include "db/MdbTable.h"
+#include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbTable.h"
 #include "platform/Strings.h"
 
 namespace tabulex {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/SavedQuery.h"
+#include "db/mdb/SavedQuery.h"
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,9 @@
-#include "db/MdbCursor.h"
+#include "db/mdb/MdbCursor.h"
 
 #include "db/DbError.h"
-#include "db/MdbQuiet.h"
-#include "db/MdbTable.h"
-#include "db/MdbValue.h"
+#include "db/mdb/MdbQuiet.h"
+#include "db/mdb/MdbTable.h"
+#include "db/mdb/MdbValue.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/DbValue.h"
-#include "db/MdbFile.h"
+#include "db/mdb/DbValue.h"
+#include "db/mdb/MdbFile.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "db/MdbFile.h"
+#include "db/mdb/MdbFile.h"
 
 #include "db/DbError.h"
-#include "db/MdbCursor.h"
-#include "db/MdbQuiet.h"
-#include "db/MdbTable.h"
-#include "db/MdbValue.h"
+#include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbQuiet.h"
+#include "db/mdb/MdbTable.h"
+#include "db/mdb/MdbValue.h"
 #include "platform/Strings.h"
 #include "platform/Utf8.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/MdbCatalog.h"
-#include "db/MdbHeader.h"
+#include "db/mdb/MdbCatalog.h"
+#include "db/mdb/MdbHeader.h"
 
 #include <cstdint>
 #include <glib.h>

@@ -1,6 +1,6 @@
-#include "db/MdbProperties.h"
+#include "db/mdb/MdbProperties.h"
 
-#include "db/MdbValue.h"
+#include "db/mdb/MdbValue.h"
 #include "platform/Strings.h"
 
 namespace tabulex {

@@ -1,4 +1,4 @@
-#include "db/MdbQuiet.h"
+#include "db/mdb/MdbQuiet.h"
 
 #include <cstdio>
 #include <mutex>

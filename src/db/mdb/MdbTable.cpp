@@ -1,10 +1,10 @@
-#include "db/MdbTable.h"
+#include "db/mdb/MdbTable.h"
 
 #include "db/DbError.h"
-#include "db/DbTypeMap.h"
-#include "db/MdbFile.h"
-#include "db/MdbQuiet.h"
-#include "db/MdbValue.h"
+#include "db/mdb/DbTypeMap.h"
+#include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbQuiet.h"
+#include "db/mdb/MdbValue.h"
 #include "platform/Strings.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/MdbProperties.h"
-#include "source/FieldType.h"
+#include "db/mdb/MdbProperties.h"
+#include "model/FieldType.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "db/MdbValue.h"
+#include "db/mdb/MdbValue.h"
 
 #include "platform/Calendar.h"
 #include "platform/Utf8.h"

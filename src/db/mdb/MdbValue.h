@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/DbValue.h"
+#include "db/mdb/DbValue.h"
 
 #include <cstddef>
 #include <cstdint>

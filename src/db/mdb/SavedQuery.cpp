@@ -1,4 +1,4 @@
-#include "db/SavedQuery.h"
+#include "db/mdb/SavedQuery.h"
 
 #include <memory>
 #include <stdexcept>

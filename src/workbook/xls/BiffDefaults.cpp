@@ -1,4 +1,4 @@
-#include "writer/BiffDefaults.h"
+#include "workbook/xls/BiffDefaults.h"
 
 namespace tabulex {
 

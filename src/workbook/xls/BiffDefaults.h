@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writer/BiffRecord.h"
+#include "workbook/xls/BiffRecord.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "writer/BiffRecord.h"
+#include "workbook/xls/BiffRecord.h"
 
-#include "writer/WorkbookText.h"
+#include "workbook/WorkbookText.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "writer/BiffSheetData.h"
+#include "workbook/xls/BiffSheetData.h"
 
-#include "writer/BiffRecord.h"
+#include "workbook/xls/BiffRecord.h"
 
 namespace tabulex {
 

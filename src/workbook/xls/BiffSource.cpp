@@ -1,7 +1,7 @@
-#include "writer/BiffSource.h"
+#include "workbook/xls/BiffSource.h"
 
 #include "platform/Strings.h"
-#include "writer/WorkbookText.h"
+#include "workbook/WorkbookText.h"
 
 #include <algorithm>
 #include <stdexcept>

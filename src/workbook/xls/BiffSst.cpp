@@ -1,6 +1,6 @@
-#include "writer/BiffSst.h"
+#include "workbook/xls/BiffSst.h"
 
-#include "writer/BiffRecord.h"
+#include "workbook/xls/BiffRecord.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "writer/CompoundFile.h"
+#include "workbook/xls/CompoundFile.h"
 
 #include "platform/Strings.h"
 #include "platform/Utf8.h"

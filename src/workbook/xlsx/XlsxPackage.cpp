@@ -1,7 +1,7 @@
-#include "writer/XlsxPackage.h"
+#include "workbook/xlsx/XlsxPackage.h"
 
 #include "platform/Strings.h"
-#include "writer/XlsxXml.h"
+#include "workbook/xlsx/XlsxXml.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "writer/WorkbookSource.h"
-#include "writer/XlsxZip.h"
+#include "workbook/WorkbookSource.h"
+#include "workbook/xlsx/XlsxZip.h"
 
 #include <filesystem>
 #include <map>

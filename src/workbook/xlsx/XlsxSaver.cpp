@@ -1,13 +1,13 @@
-#include "writer/XlsxSaver.h"
+#include "workbook/xlsx/XlsxSaver.h"
 
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
-#include "writer/Workbook.h"
-#include "writer/WorkbookTempFile.h"
-#include "writer/WorkbookText.h"
-#include "writer/XlsxPackage.h"
-#include "writer/XlsxSheetData.h"
-#include "writer/XlsxXml.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookTempFile.h"
+#include "workbook/WorkbookText.h"
+#include "workbook/xlsx/XlsxPackage.h"
+#include "workbook/xlsx/XlsxSheetData.h"
+#include "workbook/xlsx/XlsxXml.h"
 
 #include <algorithm>
 #include <set>

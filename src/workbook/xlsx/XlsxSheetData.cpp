@@ -1,6 +1,6 @@
-#include "writer/XlsxSheetData.h"
+#include "workbook/xlsx/XlsxSheetData.h"
 
-#include "writer/WorkbookText.h"
+#include "workbook/WorkbookText.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writer/WorkbookSheetData.h"
+#include "workbook/WorkbookSheetData.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "writer/XlsxXml.h"
+#include "workbook/xlsx/XlsxXml.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "writer/XlsxZip.h"
+#include "workbook/xlsx/XlsxZip.h"
 
 #include "platform/Strings.h"
-#include "writer/WorkbookTempFile.h"
+#include "workbook/WorkbookTempFile.h"
 
 #include <ctime>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "writer/DestFileOptions.h"
+#include "writer/dest/DestFileOptions.h"
 
 #include "platform/Folders.h"
 #include "platform/IniFile.h"

@@ -1,8 +1,8 @@
-#include "writer/DestFolderOptions.h"
+#include "writer/dest/DestFolderOptions.h"
 
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
-#include "writer/DestFileOptions.h"
+#include "writer/dest/DestFileOptions.h"
 
 namespace tabulex {
 

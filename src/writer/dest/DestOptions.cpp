@@ -1,4 +1,4 @@
-#include "writer/DestOptions.h"
+#include "writer/dest/DestOptions.h"
 
 namespace tabulex {
 

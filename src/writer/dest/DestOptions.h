@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Strings.h"
-#include "session/DataConvertModel.h"
+#include "model/DataConvertModel.h"
 #include "writer/DataWriter.h"
 
 #include <string>

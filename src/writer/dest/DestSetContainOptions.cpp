@@ -1,4 +1,4 @@
-#include "writer/DestSetContainOptions.h"
+#include "writer/dest/DestSetContainOptions.h"
 
 #include "platform/Folders.h"
 

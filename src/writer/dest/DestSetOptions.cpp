@@ -1,8 +1,8 @@
-#include "writer/DestSetOptions.h"
+#include "writer/dest/DestSetOptions.h"
 
-#include "session/SessionObjectFactory.h"
-#include "writer/DestSetContainOptions.h"
-#include "writer/FileDestOptions.h"
+#include "model/SessionObjectFactory.h"
+#include "writer/dest/DestSetContainOptions.h"
+#include "writer/dest/FileDestOptions.h"
 
 namespace tabulex {
 

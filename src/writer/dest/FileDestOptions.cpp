@@ -1,7 +1,7 @@
-#include "writer/FileDestOptions.h"
+#include "writer/dest/FileDestOptions.h"
 
 #include "platform/IniFile.h"
-#include "session/SessionObjectFactory.h"
+#include "model/SessionObjectFactory.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "writer/DestFileOptions.h"
-#include "writer/DestOptions.h"
+#include "writer/dest/DestFileOptions.h"
+#include "writer/dest/DestOptions.h"
 #include "writer/FileExportOptions.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
-#include "writer/FolderContainOptions.h"
+#include "writer/dest/FolderContainOptions.h"
 
-#include "session/SessionObjectFactory.h"
-#include "writer/FileDestOptions.h"
+#include "model/SessionObjectFactory.h"
+#include "writer/dest/FileDestOptions.h"
 
 namespace tabulex {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "writer/DestFolderOptions.h"
-#include "writer/DestSetContainOptions.h"
+#include "writer/dest/DestFolderOptions.h"
+#include "writer/dest/DestSetContainOptions.h"
 #include "writer/FileExportOptions.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "writer/ItemMapDestColumnOptions.h"
+#include "writer/dest/ItemMapDestColumnOptions.h"
 
 #include "source/SourceSetOptions.h"
 

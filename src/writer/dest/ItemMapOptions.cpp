@@ -1,14 +1,14 @@
-#include "writer/ItemMapOptions.h"
+#include "writer/dest/ItemMapOptions.h"
 
 #include "log/Log.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
-#include "session/ConvertTypeOptions.h"
-#include "session/SessionObjectFactory.h"
+#include "model/ConvertTypeOptions.h"
+#include "model/SessionObjectFactory.h"
 #include "source/ItemMapSourceColumnOptions.h"
 #include "source/SourceSetOptions.h"
-#include "writer/DestSetOptions.h"
-#include "writer/FileDestOptions.h"
+#include "writer/dest/DestSetOptions.h"
+#include "writer/dest/FileDestOptions.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/DataConvertModel.h"
-#include "writer/ItemMapDestColumnOptions.h"
+#include "model/DataConvertModel.h"
+#include "writer/dest/ItemMapDestColumnOptions.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "writer/ExcelExportOptions.h"
+#include "writer/excel/ExcelExportOptions.h"
 
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
-#include "writer/ExcelWriter.h"
+#include "writer/excel/ExcelWriter.h"
 
 #include <charconv>
 #include <filesystem>

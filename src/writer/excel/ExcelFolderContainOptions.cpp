@@ -1,9 +1,9 @@
-#include "writer/ExcelFolderContainOptions.h"
+#include "writer/excel/ExcelFolderContainOptions.h"
 
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
-#include "writer/ExcelExportOptions.h"
-#include "writer/FileDestOptions.h"
+#include "writer/excel/ExcelExportOptions.h"
+#include "writer/dest/FileDestOptions.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writer/DestSetContainOptions.h"
+#include "writer/dest/DestSetContainOptions.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "writer/ExcelWriter.h"
+#include "writer/excel/ExcelWriter.h"
 
 #include "log/Log.h"
 #include "platform/RegionalSettings.h"
 #include "platform/Strings.h"
-#include "writer/Workbook.h"
-#include "writer/WorkbookText.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookText.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "writer/HtmlExportOptions.h"
+#include "writer/html/HtmlExportOptions.h"
 
-#include "writer/HtmlWriter.h"
+#include "writer/html/HtmlWriter.h"
 
 namespace tabulex {
 

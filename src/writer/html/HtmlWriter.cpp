@@ -1,4 +1,4 @@
-#include "writer/HtmlWriter.h"
+#include "writer/html/HtmlWriter.h"
 
 namespace tabulex {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "writer/FlatFileWriter.h"
-#include "writer/XmlText.h"
+#include "writer/xml/XmlText.h"
 
 #include <memory>
 

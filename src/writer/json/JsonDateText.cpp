@@ -1,4 +1,4 @@
-#include "writer/JsonDateText.h"
+#include "writer/json/JsonDateText.h"
 
 #include "platform/Strings.h"
 

@@ -1,8 +1,8 @@
-#include "writer/JsonExportOptions.h"
+#include "writer/json/JsonExportOptions.h"
 
 #include "platform/IniFile.h"
-#include "session/ConvertTypeOptions.h"
-#include "writer/JsonWriter.h"
+#include "model/ConvertTypeOptions.h"
+#include "writer/json/JsonWriter.h"
 
 namespace tabulex {
 

@@ -1,4 +1,4 @@
-#include "writer/JsonText.h"
+#include "writer/json/JsonText.h"
 
 #include "platform/Strings.h"
 #include "platform/Utf8.h"

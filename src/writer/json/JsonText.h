@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writer/XmlText.h"
+#include "writer/xml/XmlText.h"
 
 #include <optional>
 #include <string>

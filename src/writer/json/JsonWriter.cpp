@@ -1,4 +1,4 @@
-#include "writer/JsonWriter.h"
+#include "writer/json/JsonWriter.h"
 
 #include "platform/RegionalSettings.h"
 #include "platform/Strings.h"

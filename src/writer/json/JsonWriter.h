@@ -1,8 +1,8 @@
 #pragma once
 
 #include "writer/FlatFileWriter.h"
-#include "writer/JsonDateText.h"
-#include "writer/JsonText.h"
+#include "writer/json/JsonDateText.h"
+#include "writer/json/JsonText.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "writer/SqlCreator.h"
+#include "writer/sql/SqlCreator.h"
 
 #include "log/Log.h"
 #include "platform/Strings.h"

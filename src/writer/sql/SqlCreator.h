@@ -2,7 +2,7 @@
 
 #include "format/DateFormatParser.h"
 #include "format/NumberFormatParser.h"
-#include "source/DBHelper.h"
+#include "dialect/DBHelper.h"
 #include "source/TableStruct.h"
 
 #include <memory>

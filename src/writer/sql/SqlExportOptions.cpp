@@ -1,8 +1,8 @@
-#include "writer/SqlExportOptions.h"
+#include "writer/sql/SqlExportOptions.h"
 
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
-#include "writer/SqlWriter.h"
+#include "writer/sql/SqlWriter.h"
 
 namespace tabulex {
 

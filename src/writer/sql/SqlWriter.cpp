@@ -1,4 +1,4 @@
-#include "writer/SqlWriter.h"
+#include "writer/sql/SqlWriter.h"
 
 #include <stdexcept>
 

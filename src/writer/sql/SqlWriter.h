@@ -1,7 +1,7 @@
 #pragma once
 
 #include "writer/FlatFileWriter.h"
-#include "writer/SqlCreator.h"
+#include "writer/sql/SqlCreator.h"
 
 #include <optional>
 #include <string>

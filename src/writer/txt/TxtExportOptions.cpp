@@ -1,8 +1,8 @@
-#include "writer/TxtExportOptions.h"
+#include "writer/txt/TxtExportOptions.h"
 
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
-#include "writer/TxtWriter.h"
+#include "writer/txt/TxtWriter.h"
 
 namespace tabulex {
 

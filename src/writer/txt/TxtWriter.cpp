@@ -1,4 +1,4 @@
-#include "writer/TxtWriter.h"
+#include "writer/txt/TxtWriter.h"
 
 #include <cstring>
 

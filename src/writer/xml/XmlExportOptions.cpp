@@ -1,8 +1,8 @@
-#include "writer/XmlExportOptions.h"
+#include "writer/xml/XmlExportOptions.h"
 
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
-#include "writer/XmlWriter.h"
+#include "writer/xml/XmlWriter.h"
 
 namespace tabulex {
 

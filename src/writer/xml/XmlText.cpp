@@ -1,4 +1,4 @@
-#include "writer/XmlText.h"
+#include "writer/xml/XmlText.h"
 
 #include "platform/CodePage.h"
 #include "platform/Strings.h"

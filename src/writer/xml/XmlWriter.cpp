@@ -1,4 +1,4 @@
-#include "writer/XmlWriter.h"
+#include "writer/xml/XmlWriter.h"
 
 #include <set>
 #include <stdexcept>

@@ -1,8 +1,8 @@
-#include "AccessSqlTestDb.h"
-#include "db/AccessFunctionCalendar.h"
-#include "db/AccessFunctionDate.h"
-#include "db/AccessFunctionFormat.h"
-#include "db/AccessFunctionText.h"
+#include "db/AccessSqlTestDb.h"
+#include "db/accesssql/AccessFunctionCalendar.h"
+#include "db/accesssql/AccessFunctionDate.h"
+#include "db/accesssql/AccessFunctionFormat.h"
+#include "db/accesssql/AccessFunctionText.h"
 #include "platform/RegionalSettings.h"
 
 #include <gtest/gtest.h>

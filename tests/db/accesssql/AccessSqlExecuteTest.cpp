@@ -1,4 +1,4 @@
-#include "AccessSqlTestDb.h"
+#include "db/AccessSqlTestDb.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

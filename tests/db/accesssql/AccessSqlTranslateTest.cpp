@@ -1,4 +1,4 @@
-#include "db/AccessSql.h"
+#include "db/accesssql/AccessSql.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,7 +1,7 @@
-#include "db/DbValue.h"
+#include "db/mdb/DbValue.h"
 
-#include "db/MdbProperties.h"
-#include "db/MdbValue.h"
+#include "db/mdb/MdbProperties.h"
+#include "db/mdb/MdbValue.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Reads every table of every fixture through the raw path and compares with mdb-export
 // wherever that reader is right.
 #include "db/DbTestUtil.h"
-#include "db/MdbCursor.h"
-#include "db/MdbFile.h"
-#include "db/MdbTable.h"
+#include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbTable.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // 1900 and in year 9999, memo values longer than 64 KB chained over pages (and a chain that
 // loops), OLE bytes.
 #include "db/DbTestUtil.h"
-#include "db/MdbCursor.h"
-#include "db/MdbFile.h"
-#include "db/MdbTable.h"
-#include "db/MdbValue.h"
+#include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbTable.h"
+#include "db/mdb/MdbValue.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -160,7 +160,7 @@ TEST(MdbImage, GivesOleObjectsAsTheirBytes) {
 } // namespace
 } // namespace tabulex
 
-#include "db/MdbHeader.h"
+#include "db/mdb/MdbHeader.h"
 
 namespace tabulex {
 namespace {

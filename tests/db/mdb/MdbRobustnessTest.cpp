@@ -1,9 +1,9 @@
 // Damaged and foreign files give clear errors: no crash, no hang, no stray output.
 #include "db/DbError.h"
 #include "db/DbTestUtil.h"
-#include "db/MdbCursor.h"
-#include "db/MdbFile.h"
-#include "db/MdbTable.h"
+#include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbTable.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

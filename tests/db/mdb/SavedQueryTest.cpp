@@ -1,6 +1,6 @@
-#include "db/SavedQuery.h"
+#include "db/mdb/SavedQuery.h"
 
-#include "AccessSqlTestDb.h"
+#include "db/AccessSqlTestDb.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

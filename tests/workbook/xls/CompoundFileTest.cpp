@@ -1,4 +1,4 @@
-#include "writer/CompoundFile.h"
+#include "workbook/xls/CompoundFile.h"
 
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "writer/ExcelExportOptions.h"
+#include "writer/excel/ExcelExportOptions.h"
 
 #include "platform/IniFile.h"
-#include "writer/ExcelWriter.h"
+#include "writer/excel/ExcelWriter.h"
 
 #include <gtest/gtest.h>
 

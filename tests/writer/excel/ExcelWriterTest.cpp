@@ -1,6 +1,6 @@
-#include "writer/ExcelWriter.h"
+#include "writer/excel/ExcelWriter.h"
 
-#include "ExcelTestSupport.h"
+#include "writer/ExcelTestSupport.h"
 #include "log/Log.h"
 #include "platform/RegionalSettings.h"
 

@@ -1,9 +1,9 @@
-#include "writer/HtmlWriter.h"
+#include "writer/html/HtmlWriter.h"
 
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
-#include "writer/HtmlExportOptions.h"
-#include "writer/JsonText.h"
+#include "writer/html/HtmlExportOptions.h"
+#include "writer/json/JsonText.h"
 #include "writer/XmlJsonHtmlSupport.h"
 
 #include <gtest/gtest.h>

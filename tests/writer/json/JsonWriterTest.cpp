@@ -1,8 +1,8 @@
-#include "writer/JsonWriter.h"
+#include "writer/json/JsonWriter.h"
 
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
-#include "writer/JsonExportOptions.h"
+#include "writer/json/JsonExportOptions.h"
 #include "writer/XmlJsonHtmlSupport.h"
 
 #include <gtest/gtest.h>

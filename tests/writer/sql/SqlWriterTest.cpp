@@ -1,7 +1,7 @@
-#include "writer/SqlWriter.h"
+#include "writer/sql/SqlWriter.h"
 
 #include "platform/RegionalSettings.h"
-#include "writer/SqlExportOptions.h"
+#include "writer/sql/SqlExportOptions.h"
 #include "writer/XmlJsonHtmlSupport.h"
 
 #include <gtest/gtest.h>

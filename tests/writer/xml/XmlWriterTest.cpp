@@ -1,8 +1,8 @@
-#include "writer/XmlWriter.h"
+#include "writer/xml/XmlWriter.h"
 
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
-#include "writer/XmlExportOptions.h"
+#include "writer/xml/XmlExportOptions.h"
 #include "writer/XmlJsonHtmlSupport.h"
 
 #include <gtest/gtest.h>
