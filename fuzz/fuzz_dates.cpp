@@ -1,5 +1,6 @@
 // Date detection, reading and dialect rewriting must never crash or hang on any text: every
 // failure is a std::runtime_error naming the value.
+#include "dialect/Dialects.h"
 #include "format/DateFormatParser.h"
 #include "format/DateTime.h"
 #include "format/NumberFormatParser.h"

@@ -1,7 +1,7 @@
 // Access SQL translation must never crash or hang on any text: a statement it cannot take is
 // refused with a message.
-#include "db/accesssql/AccessSql.h"
 #include "db/DbSqlText.h"
+#include "db/accesssql/AccessSql.h"
 
 #include <cstddef>
 #include <cstdint>

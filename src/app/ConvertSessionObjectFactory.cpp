@@ -8,8 +8,8 @@
 #include "source/SourceOptions.h"
 #include "source/SourceSetChoiceOptions.h"
 #include "source/SourceSetOptions.h"
-#include "writer/dest/DestSetOptions.h"
 #include "writer/FileExportOptions.h"
+#include "writer/dest/DestSetOptions.h"
 #include "writer/dest/FolderContainOptions.h"
 #include "writer/dest/ItemMapOptions.h"
 

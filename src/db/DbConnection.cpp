@@ -1,11 +1,11 @@
 #include "db/DbConnection.h"
 
-#include "db/accesssql/AccessSql.h"
 #include "db/DbError.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
-#include "db/mdb/MdbFile.h"
 #include "db/MdbVirtualTable.h"
+#include "db/accesssql/AccessSql.h"
+#include "db/mdb/MdbFile.h"
 #include "db/mdb/SavedQuery.h"
 #include "log/Log.h"
 #include "platform/Strings.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/mdb/DbValue.h"
-#include "platform/Strings.h"
 #include "model/FieldType.h"
+#include "platform/Strings.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "db/MdbVirtualTable.h"
 
 #include "db/DbError.h"
+#include "db/MdbHashIndex.h"
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbFile.h"
-#include "db/MdbHashIndex.h"
 #include "db/mdb/MdbTable.h"
 
 #include <cmath>

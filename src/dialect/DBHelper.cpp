@@ -2,14 +2,6 @@
 
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"
-#include "dialect/AccessDBHelper.h"
-#include "dialect/DB2DBHelper.h"
-#include "dialect/DBFDBHelper.h"
-#include "dialect/MsSqlDBHelper.h"
-#include "dialect/MysqlDBHelper.h"
-#include "dialect/OracleDBHelper.h"
-#include "dialect/PostgresDBHelper.h"
-#include "dialect/SqliteDBHelper.h"
 
 #include <cctype>
 #include <stdexcept>
@@ -17,47 +9,6 @@
 namespace tabulex {
 
 using namespace formattext;
-
-std::string NormalizeDBType(std::string_view text) {
-    const std::string lower = LowerCase(text);
-    if (Contains(lower, "postgres"))
-        return "Postgres";
-    if (Contains(lower, "sql server"))
-        return "MsSql";
-    if (Contains(lower, "mysql"))
-        return "Mysql";
-    if (Contains(lower, "sqlite"))
-        return "Sqlite";
-    if (Contains(lower, "dbf"))
-        return "DBF";
-    return std::string(text);
-}
-
-std::string DBTypeProviderName(std::string_view dbType) {
-    if (dbType == "MsSql")
-        return "SQL Server";
-    if (dbType == "Mysql")
-        return "MySQL";
-    if (dbType == "Postgres")
-        return "PostgreSQL";
-    if (dbType == "Sqlite")
-        return "SQLite";
-    return std::string(dbType);
-}
-
-std::string ExpandDBTypeCode(std::string_view code) {
-    if (code == "My")
-        return "Mysql";
-    if (code == "Ora")
-        return "Oracle";
-    if (code == "PG")
-        return "Postgres";
-    if (code == "Sql")
-        return "MsSql";
-    if (code == "Mdb")
-        return "Access";
-    return std::string(code);
-}
 
 std::string TDBHelper::QuoteName(std::string_view name) const {
     return std::string(name);
@@ -205,28 +156,6 @@ std::string TDBHelper::UpsertSets(const TUpsertParts& parts,
         sets += (sets.empty() ? "" : ",") + parts.Quoted[i] + "=" + valueExpressions[i];
     }
     return sets;
-}
-
-std::unique_ptr<TDBHelper> NewDBHelper(std::string_view dbType) {
-    const std::string type = NormalizeDBType(dbType);
-    if (type == "Access")
-        return std::make_unique<TAccessDBHelper>();
-    if (type == "MsSql")
-        return std::make_unique<TMsSqlDBHelper>();
-    if (type == "Mysql")
-        return std::make_unique<TMysqlDBHelper>();
-    if (type == "Oracle")
-        return std::make_unique<TOracleDBHelper>();
-    if (type == "Postgres")
-        return std::make_unique<TPostgresDBHelper>();
-    if (type == "Sqlite")
-        return std::make_unique<TSqliteDBHelper>();
-    if (type == "DBF")
-        return std::make_unique<TDBFDBHelper>();
-    if (type == "DB2")
-        return std::make_unique<TDB2DBHelper>();
-    throw std::runtime_error("Can not find class type: U" + type + "DBHelper.T" + type +
-                             "DBHelper");
 }
 
 } // namespace tabulex

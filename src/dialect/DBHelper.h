@@ -2,26 +2,12 @@
 
 #include "model/FieldType.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tabulex {
-
-//! The database types, as session files and class names spell them.
-inline constexpr std::array<std::string_view, 8> DBTypeNames = {
-    "Access", "MsSql", "Mysql", "Oracle", "Postgres", "Sqlite", "DBF", "DB2"};
-
-//! A provider name or product text as a database type: containing "postgres" (any case)
-//! gives "Postgres", else "sql server" "MsSql", "mysql" "Mysql", "sqlite" "Sqlite", "dbf"
-//! "DBF"; any other text stays as it is.
-std::string NormalizeDBType(std::string_view text);
-//! The provider name of a type: "SQL Server", "MySQL", "PostgreSQL", "SQLite", else the type.
-std::string DBTypeProviderName(std::string_view dbType);
-//! Short codes: "My" Mysql, "Ora" Oracle, "PG" Postgres, "Sql" MsSql, "Mdb" Access.
-std::string ExpandDBTypeCode(std::string_view code);
 
 //! Everything that differs between SQL dialects: quoting of names, escaping of texts, the
 //! top-N form, date conversion functions and the one-record upsert statement.
@@ -102,9 +88,5 @@ protected:
                                   const std::vector<std::string>& valueExpressions,
                                   bool includeKey);
 };
-
-//! The dialect helper of a database type or provider name (normalised first); an unknown
-//! type throws "Can not find class type: U<type>DBHelper.T<type>DBHelper".
-std::unique_ptr<TDBHelper> NewDBHelper(std::string_view dbType);
 
 } // namespace tabulex

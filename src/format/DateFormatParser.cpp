@@ -1,17 +1,8 @@
 #include "format/DateFormatParser.h"
 
-#include "dialect/AccessDateFormatParser.h"
-#include "dialect/DB2DateFormatParser.h"
-#include "dialect/DBFDateFormatParser.h"
-#include "dialect/MsSqlDateFormatParser.h"
-#include "dialect/MysqlDateFormatParser.h"
-#include "dialect/OracleDateFormatParser.h"
-#include "dialect/PostgresDateFormatParser.h"
 #include "format/Regex.h"
-#include "dialect/SqliteDateFormatParser.h"
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"
-#include "dialect/DBHelper.h"
 
 #include <cctype>
 #include <charconv>
@@ -400,30 +391,6 @@ std::string TDateFormatParser::NormalizeKnownDateValue(std::string_view value, T
     if (value.empty())
         return {};
     return NormalizeDateValue(CanonicalDateText(value, type), KnownDialectDateFormat(type));
-}
-
-std::unique_ptr<TDateFormatParser> NewDateFormatParser(std::string_view dbType) {
-    const std::string type = NormalizeDBType(dbType);
-    if (type.empty())
-        return std::make_unique<TDateFormatParser>();
-    if (type == "Access")
-        return std::make_unique<TAccessDateFormatParser>();
-    if (type == "MsSql")
-        return std::make_unique<TMsSqlDateFormatParser>();
-    if (type == "Mysql")
-        return std::make_unique<TMysqlDateFormatParser>();
-    if (type == "Oracle")
-        return std::make_unique<TOracleDateFormatParser>();
-    if (type == "Postgres")
-        return std::make_unique<TPostgresDateFormatParser>();
-    if (type == "Sqlite")
-        return std::make_unique<TSqliteDateFormatParser>();
-    if (type == "DBF")
-        return std::make_unique<TDBFDateFormatParser>();
-    if (type == "DB2")
-        return std::make_unique<TDB2DateFormatParser>();
-    throw std::runtime_error("Can not find class type: U" + type + "DateFormatParser.T" + type +
-                             "DateFormatParser");
 }
 
 } // namespace tabulex

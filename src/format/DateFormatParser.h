@@ -123,8 +123,4 @@ private:
     std::set<std::string> FAmPmCache;
 };
 
-//! The date parser of a database type ("Access", "MsSql", ..., also provider names such as
-//! "PostgreSQL"); the plain parser for an empty type. An unknown type throws.
-std::unique_ptr<TDateFormatParser> NewDateFormatParser(std::string_view dbType);
-
 } // namespace tabulex

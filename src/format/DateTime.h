@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/RegionalSettings.h"
 #include "model/FieldType.h"
+#include "platform/RegionalSettings.h"
 
 #include <compare>
 #include <optional>

@@ -2,9 +2,13 @@
 
 #include "log/Log.h"
 #include "session/ConvertRowsSelectOptions.h"
+#include "session/ConvertSession.h"
 #include "source/PartRowDataReader.h"
 #include "source/SourceOptions.h"
+#include "source/SourceSetOptions.h"
 #include "writer/dest/DestOptions.h"
+#include "writer/dest/DestSetOptions.h"
+#include "writer/dest/FileDestOptions.h"
 
 #include <stdexcept>
 
@@ -18,6 +22,14 @@ void LogDebug(const std::string& text) {
 
 TConvertItem::TConvertItem() : FBadFileCreator(std::make_unique<TBadFileCreator>()) {}
 TConvertItem::~TConvertItem() = default;
+
+void TConvertItem::ConfigFrom(TConvertSession& session) {
+    IsMultiItem = session.ItemCount() > 1;
+    SourceOptions = &session.SourceSet().SourceOptions();
+    DestOptions = &session.DestSet().DestOptions();
+    RowsSelectOptions = &session.RowsSelectOptions();
+    MiscOptions = &session.MiscOptions();
+}
 
 void TConvertItem::Prepare() {
     LogDebug("SourceOptions.PrepareConvert");

@@ -8,6 +8,7 @@ namespace tabulex {
 
 class TConvertMiscOptions;
 class TConvertRowsSelectOptions;
+class TConvertSession;
 class TDataReader;
 class TDataWriter;
 class TDestOptions;
@@ -21,6 +22,8 @@ public:
     TConvertItem();
     ~TConvertItem();
 
+    //! Takes the option objects of the session's current item (after its ConfigOne).
+    void ConfigFrom(TConvertSession& session);
     //! Makes the reader and (unless a shared writer is already open) the writer.
     void Prepare();
     //! Sets up the bad file and checks the column counts once the reader is open.

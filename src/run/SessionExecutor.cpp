@@ -26,7 +26,8 @@ std::string GradeText(TConvertSessionExecutor::TGrade grade) {
 
 void TConvertSessionExecutor::SetSession(TConvertSession* session) {
     TSessionExecutor::SetSession(session);
-    Converter.ConvertItem = &session->ConvertItem();
+    FItem = std::make_unique<TConvertItem>();
+    Converter.ConvertItem = FItem.get();
 }
 
 void TConvertSessionExecutor::Stop() {
@@ -108,6 +109,7 @@ void TConvertSessionExecutor::RunItem(int index, std::vector<std::string>& faile
                                       std::vector<std::string>& done) {
     try {
         Session->ConfigOne(index);
+        FItem->ConfigFrom(*Session);
     } catch (const std::exception& e) {
         ReportFailure(e, "ConvertSession.ConfigOne(" + std::to_string(index) + ")");
         failed.push_back("Item on index: " + std::to_string(index));
@@ -141,7 +143,7 @@ void TConvertSessionExecutor::RunItem(int index, std::vector<std::string>& faile
 void TConvertSessionExecutor::FinishSharedWriter(std::vector<std::string>& failed) {
     // Several items into one file: the file is completed once, whatever became of the items,
     // so that what was written survives a failed last item or a Stop.
-    TConvertItem& item = Session->ConvertItem();
+    TConvertItem& item = *FItem;
     if (!item.WriterStarted)
         return;
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Object.h"
+#include "run/ConvertItem.h"
 #include "run/GridDataConverter.h"
 
 #include <functional>
@@ -67,6 +68,8 @@ private:
     void OutputTotals(int attempted, const std::vector<std::string>& failed);
 
     std::vector<TGrade> FGrades;
+    //! The item being run; a new one for each session, as a shared writer's state is per run.
+    std::unique_ptr<TConvertItem> FItem;
 };
 
 //! "Success", "Partly" or "Failed".

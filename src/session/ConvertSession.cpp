@@ -46,11 +46,6 @@ void TConvertSession::ConfigOne(int index) {
     FItemMap->ConfigOne(index);
     for (const TDataConvertModel* model : FModels)
         TLog::GetLogger().Debug(model->Describe());
-    FConvertItem.IsMultiItem = ItemCount() > 1;
-    FConvertItem.SourceOptions = &FSourceSet->SourceOptions();
-    FConvertItem.DestOptions = &FDestSet->DestOptions();
-    FConvertItem.RowsSelectOptions = FRowsSelect.get();
-    FConvertItem.MiscOptions = FMisc.get();
 }
 
 void TConvertSession::AfterConvertOne(int index) {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "run/ConvertItem.h"
 #include "model/ConvertTypeOptions.h"
-#include "session/RecentList.h"
 #include "model/SessionObjectFactory.h"
+#include "session/RecentList.h"
 
 #include <memory>
 #include <string>
@@ -30,8 +29,8 @@ public:
     std::string FileName;
 };
 
-//! One export job: six option objects in a fixed order, saved and loaded as a unit, and the
-//! current item that the executor runs.
+//! One export job: six option objects in a fixed order, saved and loaded as a unit. The
+//! executor points them at one item at a time (ConfigOne) and runs it.
 class TConvertSession : public TTaskSession {
 public:
     TConvertSession(std::unique_ptr<TConvertTypeOptions> typeOptions,
@@ -41,7 +40,7 @@ public:
     std::string_view ClassName() const override { return "TConvertSession"; }
 
     int ItemCount() const;
-    //! Makes item index (from 0) the current item of ConvertItem.
+    //! Points the source and destination options at item index (from 0).
     void ConfigOne(int index);
     void AfterConvertOne(int index);
     std::string SourceItemName();
@@ -66,7 +65,6 @@ public:
     TItemMapOptions& ItemMap() { return *FItemMap; }
     TConvertRowsSelectOptions& RowsSelectOptions() { return *FRowsSelect; }
     TConvertMiscOptions& MiscOptions() { return *FMisc; }
-    TConvertItem& ConvertItem() { return FConvertItem; }
     const std::vector<TDataConvertModel*>& Models() const { return FModels; }
 
 private:
@@ -78,7 +76,6 @@ private:
     std::unique_ptr<TConvertRowsSelectOptions> FRowsSelect;
     std::unique_ptr<TConvertMiscOptions> FMisc;
     std::vector<TDataConvertModel*> FModels;
-    TConvertItem FConvertItem;
 };
 
 } // namespace tabulex

@@ -1,5 +1,6 @@
 #include "source/DBConvertObjectFactory.h"
 
+#include "dialect/Dialects.h"
 #include "format/DateFormatParser.h"
 #include "source/UniDBReader.h"
 

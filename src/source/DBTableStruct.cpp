@@ -1,9 +1,10 @@
 #include "source/DBTableStruct.h"
 
 #include "db/DbQuery.h"
+#include "dialect/DBHelper.h"
+#include "dialect/Dialects.h"
 #include "log/Log.h"
 #include "source/DBDictionary.h"
-#include "dialect/DBHelper.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 

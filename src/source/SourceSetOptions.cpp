@@ -1,9 +1,9 @@
 #include "source/SourceSetOptions.h"
 
 #include "log/Log.h"
+#include "model/SessionObjectFactory.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
-#include "model/SessionObjectFactory.h"
 #include "source/SourceOptions.h"
 #include "source/SourceSetChoiceOptions.h"
 

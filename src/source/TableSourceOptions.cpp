@@ -1,10 +1,11 @@
 #include "source/TableSourceOptions.h"
 
 #include "db/DbConnection.h"
+#include "dialect/DBHelper.h"
+#include "dialect/Dialects.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
 #include "source/DBConvertObjectFactory.h"
-#include "dialect/DBHelper.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 #include "source/DBTableStruct.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Strings.h"
 #include "model/FieldType.h"
+#include "platform/Strings.h"
 
 #include <map>
 #include <string>

@@ -2,8 +2,9 @@
 
 #include "db/DbConnection.h"
 #include "db/DbMetaData.h"
-#include "log/Log.h"
 #include "dialect/DBHelper.h"
+#include "dialect/Dialects.h"
+#include "log/Log.h"
 
 #include <algorithm>
 

@@ -3,9 +3,10 @@
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
+#include "dialect/DBHelper.h"
+#include "dialect/Dialects.h"
 #include "log/Log.h"
 #include "platform/Strings.h"
-#include "dialect/DBHelper.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "source/DBReader.h"
 #include "model/FieldType.h"
+#include "source/DBReader.h"
 #include "source/ValueText.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
-#include "app/DumpwellSessionObjectFactory.h"
 #include "app/ClassRegistry.h"
+#include "app/DumpwellSessionObjectFactory.h"
 #include "model/ConvertTypeOptions.h"
-#include "writer/dest/DestSetOptions.h"
 #include "writer/FileExportOptions.h"
+#include "writer/dest/DestSetOptions.h"
 #include "writer/txt/TxtExportOptions.h"
 
 #include <gtest/gtest.h>

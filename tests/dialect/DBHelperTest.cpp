@@ -1,5 +1,7 @@
 #include "dialect/DBHelper.h"
 
+#include "dialect/Dialects.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -276,8 +278,12 @@ TEST(DBHelperTest, TypeNames) {
     EXPECT_EQ(ExpandDBTypeCode("PG"), "Postgres");
     EXPECT_EQ(ExpandDBTypeCode("Mdb"), "Access");
     EXPECT_EQ(ExpandDBTypeCode("Xyz"), "Xyz");
-    for (std::string_view type : DBTypeNames)
-        EXPECT_EQ(NewDBHelper(type)->DBType(), type);
+    for (const TDialect& dialect : Dialects()) {
+        EXPECT_EQ(NewDBHelper(dialect.Name)->DBType(), dialect.Name);
+        EXPECT_EQ(NewDateFormatParser(dialect.Name)->ClassName(),
+                  "T" + std::string(dialect.Name) + "DateFormatParser");
+    }
+    EXPECT_EQ(DialectNameList(), "Access, MsSql, Mysql, Oracle, Postgres, Sqlite, DBF, DB2");
     EXPECT_EQ(NewDBHelper("PostgreSQL")->ClassName(), "TPostgresDBHelper");
     try {
         NewDBHelper("Informix");

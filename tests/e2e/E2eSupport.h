@@ -5,8 +5,8 @@
 
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
-#include "platform/Strings.h"
 #include "model/FieldType.h"
+#include "platform/Strings.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>

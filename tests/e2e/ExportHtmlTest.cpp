@@ -1,7 +1,7 @@
 #include "e2e/E2eSupport.h"
 #include "platform/RegionalSettings.h"
-#include "writer/html/HtmlExportOptions.h"
 #include "writer/XmlJsonHtmlSupport.h"
+#include "writer/html/HtmlExportOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "dialect/Dialects.h"
 #include "format/DateFormatParser.h"
 #include "platform/RegionalSettings.h"
 

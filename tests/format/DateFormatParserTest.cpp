@@ -1,5 +1,6 @@
 #include "format/DateFormatParser.h"
 
+#include "dialect/Dialects.h"
 #include "platform/RegionalSettings.h"
 
 #include <fstream>

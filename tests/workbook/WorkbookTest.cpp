@@ -1,11 +1,11 @@
 #include "workbook/Workbook.h"
 
-#include "writer/ExcelTestSupport.h"
-#include "workbook/xls/BiffRecord.h"
-#include "workbook/xls/BiffSst.h"
 #include "workbook/ExcelObject.h"
 #include "workbook/WorkbookStrings.h"
 #include "workbook/WorkbookText.h"
+#include "workbook/xls/BiffRecord.h"
+#include "workbook/xls/BiffSst.h"
+#include "writer/ExcelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "workbook/xls/BiffSaver.h"
 
 #include "platform/Strings.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookTempFile.h"
+#include "workbook/WorkbookText.h"
 #include "workbook/xls/BiffDefaults.h"
 #include "workbook/xls/BiffSheetData.h"
 #include "workbook/xls/BiffSource.h"
 #include "workbook/xls/BiffSst.h"
-#include "workbook/Workbook.h"
-#include "workbook/WorkbookTempFile.h"
-#include "workbook/WorkbookText.h"
 
 #include <algorithm>
 #include <stdexcept>

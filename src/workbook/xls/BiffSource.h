@@ -1,9 +1,9 @@
 #pragma once
 
+#include "workbook/WorkbookSource.h"
 #include "workbook/xls/BiffRecord.h"
 #include "workbook/xls/BiffSst.h"
 #include "workbook/xls/CompoundFile.h"
-#include "workbook/WorkbookSource.h"
 
 #include <filesystem>
 #include <map>

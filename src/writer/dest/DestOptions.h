@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Strings.h"
 #include "model/DataConvertModel.h"
+#include "platform/Strings.h"
 #include "writer/DataWriter.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "writer/dest/FileDestOptions.h"
 
-#include "platform/IniFile.h"
 #include "model/SessionObjectFactory.h"
+#include "platform/IniFile.h"
 
 #include <filesystem>
 #include <stdexcept>

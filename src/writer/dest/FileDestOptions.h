@@ -1,8 +1,8 @@
 #pragma once
 
+#include "writer/FileExportOptions.h"
 #include "writer/dest/DestFileOptions.h"
 #include "writer/dest/DestOptions.h"
-#include "writer/FileExportOptions.h"
 
 #include <memory>
 

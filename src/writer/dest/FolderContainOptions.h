@@ -1,8 +1,8 @@
 #pragma once
 
+#include "writer/FileExportOptions.h"
 #include "writer/dest/DestFolderOptions.h"
 #include "writer/dest/DestSetContainOptions.h"
-#include "writer/FileExportOptions.h"
 
 #include <memory>
 

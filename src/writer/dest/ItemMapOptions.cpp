@@ -1,10 +1,10 @@
 #include "writer/dest/ItemMapOptions.h"
 
 #include "log/Log.h"
-#include "platform/IniFile.h"
-#include "platform/Strings.h"
 #include "model/ConvertTypeOptions.h"
 #include "model/SessionObjectFactory.h"
+#include "platform/IniFile.h"
+#include "platform/Strings.h"
 #include "source/ItemMapSourceColumnOptions.h"
 #include "source/SourceSetOptions.h"
 #include "writer/dest/DestSetOptions.h"

@@ -2,8 +2,8 @@
 
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
-#include "writer/excel/ExcelExportOptions.h"
 #include "writer/dest/FileDestOptions.h"
+#include "writer/excel/ExcelExportOptions.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "writer/json/JsonExportOptions.h"
 
-#include "platform/IniFile.h"
 #include "model/ConvertTypeOptions.h"
+#include "platform/IniFile.h"
 #include "writer/json/JsonWriter.h"
 
 namespace tabulex {

@@ -1,5 +1,6 @@
 #include "writer/sql/SqlCreator.h"
 
+#include "dialect/Dialects.h"
 #include "log/Log.h"
 #include "platform/Strings.h"
 
@@ -331,7 +332,8 @@ void TSqlCreator::Prepare(const std::vector<std::string>& fieldNames) {
         throw std::runtime_error("The SQL export has no destination structure");
     if (!Helper)
         throw std::runtime_error("The SQL export needs a target database type (DestDBType): one "
-                                 "of Access, MsSql, Mysql, Oracle, Postgres, Sqlite, DBF, DB2");
+                                 "of " +
+                                 DialectNameList());
     if (fieldNames.empty())
         throw std::runtime_error("The SQL export has no destination columns");
     DateParser->ClearTranslationCaches();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dialect/DBHelper.h"
 #include "format/DateFormatParser.h"
 #include "format/NumberFormatParser.h"
-#include "dialect/DBHelper.h"
 #include "source/TableStruct.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 // A run that writes one sheet of an existing workbook leaves the other sheets exactly as
 // they were: formulas, formats, merged cells, column widths, names, other streams.
-#include "writer/ExcelTestSupport.h"
 #include "workbook/xls/BiffDefaults.h"
 #include "workbook/xls/BiffRecord.h"
 #include "workbook/xls/BiffSst.h"
 #include "workbook/xls/CompoundFile.h"
+#include "writer/ExcelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The Excel options inside real sessions: session files, one file, several tables into one
 // sheet, one workbook per table.
-#include "writer/ExcelTestSupport.h"
 #include "app/ClassRegistry.h"
 #include "run/SessionExecutor.h"
 #include "session/ConvertSession.h"
 #include "support/AccessSession.h"
 #include "support/MemorySession.h"
-#include "writer/excel/ExcelFolderContainOptions.h"
+#include "writer/ExcelTestSupport.h"
 #include "writer/dest/FileDestOptions.h"
+#include "writer/excel/ExcelFolderContainOptions.h"
 
 #include <gtest/gtest.h>
 

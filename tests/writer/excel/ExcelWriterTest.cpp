@@ -1,8 +1,8 @@
 #include "writer/excel/ExcelWriter.h"
 
-#include "writer/ExcelTestSupport.h"
 #include "log/Log.h"
 #include "platform/RegionalSettings.h"
+#include "writer/ExcelTestSupport.h"
 
 #include <gtest/gtest.h>
 

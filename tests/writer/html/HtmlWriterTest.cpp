@@ -2,9 +2,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "writer/XmlJsonHtmlSupport.h"
 #include "writer/html/HtmlExportOptions.h"
 #include "writer/json/JsonText.h"
-#include "writer/XmlJsonHtmlSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
-#include "writer/json/JsonExportOptions.h"
 #include "writer/XmlJsonHtmlSupport.h"
+#include "writer/json/JsonExportOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "writer/sql/SqlWriter.h"
 
 #include "platform/RegionalSettings.h"
-#include "writer/sql/SqlExportOptions.h"
 #include "writer/XmlJsonHtmlSupport.h"
+#include "writer/sql/SqlExportOptions.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -2,8 +2,8 @@
 
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
-#include "writer/xml/XmlExportOptions.h"
 #include "writer/XmlJsonHtmlSupport.h"
+#include "writer/xml/XmlExportOptions.h"
 
 #include <gtest/gtest.h>
 
