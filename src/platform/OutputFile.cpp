@@ -1,4 +1,4 @@
-#include "writer/OutputFile.h"
+#include "platform/OutputFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +13,18 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path) {
     throw std::runtime_error(what + " \"" + path.string() + "\": " + std::strerror(errno));
+}
+
+// A file written by name is flushed to disk before it replaces anything.
+bool SyncPath(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool synced = ::fsync(fd) == 0;
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return synced;
 }
 
 std::filesystem::path TempNameFor(const std::filesystem::path& target) {
@@ -47,6 +59,13 @@ void TOutputFile::Open(const std::filesystem::path& target) {
     FBuffer.reserve(FlushSize + 4096);
 }
 
+const std::filesystem::path& TOutputFile::OpenForPath(const std::filesystem::path& target) {
+    Open(target);
+    ::close(FFd);
+    FFd = -1;
+    return FTemp;
+}
+
 void TOutputFile::Write(std::string_view bytes) {
     FBuffer.append(bytes);
     if (FBuffer.size() >= FlushSize)
@@ -69,19 +88,23 @@ void TOutputFile::Flush() {
     FBuffer.clear();
 }
 
-void TOutputFile::Commit() {
-    if (FFd < 0)
+void TOutputFile::Commit(bool keepBackup) {
+    if (FTemp.empty())
         return;
-    Flush();
-    if (::fsync(FFd) != 0 || ::close(FFd) != 0) {
+    if (FFd >= 0) {
+        Flush();
+        if (::fsync(FFd) != 0 || ::close(FFd) != 0) {
+            FFd = -1;
+            Fail("Cannot write file", FTarget);
+        }
         FFd = -1;
+    } else if (!SyncPath(FTemp)) {
         Fail("Cannot write file", FTarget);
     }
-    FFd = -1;
     std::filesystem::path backup = FTarget;
     backup += ".bak";
     std::error_code ec;
-    if (std::filesystem::exists(FTarget, ec)) {
+    if (keepBackup && std::filesystem::exists(FTarget, ec)) {
         std::filesystem::remove(backup, ec);
         // A hard link keeps the target in place until the rename below replaces it.
         if (::link(FTarget.c_str(), backup.c_str()) != 0)

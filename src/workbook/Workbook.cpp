@@ -1,6 +1,7 @@
 #include "workbook/Workbook.h"
 
 #include "log/Log.h"
+#include "platform/OutputFile.h"
 #include "platform/Strings.h"
 #include "workbook/WorkbookSource.h"
 #include "workbook/WorkbookTempFile.h"
@@ -14,7 +15,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 namespace tabulex {
@@ -288,26 +288,10 @@ std::vector<int> MapSourceSheets(const std::vector<TWorkbookSheet>& sheets,
     return sourceToNew;
 }
 
-std::filesystem::path WorkbookPartName(const std::filesystem::path& target) {
-    static std::mt19937_64 random{std::random_device{}()};
-    std::string name(".");
-    name += target.filename().string();
-    name += '.';
-    name += std::to_string(random() % 1000000000);
-    name += ".part";
-    return target.parent_path() / name;
-}
-
 void TWorkbook::Write() {
-    std::filesystem::path temp = WorkbookPartName(FFileName);
-    try {
-        SaveAs(temp);
-        std::filesystem::rename(temp, FFileName);
-    } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
-        throw;
-    }
+    TOutputFile file;
+    SaveAs(file.OpenForPath(FFileName));
+    file.Commit(false);
 }
 
 } // namespace tabulex

@@ -116,9 +116,6 @@ private:
 std::vector<int> MapSourceSheets(const std::vector<TWorkbookSheet>& sheets,
                                  const std::vector<std::string_view>& sourceNames);
 
-//! A fresh hidden name beside target for the file being written: "." + name + random + ".part".
-std::filesystem::path WorkbookPartName(const std::filesystem::path& target);
-
 //! Whether a file is read as BIFF (XLS) rather than as an XLSX package: by a ".xls" or
 //! ".xlm" extension in any letter case, else by the absence of the ZIP signature.
 bool ReadsAsBiff(const std::filesystem::path& path);

@@ -1,19 +1,16 @@
 #include "writer/excel/ExcelWriter.h"
 
 #include "log/Log.h"
+#include "platform/OutputFile.h"
 #include "platform/RegionalSettings.h"
 #include "platform/Strings.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookText.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace tabulex {
 
@@ -23,18 +20,6 @@ constexpr std::size_t kSheetNameCut = 28;
 
 std::string Extension(const std::string& fileName) {
     return std::filesystem::path(fileName).extension().string();
-}
-
-void SyncFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    int result = ::fsync(fd);
-    int saved = errno;
-    ::close(fd);
-    if (result != 0)
-        throw std::runtime_error("Cannot write file \"" + path.string() +
-                                 "\": " + std::strerror(saved));
 }
 
 } // namespace
@@ -78,26 +63,6 @@ bool ParseExcelNumber(std::string_view text, std::string_view decimalSeparator, 
             return false;
     }
     return true;
-}
-
-void CommitWorkbookFile(const std::filesystem::path& ready, const std::filesystem::path& target) {
-    SyncFile(ready);
-    std::error_code ec;
-    if (std::filesystem::exists(target, ec)) {
-        std::filesystem::path backup = target;
-        backup += ".bak";
-        std::filesystem::remove(backup, ec);
-        // A hard link keeps the target in place until the rename below replaces it.
-        if (::link(target.c_str(), backup.c_str()) != 0)
-            std::filesystem::copy_file(target, backup,
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-    }
-    if (::rename(ready.c_str(), target.c_str()) != 0) {
-        int saved = errno;
-        std::filesystem::remove(ready, ec);
-        throw std::runtime_error("Cannot replace file \"" + target.string() +
-                                 "\": " + std::strerror(saved));
-    }
 }
 
 // ---- TExcelWriter ----------------------------------------------------------------------
@@ -328,18 +293,15 @@ void TDirectExcelWriter::DiscardRecord() {
 void TDirectExcelWriter::SaveWorkbook() {
     if (!Workbook)
         return;
-    std::filesystem::path target = ExpandedFileName;
-    std::filesystem::path temp = WorkbookPartName(target);
+    TOutputFile file;
     try {
-        Workbook->SaveAs(temp);
-        Workbook.reset();
-        CommitWorkbookFile(temp, target);
+        Workbook->SaveAs(file.OpenForPath(ExpandedFileName));
     } catch (...) {
         Workbook.reset();
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
         throw;
     }
+    Workbook.reset();
+    file.Commit();
 }
 
 } // namespace tabulex

@@ -114,8 +114,4 @@ private:
 //! texts whose digits a double cannot hold exactly (long integers).
 bool ParseExcelNumber(std::string_view text, std::string_view decimalSeparator, double& value);
 
-//! Moves a finished file into place: an existing target becomes target + ".bak" (replacing
-//! an older one), then ready takes the target's name.
-void CommitWorkbookFile(const std::filesystem::path& ready, const std::filesystem::path& target);
-
 } // namespace tabulex
