@@ -2,6 +2,7 @@
 
 #include "app/ConvertSessionCmdHandler.h"
 #include "app/ConvertSessionObjectFactory.h"
+#include "db/DbConnection.h"
 #include "log/LogFiles.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
@@ -16,6 +17,10 @@
 #include <fstream>
 
 namespace tabulex {
+
+namespace {
+constexpr std::string_view kParameterPrefix = "param:";
+} // namespace
 
 TExitCode Worse(TExitCode a, TExitCode b) {
     return static_cast<int>(a) >= static_cast<int>(b) ? a : b;
@@ -119,7 +124,8 @@ bool TDBConvertCmdLineProcessor::Logon() {
         return true;
     bool byParams = false;
     for (const auto& [name, value] : Values.Pairs())
-        byParams = byParams || ContainsText(name, "database") || ContainsText(name, "server");
+        byParams = byParams || (!StartsWithText(name, kParameterPrefix) &&
+                                (ContainsText(name, "database") || ContainsText(name, "server")));
     try {
         TDBLogon& logon = FSource->Logon();
         bool connected = false;
@@ -134,10 +140,21 @@ bool TDBConvertCmdLineProcessor::Logon() {
         }
         if (!connected)
             Fail(TExitCode::Usage, "Can not logon Source DB.");
+        SetQueryParameters(logon.Connection());
         return connected;
     } catch (const std::exception& e) {
         Fail(TExitCode::Usage, e.what());
         return false;
+    }
+}
+
+// "param:NAME=value" gives a query parameter its value for every session of the run.
+void TDBConvertCmdLineProcessor::SetQueryParameters(TDbConnection& connection) const {
+    TNameValueList& values = connection.ParameterValues().CommandLine;
+    for (const auto& [name, value] : Values.Pairs()) {
+        const std::string parameter = name.substr(std::min(name.size(), kParameterPrefix.size()));
+        if (StartsWithText(name, kParameterPrefix) && !values.Contains(parameter))
+            values.Set(parameter, value);
     }
 }
 

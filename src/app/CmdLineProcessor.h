@@ -11,6 +11,7 @@ namespace tabulex {
 
 class TConvertSessionObjectFactory;
 class TDBObjectFactory;
+class TDbConnection;
 
 //! How a command-line run ended, as its exit code tells scripts and schedulers.
 enum class TExitCode : int {
@@ -78,6 +79,7 @@ protected:
 
 private:
     bool Logon();
+    void SetQueryParameters(TDbConnection& connection) const;
     void RunWorkspace();
     //! Runs SessionFile; a file that is missing or no session file ends with code missing.
     void RunSession(TExitCode missing);

@@ -86,6 +86,8 @@ void TDbConnection::OpenFile(std::shared_ptr<TMdbFile> file) {
     FFile = std::move(file);
     FWarnings.clear();
     FViews.clear();
+    FSavedQueries.clear();
+    FBuiltViews.clear();
     try {
         if (sqlite3_open_v2(":memory:", &FSqlite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK)
@@ -96,6 +98,7 @@ void TDbConnection::OpenFile(std::shared_ptr<TMdbFile> file) {
         FTables = std::make_unique<TMdbVirtualTables>(FFile);
         FTables->Register(FSqlite);
         RegisterAccessFunctions(FSqlite);
+        RegisterAccessParameters(FSqlite, FParameterValues.get());
         CreateTables();
         CreateViews();
         sqlite3_set_authorizer(FSqlite, Authorize, nullptr);
@@ -132,39 +135,216 @@ void TDbConnection::CreateViews() {
         FWarnings.push_back(std::string("Saved queries cannot be read: ") + error.what());
         return;
     }
-    struct TPending {
-        const TMdbObject* Object;
-        std::string Error;
-    };
-    std::vector<TPending> pending;
-    for (const TMdbObject& object : FFile->Catalog().Objects())
-        if (object.IsQuery() && !StartsWithText(object.Name, "~"))
-            pending.push_back({&object, {}});
-    // A query may read another one: repeat while views keep appearing.
-    for (bool progress = true; progress && !pending.empty();) {
-        progress = false;
-        for (auto it = pending.begin(); it != pending.end();) {
+    for (const TMdbObject& object : FFile->Catalog().Objects()) {
+        if (!object.IsQuery() || StartsWithText(object.Name, "~"))
+            continue;
+        const std::vector<TQueryDefRow>& rows = definitions[object.Id];
+        TDbSavedQuery query;
+        query.Name = object.Name;
+        query.Kind = SavedQueryKind(rows);
+        query.ReturnsRows = SavedQueryReturnsRows(rows);
+        if (query.ReturnsRows) {
             try {
-                const std::string accessSql = BuildSavedQuerySql(definitions[it->Object->Id]);
-                const std::string kind = ChangingStatementKind(accessSql);
-                if (!kind.empty())
-                    throw EDbError("it is an action query (" + kind + ")");
-                const std::string sql = WithoutTrailingSemicolons(TranslateAccessSql(accessSql));
-                Execute(FSqlite, "CREATE TEMP VIEW " + QuotedName(it->Object->Name) + " AS " + sql);
-                FViews.push_back(it->Object->Name);
-                it = pending.erase(it);
+                query.AccessSql = BuildSavedQuerySql(rows);
+            } catch (const std::exception& error) {
+                query.Error = error.what();
+            }
+            FViews.push_back(query.Name);
+        } else {
+            query.Error = "it is " + std::string(query.Kind == "Append" ? "an " : "a ") +
+                          LowerCase(query.Kind) +
+                          " query, which changes data; only select, union and crosstab "
+                          "queries can be read";
+        }
+        FSavedQueries.push_back(std::move(query));
+    }
+    // A query may read another one defined after it: repeat while views keep appearing.
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (TDbSavedQuery& query : FSavedQueries) {
+            if (!query.ReturnsRows || query.AccessSql.empty() || IsBuilt(query.Name))
+                continue;
+            try {
+                CreateView(query);
                 progress = true;
             } catch (const std::exception& error) {
-                it->Error = error.what();
-                ++it;
+                query.Error = error.what();
             }
         }
     }
-    for (const TPending& failed : pending) {
-        FWarnings.push_back("Saved query \"" + failed.Object->Name +
-                            "\" is not available: " + failed.Error);
-        TLog::GetLogger().Warn(FWarnings.back());
+    for (TDbSavedQuery& query : FSavedQueries) {
+        if (query.ReturnsRows && !query.Error.empty()) {
+            query.Error = ExplainViewError(query);
+            FWarnings.push_back("Saved query \"" + query.Name + "\" cannot run: " + query.Error);
+            TLog::GetLogger().Warn(FWarnings.back());
+        }
     }
+}
+
+namespace {
+
+// The name an SQLite error message ends with, after prefix ("no such table: X").
+bool ErrorNames(const std::string& error, std::string_view prefix, std::string& name) {
+    const std::size_t at = error.find(prefix);
+    if (at == std::string::npos)
+        return false;
+    name = error.substr(at + prefix.size());
+    name = name.substr(0, name.find(" (statement: "));
+    return !name.empty();
+}
+
+// Access names the columns that share a name after their tables ("Orders.Id", "Items.Id").
+std::vector<std::string> AccessColumnNames(sqlite3_stmt* statement) {
+    const int count = sqlite3_column_count(statement);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        const char* name = sqlite3_column_name(statement, i);
+        names.push_back(name ? name : "");
+    }
+    std::vector<std::string> result = names;
+    for (int i = 0; i < count; ++i) {
+        int same = 0;
+        for (int j = 0; j < count; ++j)
+            same += SameText(names[i], names[j]) ? 1 : 0;
+        const char* table = sqlite3_column_table_name(statement, i);
+        if (same > 1 && table)
+            result[i] = std::string(table) + "." + names[i];
+    }
+    return result;
+}
+
+} // namespace
+
+void TDbConnection::CreateView(TDbSavedQuery& query) {
+    TAccessSqlContext context;
+    context.PivotValues = [this](const std::string& sql) { return PivotValues(sql); };
+    // Access asks for a value for every name that is no column: such a name is a parameter,
+    // whose value is read when the query runs.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string sql =
+            WithoutTrailingSemicolons(TranslateAccessSql(query.AccessSql, context));
+        std::string error;
+        TSqliteStatementPtr statement = PrepareNativeStatement(sql, error);
+        std::string name;
+        if (!statement) {
+            if (ErrorNames(error, "no such column: ", name) &&
+                std::find(context.ImplicitParameters.begin(), context.ImplicitParameters.end(),
+                          name) == context.ImplicitParameters.end()) {
+                context.ImplicitParameters.push_back(name);
+                continue;
+            }
+            throw EDbError(error);
+        }
+        std::string columns;
+        for (const std::string& column : AccessColumnNames(statement.get()))
+            columns += (columns.empty() ? "" : ", ") + QuotedName(column);
+        statement.reset();
+        Execute(FSqlite,
+                "CREATE TEMP VIEW " + QuotedName(query.Name) + " (" + columns + ") AS " + sql);
+        query.Error.clear();
+        FBuiltViews.push_back(query.Name);
+        return;
+    }
+    throw EDbError("it names too many things that are neither columns nor parameters");
+}
+
+std::string TDbConnection::ExplainViewError(const TDbSavedQuery& query) const {
+    std::string name;
+    if (ErrorNames(query.Error, "no such table: ", name)) {
+        for (const TDbSavedQuery& other : FSavedQueries)
+            if (SameText(other.Name, name))
+                return "it reads the saved query \"" + other.Name + "\", which cannot run";
+        return "it reads \"" + name +
+               "\", which is neither a table nor a saved query of the database";
+    }
+    return query.Error;
+}
+
+bool TDbConnection::IsBuilt(const std::string& name) const {
+    return std::find(FBuiltViews.begin(), FBuiltViews.end(), name) != FBuiltViews.end();
+}
+
+TDbSavedQuery* TDbConnection::FindSavedQuery(std::string_view name) {
+    for (TDbSavedQuery& query : FSavedQueries)
+        if (SameText(query.Name, name))
+            return &query;
+    return nullptr;
+}
+
+// A query that could not be made a view at opening (it needed parameter values, or read one
+// that did) is tried again when a statement reads it.
+bool TDbConnection::EnsureView(const std::string& name, int depth) {
+    TDbSavedQuery* query = FindSavedQuery(name);
+    if (!query || !query->ReturnsRows || query->AccessSql.empty() || depth > 32)
+        return false;
+    if (IsBuilt(query->Name))
+        return false;
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        try {
+            sqlite3_set_authorizer(FSqlite, nullptr, nullptr);
+            CreateView(*query);
+            sqlite3_set_authorizer(FSqlite, Authorize, nullptr);
+            return true;
+        } catch (const std::exception& error) {
+            sqlite3_set_authorizer(FSqlite, Authorize, nullptr);
+            query->Error = error.what();
+            std::string missing;
+            if (!ErrorNames(query->Error, "no such table: ", missing) ||
+                !EnsureView(missing, depth + 1)) {
+                query->Error = ExplainViewError(*query);
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<TPivotValue> TDbConnection::PivotValues(const std::string& sqliteSql) {
+    std::string error;
+    TSqliteStatementPtr statement = PrepareNativeStatement(sqliteSql, error);
+    if (!statement)
+        throw EDbError(error);
+    std::vector<TPivotValue> values;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        TPivotValue value;
+        sqlite3_value* cell = sqlite3_column_value(statement.get(), 0);
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+        switch (sqlite3_value_type(cell)) {
+        case SQLITE_NULL:
+            value.Literal = "NULL";
+            value.Heading = "<>";
+            break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            char* literal = sqlite3_mprintf("%!.17g", sqlite3_column_double(statement.get(), 0));
+            value.Literal = sqlite3_value_type(cell) == SQLITE_INTEGER ? text : literal;
+            sqlite3_free(literal);
+            value.Heading = text;
+            break;
+        }
+        default:
+            value.Heading = text ? text : "";
+            value.Literal = "'" + ReplaceAll(value.Heading, "'", "''") + "'";
+        }
+        values.push_back(std::move(value));
+    }
+    if (rc != SQLITE_DONE)
+        throw EDbError(sqlite3_errmsg(FSqlite));
+    return values;
+}
+
+TSqliteStatementPtr TDbConnection::PrepareNativeStatement(const std::string& sqliteSql,
+                                                          std::string& error) {
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v2(FSqlite, sqliteSql.c_str(),
+                                      static_cast<int>(sqliteSql.size()), &statement, nullptr);
+    TSqliteStatementPtr result(statement);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(FSqlite);
+        return nullptr;
+    }
+    return result;
 }
 
 void TDbConnection::Close() {
@@ -178,6 +358,8 @@ void TDbConnection::Close() {
     FTables.reset();
     FFile.reset();
     FViews.clear();
+    FSavedQueries.clear();
+    FBuiltViews.clear();
 }
 
 std::vector<std::string> TDbConnection::Tables() const {
@@ -224,15 +406,40 @@ TSqliteStatementPtr TDbConnection::Prepare(std::string_view accessSql) {
         throw EDbReadOnly("The Access database is opened read-only: " + kind +
                           " statements cannot run (changing Access files is not supported "
                           "yet).");
-    std::string sql;
-    try {
-        sql = TranslateAccessSql(accessSql);
-    } catch (const std::exception& error) {
-        throw EDbSqlError(std::string(error.what()) + " (statement: " + std::string(accessSql) +
-                              ")",
-                          std::string(accessSql));
+    const std::string shown(accessSql);
+    TAccessSqlContext context;
+    context.PivotValues = [this](const std::string& sql) { return PivotValues(sql); };
+    for (int attempt = 0;; ++attempt) {
+        std::string sql;
+        try {
+            sql = TranslateAccessSql(accessSql, context);
+        } catch (const std::exception& error) {
+            throw EDbSqlError(std::string(error.what()) + " (statement: " + shown + ")", shown);
+        }
+        try {
+            return PrepareNative(sql, accessSql);
+        } catch (const EDbSqlError& error) {
+            const std::string message = error.what();
+            std::string name;
+            if (attempt < 64 && ErrorNames(message, "no such table: ", name)) {
+                if (EnsureView(name, 0))
+                    continue;
+                if (const TDbSavedQuery* query = FindSavedQuery(name))
+                    throw EDbSqlError("Saved query \"" + query->Name + "\" cannot run: " +
+                                          query->Error + " (statement: " + shown + ")",
+                                      shown);
+            }
+            // A name that is no column is a parameter when a value was given for it.
+            if (attempt < 64 && ErrorNames(message, "no such column: ", name) &&
+                FParameterValues->Find(name) &&
+                std::find(context.ImplicitParameters.begin(), context.ImplicitParameters.end(),
+                          name) == context.ImplicitParameters.end()) {
+                context.ImplicitParameters.push_back(name);
+                continue;
+            }
+            throw;
+        }
     }
-    return PrepareNative(sql, accessSql);
 }
 
 TSqliteStatementPtr TDbConnection::PrepareNative(const std::string& sqliteSql,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/accesssql/AccessSql.h"
 #include "platform/Strings.h"
 
 #include <cstdint>
@@ -15,6 +16,17 @@ struct sqlite3_stmt;
 namespace tabulex {
 
 class TDbQuery;
+
+//! A saved query of the database file.
+struct TDbSavedQuery {
+    std::string Name;
+    //! "Select", "Union", "Crosstab", "Append", "Update", "Delete", "Make-table",
+    //! "Data-definition" or "Pass-through".
+    std::string Kind;
+    bool ReturnsRows = false; //!< select, union and crosstab queries; the others change data
+    std::string AccessSql;    //!< its text, rebuilt from the file; empty when that failed
+    std::string Error;        //!< why it cannot run now; empty when it is a view
+};
 class TMdbFile;
 class TMdbVirtualTables;
 
@@ -67,8 +79,14 @@ public:
 
     //! User tables in catalog order; no system tables and no ~TMP tables.
     std::vector<std::string> Tables() const;
-    //! Saved SELECT queries that could be made into views, in catalog order.
+    //! Saved queries that return rows (select, union, crosstab), in catalog order, also those
+    //! that cannot run: reading one of them fails with the reason.
     const std::vector<std::string>& Views() const { return FViews; }
+    //! Every saved query of the file with its kind, in catalog order.
+    const std::vector<TDbSavedQuery>& SavedQueries() const { return FSavedQueries; }
+    //! Values for the parameters of queries; the command line's win over a session's. They
+    //! are read when a statement runs.
+    TAccessParameterValues& ParameterValues() { return *FParameterValues; }
     //! System tables (MSys...), which queries may read too.
     std::vector<std::string> SystemTables() const;
     //! True when a table of any kind (user, system, temporary) or a view has this name,
@@ -100,6 +118,13 @@ private:
     void OpenFile(std::shared_ptr<TMdbFile> file);
     void CreateTables();
     void CreateViews();
+    void CreateView(TDbSavedQuery& query);
+    bool EnsureView(const std::string& name, int depth);
+    std::string ExplainViewError(const TDbSavedQuery& query) const;
+    TDbSavedQuery* FindSavedQuery(std::string_view name);
+    bool IsBuilt(const std::string& name) const;
+    std::vector<TPivotValue> PivotValues(const std::string& sqliteSql);
+    TSqliteStatementPtr PrepareNativeStatement(const std::string& sqliteSql, std::string& error);
 
     std::string FDatabase;
     std::string FUserName;
@@ -110,6 +135,10 @@ private:
     std::unique_ptr<TMdbVirtualTables> FTables;
     sqlite3* FSqlite = nullptr;
     std::vector<std::string> FViews;
+    std::vector<TDbSavedQuery> FSavedQueries;
+    std::vector<std::string> FBuiltViews;
+    std::unique_ptr<TAccessParameterValues> FParameterValues =
+        std::make_unique<TAccessParameterValues>();
     std::vector<std::string> FWarnings;
     std::set<TDbQuery*> FQueries;
 };

@@ -137,6 +137,14 @@ bool OnlyComments(std::string_view text) {
 
 } // namespace
 
+namespace {
+std::string FirstWordOf(std::string_view text) {
+    TLexer lexer(text);
+    const TToken token = lexer.Next();
+    return token.Kind == TToken::Word ? UpperCase(token.Text) : std::string();
+}
+} // namespace
+
 std::vector<std::string> SplitSqlStatements(std::string_view script) {
     std::vector<std::string> statements;
     std::size_t start = 0;
@@ -152,7 +160,8 @@ std::vector<std::string> SplitSqlStatements(std::string_view script) {
             i += span;
             continue;
         }
-        if (script[i] == ';') {
+        // A PARAMETERS declaration belongs to the statement that follows its ';'.
+        if (script[i] == ';' && FirstWordOf(script.substr(start, i - start)) != "PARAMETERS") {
             flush(i);
             start = i + 1;
         }
@@ -164,9 +173,18 @@ std::vector<std::string> SplitSqlStatements(std::string_view script) {
 
 std::string FirstSqlKeyword(std::string_view statement) {
     TLexer lexer(statement);
+    bool declarations = false;
     for (TToken token = lexer.Next(); token.Kind != TToken::End; token = lexer.Next()) {
+        if (declarations) {
+            declarations = !(token.Kind == TToken::Symbol && token.Text == ";");
+            continue;
+        }
         if (token.Kind == TToken::Symbol && token.Text == "(")
             continue;
+        if (token.Kind == TToken::Word && UpperCase(token.Text) == "PARAMETERS") {
+            declarations = true;
+            continue;
+        }
         return token.Kind == TToken::Word ? UpperCase(token.Text) : std::string();
     }
     return {};

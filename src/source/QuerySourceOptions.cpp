@@ -1,8 +1,10 @@
 #include "source/QuerySourceOptions.h"
 
+#include "db/DbConnection.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
 #include "source/DBConvertObjectFactory.h"
+#include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 #include "source/DBTableStruct.h"
 
@@ -10,6 +12,7 @@ namespace tabulex {
 
 namespace {
 constexpr std::string_view kLineBreak = "{<br>}";
+constexpr std::string_view kParameters = "Parameters";
 } // namespace
 
 void TSourceQueryOptions::Save(TIniFile& file, const std::string& section) const {
@@ -18,14 +21,20 @@ void TSourceQueryOptions::Save(TIniFile& file, const std::string& section) const
     std::string text = ReplaceAll(Sql, "\r\n", kLineBreak);
     text = ReplaceAll(ReplaceAll(text, "\n", kLineBreak), "\r", kLineBreak);
     file.WriteString(section, "Sql", text);
+    for (const auto& [name, value] : Parameters.Entries())
+        file.WriteString(kParameters, name, value);
 }
 
 void TSourceQueryOptions::Load(const TIniFile& file, const std::string& section) {
     Sql = ReplaceAll(file.ReadString(section, "Sql"), kLineBreak, "\r\n");
+    Parameters.Clear();
+    for (const std::string& name : file.Keys(kParameters))
+        Parameters.Set(name, file.ReadString(kParameters, name));
 }
 
 bool TSourceQueryOptions::Equals(const TDataConvertModel& other) const {
-    return Sql == static_cast<const TSourceQueryOptions&>(other).Sql;
+    const auto& query = static_cast<const TSourceQueryOptions&>(other);
+    return Sql == query.Sql && Parameters == query.Parameters;
 }
 
 TQuerySourceOptions::TQuerySourceOptions() {
@@ -61,6 +70,10 @@ std::string TQuerySourceOptions::ExportSql() const {
 }
 
 void TQuerySourceOptions::PrepareSampleSql() {
+    // The query reads its parameters from the connection when it runs.
+    if (TDBObjectFactory::HasSource())
+        TDBObjectFactory::Source().Logon().Connection().ParameterValues().Session =
+            QueryOptions.Parameters;
     FReader->SourceType = "Query";
     FReader->SchemaName.clear();
     FReader->TableName.clear();

@@ -16,6 +16,9 @@ public:
     bool Equals(const TDataConvertModel& other) const override;
 
     std::string Sql;
+    //! Values for the query's parameters, from the session's [Parameters] section (one
+    //! name=value line each).
+    TNameValueList Parameters;
 };
 
 //! A source that reads the result of one SELECT query.

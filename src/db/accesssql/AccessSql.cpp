@@ -9,6 +9,10 @@ std::string TranslateAccessSql(std::string_view accessSql) {
     return TAccessSqlTranslator(accessSql).Translate();
 }
 
+std::string TranslateAccessSql(std::string_view accessSql, const TAccessSqlContext& context) {
+    return TAccessSqlTranslator(accessSql, &context).Translate();
+}
+
 void RegisterAccessFunctions(sqlite3* db) {
     RegisterAccessFunctionSet(db);
 }

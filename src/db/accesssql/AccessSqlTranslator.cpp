@@ -117,6 +117,7 @@ struct TAccessSqlTranslator::TSelectCore {
     std::string Top;
     std::string Columns, From, Where, GroupBy, Having;
     std::vector<std::string> OrderBy;
+    std::vector<std::pair<std::string, std::string>> Aliases;
 };
 
 struct TAccessSqlTranslator::TQuery {
@@ -185,8 +186,39 @@ private:
     TAccessSqlTranslator& FOwner;
 };
 
-TAccessSqlTranslator::TAccessSqlTranslator(std::string_view sql)
-    : FTokens(TokenizeAccessSql(sql)) {}
+TAccessSqlTranslator::TAccessSqlTranslator(std::string_view sql, const TAccessSqlContext* context)
+    : FTokens(TokenizeAccessSql(sql)), FContext(context) {
+    if (FContext)
+        for (const std::string& name : FContext->ImplicitParameters)
+            FParameters.emplace_back(name, "Value");
+}
+
+namespace {
+
+bool SameWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+const std::string* Lookup(const std::vector<std::pair<std::string, std::string>>& pairs,
+                          std::string_view name) {
+    for (const auto& [key, value] : pairs)
+        if (SameWord(key, name))
+            return &value;
+    return nullptr;
+}
+
+} // namespace
 
 // ---- cursor --------------------------------------------------------------------------------
 
@@ -241,6 +273,11 @@ std::string TAccessSqlTranslator::Translate() {
         }
         if (Peek().Kind == TAccessSqlToken::End)
             break;
+        // PARAMETERS declares the values the statement after it asks for.
+        if (Peek().Is("PARAMETERS")) {
+            ParameterDeclarations();
+            continue;
+        }
         statements.push_back(Statement());
         if (Peek().Kind != TAccessSqlToken::End && !Peek().IsSymbol(";"))
             FailUnexpected("the end of the statement");
@@ -250,8 +287,34 @@ std::string TAccessSqlTranslator::Translate() {
     return Join(statements, ";\n");
 }
 
+void TAccessSqlTranslator::ParameterDeclarations() {
+    ExpectKeyword("PARAMETERS");
+    do {
+        const TAccessSqlToken& nameToken = Peek();
+        if (nameToken.Kind != TAccessSqlToken::Name && nameToken.Kind != TAccessSqlToken::Word)
+            FailUnexpected("a parameter name");
+        std::string name = Take().Text;
+        // Access writes names with blanks unbracketed here: the type is the last word.
+        while (Peek().Kind == TAccessSqlToken::Word && Peek(1).Kind == TAccessSqlToken::Word)
+            name += " " + Take().Text;
+        if (Peek().Kind != TAccessSqlToken::Word)
+            FailUnexpected("the type of parameter [" + name + "]");
+        std::string type = Take().Text;
+        if (TakeSymbol("(")) {
+            while (!Peek().IsSymbol(")") && Peek().Kind != TAccessSqlToken::End)
+                Take();
+            ExpectSymbol(")");
+        }
+        FParameters.emplace_back(std::move(name), std::move(type));
+    } while (TakeSymbol(","));
+    if (!TakeSymbol(";"))
+        FailUnexpected("';' after the PARAMETERS declarations");
+}
+
 std::string TAccessSqlTranslator::Statement() {
     const TAccessSqlToken& first = Peek();
+    if (first.Is("TRANSFORM"))
+        return Crosstab();
     if (!first.Is("SELECT") && !first.IsSymbol("("))
         RejectStatement(first);
     std::string sql = Query();
@@ -270,10 +333,6 @@ void TAccessSqlTranslator::RejectStatement(const TAccessSqlToken& first) const {
             throw std::runtime_error("The Access database is opened read-only: " +
                                      std::string(word) + " statements cannot be run");
     }
-    if (first.Is("TRANSFORM"))
-        Fail("TRANSFORM ... PIVOT (crosstab) queries cannot be translated");
-    if (first.Is("PARAMETERS"))
-        Fail("PARAMETERS declarations cannot be translated; write the values into the query");
     if (first.Kind == TAccessSqlToken::Word)
         Fail(first.Text + " statements are not supported; only SELECT queries can be run");
     FailUnexpected("SELECT");
@@ -294,7 +353,9 @@ std::string TAccessSqlTranslator::Query() {
         if (first.IsCore) {
             if (TakeKeyword("ORDER")) {
                 ExpectKeyword("BY");
+                std::swap(FAliases, first.Core.Aliases);
                 first.Core.OrderBy = OrderByTerms(false);
+                std::swap(FAliases, first.Core.Aliases);
             }
             return EmitCore(first.Core);
         }
@@ -344,6 +405,9 @@ TAccessSqlTranslator::TQuery TAccessSqlTranslator::QueryOperand() {
 TAccessSqlTranslator::TSelectCore TAccessSqlTranslator::SelectCore() {
     ExpectKeyword("SELECT");
     TSelectCore core;
+    // The aliases of an enclosing query are not this one's.
+    std::vector<std::pair<std::string, std::string>> outerAliases;
+    std::swap(outerAliases, FAliases);
     core.Correlatable = FExpressionSubquery > 0;
     bool distinctRow = false;
     for (;;) {
@@ -401,6 +465,8 @@ TAccessSqlTranslator::TSelectCore TAccessSqlTranslator::SelectCore() {
     }
     if (TakeKeyword("HAVING"))
         core.Having = Expression().Sql;
+    core.Aliases = std::move(FAliases);
+    FAliases = std::move(outerAliases);
     return core;
 }
 
@@ -413,6 +479,8 @@ std::string TAccessSqlTranslator::SelectList(int& exprCounter) {
             if (e.Kind == TExpr::Star)
                 Fail("'*' cannot have an alias");
             items.push_back(e.Sql + " AS " + QuoteName(alias));
+            if (e.Kind != TExpr::Column || !SameWord(e.LastName, alias))
+                FAliases.emplace_back(alias, e.Sql);
         } else if (e.Kind == TExpr::Column || e.Kind == TExpr::Star) {
             items.push_back(e.Sql);
         } else {
@@ -571,6 +639,126 @@ std::string TAccessSqlTranslator::TopLimit(const TSelectCore& core) const {
     return " LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY " +
            Join(core.OrderBy, ", ") + ") AS " + kRankColumn + source + ") WHERE " + kRankColumn +
            " <= " + core.Top + ")";
+}
+
+// ---- crosstab -------------------------------------------------------------------------------
+
+// TRANSFORM value SELECT ... [ORDER BY ...] PIVOT expression [IN (values)]: one column per value
+// of the pivot expression, each aggregating only its own rows. Without an IN list the values
+// come from the data, sorted, as Access makes its column headings.
+std::string TAccessSqlTranslator::Crosstab() {
+    ExpectKeyword("TRANSFORM");
+    const std::size_t valueStart = FPos;
+    Expression(); // read past it here; it is translated once per column below
+    if (TakeKeyword("AS"))
+        Take(); // the value's alias names no column of the result
+    if (!Peek().Is("SELECT"))
+        FailUnexpected("SELECT after the TRANSFORM value");
+    TSelectCore core = SelectCore();
+    if (TakeKeyword("ORDER")) {
+        ExpectKeyword("BY");
+        std::swap(FAliases, core.Aliases);
+        core.OrderBy = OrderByTerms(false);
+        std::swap(FAliases, core.Aliases);
+    }
+    ExpectKeyword("PIVOT");
+    const std::string pivot = Value(Expression()).Sql;
+    std::vector<TPivotValue> values;
+    if (TakeKeyword("IN")) {
+        ExpectSymbol("(");
+        do {
+            const TAccessSqlToken& first = Peek();
+            const bool plain =
+                first.Kind == TAccessSqlToken::String || first.Kind == TAccessSqlToken::Number;
+            TExpr item = Value(Expression());
+            values.push_back({item.Sql, plain ? first.Text : item.Sql});
+        } while (TakeSymbol(","));
+        ExpectSymbol(")");
+    } else {
+        values = PivotValues(core, pivot);
+    }
+    const std::size_t end = FPos;
+    for (const TPivotValue& value : values) {
+        FPos = valueStart;
+        FPivotFilter = value.Literal == "NULL"
+                           ? "(" + pivot + ") IS NULL"
+                           : "(" + pivot + ") = " + value.Literal + " COLLATE \"access_text\"";
+        const TExpr cell = Value(Expression());
+        FPivotFilter.clear();
+        core.Columns += ", " + cell.Sql + " AS " + QuoteName(value.Heading);
+    }
+    FPos = end;
+    return EmitCore(core);
+}
+
+std::vector<TPivotValue> TAccessSqlTranslator::PivotValues(const TSelectCore& core,
+                                                           const std::string& pivot) {
+    if (!FContext || !FContext->PivotValues)
+        Fail("a crosstab (TRANSFORM ... PIVOT) query needs its database to find its columns");
+    std::string sql = "SELECT DISTINCT (" + pivot + ") COLLATE \"access_text\"";
+    if (!core.From.empty())
+        sql += " FROM " + core.From;
+    if (!core.Where.empty())
+        sql += " WHERE " + core.Where;
+    return FContext->PivotValues(sql + " ORDER BY 1");
+}
+
+// ---- domain aggregates ---------------------------------------------------------------------
+
+namespace {
+
+// DCount and its kin with the aggregate each one stands for; DLookup takes the first value.
+const std::pair<const char*, const char*> kDomainFunctions[] = {
+    {"DCount", "Count"},   {"DSum", "Sum"},     {"DAvg", "Avg"},   {"DMin", "Min"},
+    {"DMax", "Max"},       {"DFirst", "First"}, {"DLast", "Last"}, {"DStDev", "StDev"},
+    {"DStDevP", "StDevP"}, {"DVar", "Var"},     {"DVarP", "VarP"}, {"DLookup", ""}};
+
+const char* DomainAggregate(std::string_view name) {
+    for (const auto& [function, aggregate] : kDomainFunctions)
+        if (SameWord(function, name))
+            return aggregate;
+    return nullptr;
+}
+
+bool IsDomainFunction(std::string_view name) {
+    return DomainAggregate(name) != nullptr;
+}
+
+} // namespace
+
+// A domain function is a subquery over a table or query: DSum("[Amount]", "Orders",
+// "[Year] = 2020") reads SELECT Sum([Amount]) FROM [Orders] WHERE [Year] = 2020.
+TExpr TAccessSqlTranslator::DomainFunction() {
+    const std::string name = Take().Text;
+    const std::string aggregate = DomainAggregate(name);
+    ExpectSymbol("(");
+    std::vector<std::string> texts;
+    do {
+        if (Peek().Kind != TAccessSqlToken::String ||
+            !(Peek(1).IsSymbol(",") || Peek(1).IsSymbol(")")))
+            Fail(name + " can run only when its arguments are texts written in the query, as in " +
+                 name + "(\"[Amount]\", \"Orders\", \"[Year] = 2020\"); this one computes them");
+        texts.push_back(Take().Text);
+    } while (TakeSymbol(","));
+    ExpectSymbol(")");
+    if (texts.size() < 2 || texts.size() > 3)
+        Fail(name + " takes 2 or 3 arguments, not " + std::to_string(texts.size()));
+    std::string domain(texts[1]);
+    domain.erase(0, domain.find_first_not_of(' '));
+    domain.erase(domain.find_last_not_of(' ') + 1);
+    if (domain.empty())
+        Fail(name + " needs the name of a table or query as its second argument");
+    if (domain.front() != '[')
+        domain = "[" + domain + "]";
+    std::string access = "SELECT " +
+                         (aggregate.empty() ? texts[0] : aggregate + "(" + texts[0] + ")") +
+                         " FROM " + domain;
+    if (texts.size() == 3 && texts[2].find_first_not_of(' ') != std::string::npos)
+        access += " WHERE " + texts[2];
+    std::string sql = TAccessSqlTranslator(access, FContext).Translate();
+    if (aggregate.empty())
+        sql += " LIMIT 1";
+    return TExpr::Make("(" + sql + ")", kAtom);
 }
 
 // ---- expressions ---------------------------------------------------------------------------
@@ -895,6 +1083,12 @@ TExpr TAccessSqlTranslator::NameReference() {
     e.Kind = TExpr::Column;
     e.LastName = Take().Text;
     e.Sql = QuoteName(e.LastName);
+    std::string fullName = e.LastName;
+    const bool qualified = Peek().IsSymbol(".") || Peek().IsSymbol("!");
+    if (!qualified) {
+        if (const std::string* sql = Lookup(FAliases, e.LastName))
+            return TExpr::Make("(" + *sql + ")", kAtom);
+    }
     while (Peek().IsSymbol(".") || Peek().IsSymbol("!")) {
         const TAccessSqlToken& next = Peek(1);
         if (next.IsSymbol("*")) {
@@ -909,11 +1103,17 @@ TExpr TAccessSqlTranslator::NameReference() {
         Take();
         e.LastName = Take().Text;
         e.Sql += "." + QuoteName(e.LastName);
+        fullName += "." + e.LastName;
     }
+    if (const std::string* type = Lookup(FParameters, fullName))
+        return TExpr::Make(
+            "access_parameter(" + QuoteString(fullName) + ", " + QuoteString(*type) + ")", kAtom);
     return e;
 }
 
 TExpr TAccessSqlTranslator::FunctionCall() {
+    if (IsDomainFunction(Peek().Text))
+        return DomainFunction();
     const TAccessSqlToken& nameToken = Take();
     const TAccessSqlFunction* f = FindAccessSqlFunction(nameToken.Text);
     if (!f)
@@ -948,7 +1148,11 @@ TExpr TAccessSqlTranslator::FunctionCall() {
         sql += distinct ? "(DISTINCT " : "(";
         for (int i = 0; i < count; ++i)
             sql += (i ? ", " : "") + Value(args[i]).Sql;
-        return TExpr::Make(sql + ")", kAtom);
+        sql += ")";
+        // A crosstab cell aggregates only the rows of its column.
+        if (f->Kind == TAccessSqlFunction::Aggregate && !FPivotFilter.empty())
+            sql += " FILTER (WHERE " + FPivotFilter + ")";
+        return TExpr::Make(sql, kAtom);
     }
     if (name == "IIf")
         return TExpr::Make("CASE WHEN " + args[0].Sql + " THEN " + Value(args[1]).Sql + " ELSE " +

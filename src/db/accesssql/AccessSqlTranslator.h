@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/accesssql/AccessSql.h"
 #include "db/accesssql/AccessSqlLexer.h"
 
 #include <string>
@@ -12,7 +13,7 @@ namespace tabulex {
 //! that writes the SQLite text as it goes. Used once per statement text.
 class TAccessSqlTranslator {
 public:
-    explicit TAccessSqlTranslator(std::string_view sql);
+    explicit TAccessSqlTranslator(std::string_view sql, const TAccessSqlContext* context = nullptr);
     //! The SQLite text; statements separated by ';' are translated one by one.
     std::string Translate();
 
@@ -25,6 +26,14 @@ private:
     std::size_t FPos = 0;
     int FExpressionSubquery = 0; //!< inside IN (SELECT), EXISTS or a scalar subquery
     int FDepth = 0; //!< nesting of the recursive descent, bounded against stack exhaustion
+    const TAccessSqlContext* FContext = nullptr;
+    //! Declared (PARAMETERS) and implicit parameters: name and declared type.
+    std::vector<std::pair<std::string, std::string>> FParameters;
+    //! Aliases of the SELECT list being read, with their SQL: Access lets the later columns,
+    //! WHERE, GROUP BY, HAVING and ORDER BY use them like columns.
+    std::vector<std::pair<std::string, std::string>> FAliases;
+    //! Inside a crosstab's TRANSFORM value: the condition each aggregate is filtered by.
+    std::string FPivotFilter;
 
     class TDepthGuard;
 
@@ -39,6 +48,9 @@ private:
 
     // statements
     std::string Statement();
+    void ParameterDeclarations();
+    std::string Crosstab();
+    std::vector<TPivotValue> PivotValues(const TSelectCore& core, const std::string& pivot);
     void RejectStatement(const TAccessSqlToken& first) const;
     std::string Query();
     std::string ExpressionSubquery();
@@ -72,6 +84,7 @@ private:
     TExpr Primary();
     TExpr NameReference();
     TExpr FunctionCall();
+    TExpr DomainFunction();
     TExpr Predicate(TExpr left, bool negated);
 };
 

@@ -21,12 +21,14 @@ namespace tabulex {
 // | 5         | one source            | Name1 table or query, Name2 alias; a derived table has  |
 // |           |                       | its SELECT in Expression. A union stores its two sides' |
 // |           |                       | SQL in Expression, with Name2 X7YZ_____1 / X7YZ_____2   |
-// | 6         | one output column     | Expression, Name1 alias                                 |
+// | 6         | one output column     | Expression, Name1 alias; in a crosstab Flag 1 marks the |
+// |           |                       | PIVOT expression, 2 a row heading, 0 the TRANSFORM value|
 // | 7         | one join              | Name1 left source, Name2 right source, Expression the   |
 // |           |                       | ON condition, Flag 1 INNER, 2 LEFT, 3 RIGHT; two rows   |
 // |           |                       | for one pair of sources are one join with both (AND)    |
 // | 8         | WHERE                 | Expression                                              |
-// | 9         | one GROUP BY term     | Expression                                              |
+// | 9         | one GROUP BY term     | Expression; in a crosstab Flag 1 marks the pivot's own  |
+// |           |                       | grouping, which the PIVOT clause stands for             |
 // | 10        | HAVING                | Expression                                              |
 // | 11        | one ORDER BY term     | Expression, Name1 "D" for descending                    |
 // | 255       | end of the query      | -                                                       |
@@ -265,7 +267,10 @@ int Options(const std::vector<TQueryDefRow>& rows) {
     return row ? row->Flag : 0;
 }
 
-std::string SelectSql(const std::vector<TQueryDefRow>& rows) {
+// Crosstab rows: the TRANSFORM value, the row headings and the PIVOT expression.
+enum TCrosstabFlag { kTransformValue = 0, kPivot = 1, kRowHeading = 2 };
+
+std::string SelectSql(const std::vector<TQueryDefRow>& rows, bool crosstab = false) {
     const int options = Options(rows);
     std::string sql = "SELECT ";
     if (options & kDistinct)
@@ -278,6 +283,8 @@ std::string SelectSql(const std::vector<TQueryDefRow>& rows) {
     }
     std::string columns;
     for (const TQueryDefRow* column : RowsOf(rows, kColumn)) {
+        if (crosstab && column->Flag != kRowHeading)
+            continue;
         columns += (columns.empty() ? "" : ", ") + column->Expression;
         if (!column->Name1.empty())
             columns += " AS " + Bracket(column->Name1);
@@ -293,7 +300,9 @@ std::string SelectSql(const std::vector<TQueryDefRow>& rows) {
                (remote->Expression.empty() ? "" : " [" + remote->Expression + "]");
     if (const TQueryDefRow* where = RowOf(rows, kWhere))
         sql += kNewLine + std::string("WHERE ") + where->Expression;
-    const auto groups = RowsOf(rows, kGroupBy);
+    auto groups = RowsOf(rows, kGroupBy);
+    if (crosstab)
+        std::erase_if(groups, [](const TQueryDefRow* row) { return row->Flag == kPivot; });
     for (std::size_t i = 0; i < groups.size(); ++i)
         sql += (i ? ", " : kNewLine + std::string("GROUP BY ")) + groups[i]->Expression;
     if (const TQueryDefRow* having = RowOf(rows, kHaving))
@@ -302,6 +311,24 @@ std::string SelectSql(const std::vector<TQueryDefRow>& rows) {
     if (options & kOwnerAccess)
         sql += kNewLine + std::string("WITH OWNERACCESS OPTION");
     return sql;
+}
+
+const TQueryDefRow* CrosstabColumn(const std::vector<TQueryDefRow>& rows, int flag) {
+    for (const TQueryDefRow* column : RowsOf(rows, kColumn))
+        if (column->Flag == flag)
+            return column;
+    throw std::runtime_error(flag == kPivot
+                                 ? "Saved query: the crosstab query lacks its PIVOT expression"
+                                 : "Saved query: the crosstab query lacks its TRANSFORM value");
+}
+
+std::string CrosstabSql(const std::vector<TQueryDefRow>& rows) {
+    const TQueryDefRow* value = CrosstabColumn(rows, kTransformValue);
+    std::string sql = "TRANSFORM " + value->Expression;
+    if (!value->Name1.empty())
+        sql += " AS " + Bracket(value->Name1);
+    return sql + kNewLine + SelectSql(rows, true) + kNewLine + "PIVOT " +
+           CrosstabColumn(rows, kPivot)->Expression;
 }
 
 std::string UnionSql(const std::vector<TQueryDefRow>& rows) {
@@ -318,11 +345,28 @@ std::string UnionSql(const std::vector<TQueryDefRow>& rows) {
     return sides[0] + kNewLine + (distinct ? "UNION " : "UNION ALL ") + sides[1] + OrderBy(rows);
 }
 
+int QueryType(const std::vector<TQueryDefRow>& rows) {
+    const TQueryDefRow* typeRow = RowOf(rows, kType);
+    return typeRow ? typeRow->Flag : 1;
+}
+
 } // namespace
 
+std::string SavedQueryKind(const std::vector<TQueryDefRow>& rows) {
+    static const char* const kinds[] = {
+        "",       "Select",   "Make-table",      "Append",       "Update",
+        "Delete", "Crosstab", "Data-definition", "Pass-through", "Union"};
+    const int type = QueryType(rows);
+    return type >= 1 && type <= 9 ? kinds[type] : "Unknown (" + std::to_string(type) + ")";
+}
+
+bool SavedQueryReturnsRows(const std::vector<TQueryDefRow>& rows) {
+    const int type = QueryType(rows);
+    return type == 1 || type == 6 || type == 9;
+}
+
 std::string BuildSavedQuerySql(const std::vector<TQueryDefRow>& rows) {
-    const TQueryDefRow* typeRow = RowOf(rows, kType);
-    const int type = typeRow ? typeRow->Flag : 1;
+    const int type = QueryType(rows);
     switch (type) {
     case 1:
         return Parameters(rows) + SelectSql(rows);
@@ -341,7 +385,7 @@ std::string BuildSavedQuerySql(const std::vector<TQueryDefRow>& rows) {
         throw std::runtime_error("Saved delete queries cannot be run: the Access database is "
                                  "opened read-only");
     case 6:
-        throw std::runtime_error("Saved crosstab (TRANSFORM ... PIVOT) queries are not supported");
+        return Parameters(rows) + CrosstabSql(rows);
     case 7:
         throw std::runtime_error("Saved data-definition queries are not supported");
     case 8:

@@ -17,6 +17,12 @@ struct TQueryDefRow {
     std::string Order;         //!< the binary "Order" column, as raw bytes
 };
 
+//! The kind of a saved query: "Select", "Union", "Crosstab", "Append", "Update", "Delete",
+//! "Make-table", "Data-definition" or "Pass-through".
+std::string SavedQueryKind(const std::vector<TQueryDefRow>& rows);
+//! True for the kinds that return rows (select, union, crosstab); the others change data.
+bool SavedQueryReturnsRows(const std::vector<TQueryDefRow>& rows);
+
 //! Rebuilds the Access SQL text of a saved query from its MSysQueries rows.
 //! Throws std::runtime_error naming what cannot be rebuilt.
 std::string BuildSavedQuerySql(const std::vector<TQueryDefRow>& rows);
