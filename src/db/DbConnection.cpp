@@ -151,10 +151,12 @@ void TDbConnection::CreateViews() {
             }
             FViews.push_back(query.Name);
         } else {
-            query.Error = "it is " + std::string(query.Kind == "Append" ? "an " : "a ") +
-                          LowerCase(query.Kind) +
-                          " query, which changes data; only select, union and crosstab "
-                          "queries can be read";
+            query.Error =
+                "it is " +
+                std::string(query.Kind == "Append" || query.Kind == "Update" ? "an " : "a ") +
+                LowerCase(query.Kind) +
+                " query, which changes data; only select, union and crosstab "
+                "queries can be read";
         }
         FSavedQueries.push_back(std::move(query));
     }

@@ -105,9 +105,9 @@ void ParameterFunction(sqlite3_context* context, int, sqlite3_value** args) {
     const std::string* text = values ? values->Find(name) : nullptr;
     if (!text)
         return Fail(context, "The query needs a value for its parameter [" + name +
-                                 "]: give it in the session file's [Parameters] section as " +
-                                 name + "=value, or on the command line as \"param:" + name +
-                                 "=value\".");
+                                 "]: give it in the session file's [Parameters] section or on "
+                                 "the command line as \"param:" +
+                                 name + "=value\".");
     SetTyped(context, name, type, *text);
 }
 

@@ -44,16 +44,6 @@ std::string QuoteString(std::string_view text) {
     return out;
 }
 
-std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i)
-            out += separator;
-        out += parts[i];
-    }
-    return out;
-}
-
 // Words that end an expression or a name list and so can never be a bare alias.
 bool IsReserved(const TAccessSqlToken& t) {
     static const char* const words[] = {

@@ -146,12 +146,29 @@ const TRejected kRejected[] = {
     {3, "Saved append queries cannot be run: the Access database is opened read-only"},
     {4, "Saved update queries cannot be run: the Access database is opened read-only"},
     {5, "Saved delete queries cannot be run: the Access database is opened read-only"},
-    {6, "Saved crosstab (TRANSFORM ... PIVOT) queries are not supported"},
     {7, "Saved data-definition queries are not supported"},
     {8, "Saved pass-through queries are not supported"},
     {42, "Saved query of unknown type 42 is not supported"},
 };
 INSTANTIATE_TEST_SUITE_P(Types, SavedQueryRejectTest, ::testing::ValuesIn(kRejected));
+
+TEST(SavedQueryTest, RebuildsCrosstabFromItsValueRowHeadingsAndPivot) {
+    const std::vector<TQueryDefRow> rows = {
+        Row(1, {}, 6),       Row(5, {}, 0, "Sales"), Row(6, "Sum(Amount)", 0, "Total"),
+        Row(6, "Region", 2), Row(6, "Year", 1),      Row(9, "Region", 2),
+        Row(9, "Year", 1),   Row(11, "Region"),
+    };
+    EXPECT_EQ(BuildSavedQuerySql(rows), "TRANSFORM Sum(Amount) AS [Total]\r\n"
+                                        "SELECT Region\r\n"
+                                        "FROM [Sales]\r\n"
+                                        "GROUP BY Region\r\n"
+                                        "ORDER BY Region\r\n"
+                                        "PIVOT Year");
+    EXPECT_EQ(SavedQueryKind(rows), "Crosstab");
+    EXPECT_TRUE(SavedQueryReturnsRows(rows));
+    EXPECT_EQ(SavedQueryKind({Row(1, {}, 3)}), "Append");
+    EXPECT_FALSE(SavedQueryReturnsRows({Row(1, {}, 3)}));
+}
 
 TEST(SavedQueryTest, UnionWithoutItsPartsFails) {
     EXPECT_THROW(BuildSavedQuerySql({Row(1, {}, 9), Row(5, "SELECT 1", 0, {}, "X7YZ_____1")}),
