@@ -53,7 +53,7 @@ void TDbMetaData::Open() {
     Close();
     FConnection.CheckConnected();
     if (SameText(FKind, "Tables")) {
-        FColumns = {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"};
+        FColumns = {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "QUERY_KIND"};
         ReadTables();
     } else if (SameText(FKind, "Columns")) {
         FColumns = {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME",    "COLUMN_NAME",
@@ -132,17 +132,24 @@ void TDbMetaData::ReadTables() {
     }
     const std::string& type = FRestrictions.Value("TABLE_TYPE");
     const std::string& name = FRestrictions.Value("TABLE_NAME");
-    auto add = [&](const std::string& table, const char* kind) {
+    auto add = [&](const std::string& table, const char* kind, const std::string& queryKind) {
         if ((type.empty() || SameText(type, kind)) && (name.empty() || SameText(name, table)))
-            AddRow({database, "", table, kind});
+            AddRow({database, "", table, kind, queryKind});
     };
     for (const std::string& table : FConnection.Tables())
-        add(table, "TABLE");
-    for (const std::string& view : FConnection.Views())
-        add(view, "VIEW");
+        add(table, "TABLE", "");
+    // Saved queries that return rows are views; the ones that change data are listed only
+    // when asked for by their own type.
+    for (const TDbSavedQuery& query : FConnection.SavedQueries())
+        if (query.ReturnsRows)
+            add(query.Name, "VIEW", query.Kind);
+    if (SameText(type, "ACTION QUERY"))
+        for (const TDbSavedQuery& query : FConnection.SavedQueries())
+            if (!query.ReturnsRows)
+                add(query.Name, "ACTION QUERY", query.Kind);
     if (SameText(type, "SYSTEM TABLE"))
         for (const std::string& table : FConnection.SystemTables())
-            add(table, "SYSTEM TABLE");
+            add(table, "SYSTEM TABLE", "");
 }
 
 std::vector<std::string> TDbMetaData::RestrictedTables() const {

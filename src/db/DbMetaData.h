@@ -12,8 +12,11 @@ class TDbConnection;
 
 //! Metadata of the connected database as rows of named text columns, walked like a query.
 //! Kinds and the columns they give:
-//! - "Tables": TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE ("TABLE", "VIEW" or
-//!   "SYSTEM TABLE"); restrictions TABLE_CATALOG, TABLE_SCHEMA, TABLE_TYPE, TABLE_NAME.
+//! - "Tables": TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE ("TABLE", "VIEW" for a
+//!   saved query that returns rows, "ACTION QUERY" for one that changes data, "SYSTEM
+//!   TABLE"; the last two only when restricted to), QUERY_KIND (a saved query's kind:
+//!   "Select", "Union", "Crosstab", "Append", ...); restrictions TABLE_CATALOG, TABLE_SCHEMA,
+//!   TABLE_TYPE, TABLE_NAME.
 //! - "Columns": TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, POSITION, DATA_TYPE,
 //!   DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE ("0" when required, else "1"),
 //!   DEFAULT_VALUE, DESCRIPTION.

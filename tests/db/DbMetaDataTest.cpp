@@ -98,3 +98,27 @@ TEST_F(DbMetaDataTest, GivesIndexesTheirColumnsAndThePrimaryKey) {
 
 } // namespace
 } // namespace tabulex
+
+namespace tabulex {
+namespace {
+
+TEST(DbMetaDataQueries, SavedQueriesAreViewsOrActionQueriesWithTheirKind) {
+    TDbConnection connection;
+    connection.SetDatabase(test::Fixture("queries/queryTestV2003.mdb").string());
+    connection.Open();
+    const std::vector<std::string> columns = {"TABLE_NAME", "TABLE_TYPE", "QUERY_KIND"};
+    EXPECT_EQ(Rows(connection, "Tables", {{"TABLE_TYPE", "VIEW"}}, columns),
+              (std::vector<std::string>{"SelectQuery|VIEW|Select", "CrosstabQuery|VIEW|Crosstab",
+                                        "UnionQuery|VIEW|Union"}));
+    EXPECT_EQ(Rows(connection, "Tables", {{"TABLE_TYPE", "ACTION QUERY"}}, columns),
+              (std::vector<std::string>{
+                  "UpdateQuery|ACTION QUERY|Update", "AppendQuery|ACTION QUERY|Append",
+                  "DeleteQuery|ACTION QUERY|Delete", "MakeTableQuery|ACTION QUERY|Make-table",
+                  "PassthroughQuery|ACTION QUERY|Pass-through",
+                  "DataDefinitionQuery|ACTION QUERY|Data-definition"}));
+    EXPECT_EQ(Rows(connection, "Tables", {{"TABLE_NAME", "Table1"}}, columns),
+              (std::vector<std::string>{"Table1|TABLE|"}));
+}
+
+} // namespace
+} // namespace tabulex

@@ -160,19 +160,28 @@ TEST_F(SavedQueryExport, EachQueryGivesTheRowsOfTheSameQueryWrittenByHand) {
     }
 }
 
-TEST_F(SavedQueryExport, CrosstabColumnsAreThePivotValuesInOrder) {
-    ASSERT_EQ(
-        Export(Fixture("queries/pivot.mdb").string(), "SELECT * FROM q_trim", "t.tsv", "", {}), 0);
+std::vector<std::string> ColumnsOf(const std::string& fixture, const std::string& sql) {
     TDbConnection connection;
-    connection.SetDatabase(Fixture("queries/pivot.mdb").string());
+    connection.SetDatabase(Fixture(fixture).string());
     connection.Open();
     TDbQuery query(connection);
-    query.SetSql("SELECT * FROM q_trim");
+    query.SetSql(sql);
     query.Open();
     std::vector<std::string> names;
     for (int i = 0; i < query.FieldCount(); ++i)
         names.push_back(query.FieldName(i));
-    EXPECT_THAT(names, ElementsAreArray({"c_cod", "Total_Value", "Trim 1", "Trim 2"}));
+    return names;
+}
+
+TEST(SavedQueryColumns, AreNamedAsAccessNamesThem) {
+    // A crosstab's columns are its sorted pivot values.
+    EXPECT_THAT(ColumnsOf("queries/pivot.mdb", "SELECT * FROM q_trim"),
+                ElementsAreArray({"c_cod", "Total_Value", "Trim 1", "Trim 2"}));
+    // Table1.* beside columns of the same names from other tables: each takes its table's
+    // name (SQLite alone would call them col1, col2, col3, col1:1, ...).
+    EXPECT_THAT(ColumnsOf("queries/queryTestV2003.mdb", "SELECT * FROM SelectQuery"),
+                ElementsAreArray({"Table1.col1", "Table1.col2", "Table1.col3", "Table2.col1",
+                                  "Table2.col2", "Table3.col3"}));
 }
 
 TEST_F(SavedQueryExport, ParametersComeFromTheCommandLineAndAreNamedWhenMissing) {

@@ -652,7 +652,9 @@ std::string TAccessSqlTranslator::Crosstab() {
         std::swap(FAliases, core.Aliases);
     }
     ExpectKeyword("PIVOT");
+    FPivotExpression = true; // its IN starts the list of columns, not a predicate
     const std::string pivot = Value(Expression()).Sql;
+    FPivotExpression = false;
     std::vector<TPivotValue> values;
     if (TakeKeyword("IN")) {
         ExpectSymbol("(");
@@ -837,6 +839,8 @@ TExpr TAccessSqlTranslator::Comparison() {
         const bool negated =
             t.Is("NOT") && (Peek(1).Is("LIKE") || Peek(1).Is("BETWEEN") || Peek(1).Is("IN"));
         if (!negated && !t.Is("LIKE") && !t.Is("IS") && !t.Is("BETWEEN") && !t.Is("IN"))
+            return left;
+        if (FPivotExpression && t.Is("IN"))
             return left;
         if (negated)
             Take();

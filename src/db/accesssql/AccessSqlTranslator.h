@@ -34,6 +34,7 @@ private:
     std::vector<std::pair<std::string, std::string>> FAliases;
     //! Inside a crosstab's TRANSFORM value: the condition each aggregate is filtered by.
     std::string FPivotFilter;
+    bool FPivotExpression = false; //!< reading a PIVOT expression, which IN ends
 
     class TDepthGuard;
 
