@@ -447,11 +447,15 @@ TAccessSqlTranslator::TSelectCore TAccessSqlTranslator::SelectCore() {
         core.Where = Expression().Sql;
     if (TakeKeyword("GROUP")) {
         ExpectKeyword("BY");
+        // Access groups by columns only: a name here is never an alias.
+        std::vector<std::pair<std::string, std::string>> aliases;
+        std::swap(aliases, FAliases);
         std::vector<std::string> terms;
         do {
             terms.push_back(Value(Expression()).Sql);
         } while (TakeSymbol(","));
         core.GroupBy = Join(terms, ", ");
+        std::swap(aliases, FAliases);
     }
     if (TakeKeyword("HAVING"))
         core.Having = Expression().Sql;

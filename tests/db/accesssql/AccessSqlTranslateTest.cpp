@@ -219,9 +219,8 @@ const TFailure kFailures[] = {
     {"SELECT 1; DELETE FROM T",
      "The Access database is opened read-only: DELETE statements cannot be run"},
     {"TRANSFORM Count(*) SELECT a FROM T GROUP BY a PIVOT b",
-     "Access SQL: TRANSFORM ... PIVOT (crosstab) queries cannot be translated"},
-    {"PARAMETERS [x] Text; SELECT * FROM T WHERE a = [x]",
-     "Access SQL: PARAMETERS declarations cannot be translated; write the values into the query"},
+     "Access SQL: a crosstab (TRANSFORM ... PIVOT) query needs its database to find its "
+     "columns"},
     {"EXECUTE q1",
      "Access SQL: EXECUTE statements are not supported; only SELECT queries can be run"},
     {"SELECT * FROM T IN 'c:\\other.mdb'",
