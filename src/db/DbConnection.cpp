@@ -195,6 +195,8 @@ bool ErrorNames(const std::string& error, std::string_view prefix, std::string& 
     return !name.empty();
 }
 
+} // namespace
+
 // Access names the columns that share a name after their tables ("Orders.Id", "Items.Id").
 std::vector<std::string> AccessColumnNames(sqlite3_stmt* statement) {
     const int count = sqlite3_column_count(statement);
@@ -214,8 +216,6 @@ std::vector<std::string> AccessColumnNames(sqlite3_stmt* statement) {
     }
     return result;
 }
-
-} // namespace
 
 void TDbConnection::CreateView(TDbSavedQuery& query) {
     TAccessSqlContext context;

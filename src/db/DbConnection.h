@@ -17,6 +17,10 @@ namespace tabulex {
 
 class TDbQuery;
 
+//! The column names of a prepared statement as Access gives them: columns that share a name
+//! take their table's name before it ("Orders.Id", "Items.Id").
+std::vector<std::string> AccessColumnNames(sqlite3_stmt* statement);
+
 //! A saved query of the database file.
 struct TDbSavedQuery {
     std::string Name;

@@ -119,11 +119,11 @@ public:
         const int count = sqlite3_column_count(statement);
         FTexts.resize(static_cast<std::size_t>(count));
         std::vector<int> unknown;
+        const std::vector<std::string> names = AccessColumnNames(statement);
         for (int i = 0; i < count; ++i) {
-            const char* name = sqlite3_column_name(statement, i);
             const char* declared = sqlite3_column_decltype(statement, i);
             const TFieldType type = declared ? FieldTypeOfDeclared(declared) : ftUnknown;
-            fields.emplace_back(name ? name : "", type);
+            fields.emplace_back(names[static_cast<std::size_t>(i)], type);
             if (type == ftUnknown)
                 unknown.push_back(i);
         }

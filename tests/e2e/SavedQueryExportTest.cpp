@@ -182,6 +182,10 @@ TEST(SavedQueryColumns, AreNamedAsAccessNamesThem) {
     EXPECT_THAT(ColumnsOf("queries/queryTestV2003.mdb", "SELECT * FROM SelectQuery"),
                 ElementsAreArray({"Table1.col1", "Table1.col2", "Table1.col3", "Table2.col1",
                                   "Table2.col2", "Table3.col3"}));
+    EXPECT_THAT(ColumnsOf("queries/queryTestV2003.mdb",
+                          "SELECT * FROM Table1 INNER JOIN Table2 ON Table1.col1 = Table2.col1"),
+                ElementsAreArray({"Table1.col1", "Table1.col2", "Table1.col3", "Table2.col1",
+                                  "Table2.col2", "Table2.col3"}));
 }
 
 TEST_F(SavedQueryExport, ParametersComeFromTheCommandLineAndAreNamedWhenMissing) {
