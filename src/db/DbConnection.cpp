@@ -259,6 +259,10 @@ std::string TDbConnection::ExplainViewError(const TDbSavedQuery& query) const {
         return "it reads \"" + name +
                "\", which is neither a table nor a saved query of the database";
     }
+    if (ErrorNames(query.Error, "misuse of aggregate function ", name))
+        return "it uses the aggregate " + name +
+               " where none may stand (in WHERE, in GROUP BY or inside another aggregate); "
+               "Access refuses it too";
     return query.Error;
 }
 

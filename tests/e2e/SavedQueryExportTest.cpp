@@ -218,8 +218,8 @@ TEST_F(SavedQueryExport, AQueryOverAMissingTableFailsAndTheOthersStillExport) {
                                    "which is neither a table nor a saved query of the database")));
     EXPECT_EQ(Export(database, "SELECT * FROM CrosstabQuery", "c.tsv", ""), 1);
     EXPECT_THAT(LogLines(Dir / "q.log"),
-                Contains(HasSubstr("Saved query \"CrosstabQuery\" cannot run: misuse of "
-                                   "aggregate function avg()")));
+                Contains(HasSubstr("Saved query \"CrosstabQuery\" cannot run: it uses the "
+                                   "aggregate avg() where none may stand")));
     EXPECT_EQ(Export(database, "SELECT * FROM UnionQuery", "u.tsv",
                      "Table1.col1=foo\r\nTable1.col2=x\r\nTable2.col1=a\r\nTable2.col2=b\r\n"
                      "Table3.col1=c\r\nTable3.col2=d\r\nTable3.col3=zzz\r\n"),
