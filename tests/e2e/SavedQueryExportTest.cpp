@@ -193,7 +193,8 @@ TEST_F(SavedQueryExport, ParametersComeFromTheCommandLineAndAreNamedWhenMissing)
     EXPECT_EQ(Export(database, "SELECT * FROM SelectTimeValueUsingParameter", "p.tsv", "",
                      {"param:prmTimeValue=12:00:01"}),
               0);
-    EXPECT_THAT(SortedLines("p.tsv"), ElementsAreArray({"1\t12:00:01\tone second past noon"}));
+    EXPECT_THAT(SortedLines("p.tsv"),
+                ElementsAreArray({"1\t1899-12-30 12:00:01\tone second past noon"}));
     EXPECT_EQ(Export(database, "SELECT * FROM SelectTimeValueUsingParameter", "p.tsv", ""), 1);
     EXPECT_THAT(LogLines(Dir / "q.log"),
                 Contains(HasSubstr("needs a value for its parameter [prmTimeValue]")));
