@@ -11,15 +11,55 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace tabulex::test::e2e {
 
-//! The two fixture databases every output format is checked on.
+//! The independent Access reader (Jackcess) beside the fixtures, and its class path.
+inline std::filesystem::path AccessCheckDir() {
+    return FixturesDir() / ".." / ".." / "tools" / "access-check";
+}
+
+//! An Access 2010 database whose table "Calculated" has a calculated column of every result
+//! type, made once per build tree by Jackcess (tests/e2e/MakeCalculatedDb.java) from a copy
+//! of the empty fixture; no Access file of that kind is among the fixtures.
+inline std::filesystem::path CalculatedDatabase() {
+    const std::filesystem::path dir = TABULEX_TEST_DATA_DIR;
+    const std::filesystem::path file = dir / "calculated-1.accdb";
+    if (std::filesystem::exists(file))
+        return file;
+    std::filesystem::create_directories(dir);
+    // Several test processes may get here at once: each makes its own copy, and the rename
+    // puts a complete file in place.
+    const std::filesystem::path part = dir / ("calculated-" + std::to_string(::getpid()) + ".part");
+    std::filesystem::copy_file(Fixture("V2010/empty.accdb"), part,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(part, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    const std::string classPath = (AccessCheckDir() / "access-check.jar").string() +
+                                  ":/usr/share/java/commons-lang3.jar:/usr/share/java/"
+                                  "commons-logging.jar:/usr/share/java/poi.jar";
+    const TCommandResult made = RunCommand(
+        "java -Dorg.apache.commons.logging.Log=org.apache.commons.logging.impl.NoOpLog -cp " +
+        ShellQuote(classPath) + " " +
+        ShellQuote(std::string(TABULEX_SOURCE_DIR) + "/tests/e2e/MakeCalculatedDb.java") + " " +
+        ShellQuote(part.string()) + " 2>&1");
+    if (made.Status != 0)
+        throw std::runtime_error("Cannot make the calculated-columns database: " + made.Output);
+    std::filesystem::rename(part, file);
+    return file;
+}
+
+//! The databases every output format is checked on: two fixtures of every scalar type, the
+//! Large Number and Date/Time Extended fixtures and the calculated columns above.
 inline const std::vector<std::string>& E2eFixtures() {
-    static const std::vector<std::string> files = {"V2003/test.mdb", "V2010/test.accdb"};
+    static const std::vector<std::string> files = {"V2003/test.mdb", "V2010/test.accdb",
+                                                   "V2016/bigint.accdb", "V2019/extdate.accdb",
+                                                   CalculatedDatabase().string()};
     return files;
 }
 
@@ -141,7 +181,7 @@ inline TE2eRun ExportCsv(const std::filesystem::path& work, const std::filesyste
 struct TE2eExport {
     std::filesystem::path Database;
     std::vector<TE2eTable> Tables;
-    std::string Tag; //!< the fixture's folder ("V2003"), which names the output folders
+    std::string Tag; //!< the fixture's folder and name ("V2003-test"), naming the output folders
     std::filesystem::path Csv;
     std::filesystem::path Output; //!< work / (destType in lower case + "-" + Tag)
     TE2eRun Run;                  //!< the run of the format under test
@@ -154,7 +194,7 @@ inline void ExportFixture(const std::filesystem::path& work, const std::string& 
     out.Database = Fixture(fixture);
     out.Tables = E2eTables(out.Database);
     ASSERT_FALSE(out.Tables.empty());
-    out.Tag = std::filesystem::path(fixture).parent_path().string();
+    out.Tag = out.Database.parent_path().filename().string() + "-" + out.Database.stem().string();
     out.Csv = work / ("csv-" + out.Tag);
     out.Output = work / (LowerCase(destType) + "-" + out.Tag);
     TE2eRun csv = ExportCsv(work, out.Database, out.Tables, out.Csv);
