@@ -24,8 +24,8 @@ namespace {
 //! Windows files end their lines with CR LF.
 std::vector<std::string> WorkspaceLines(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
-    std::string text =
-        DecodeTextBytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = DecodeTextBytes(bytes);
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {

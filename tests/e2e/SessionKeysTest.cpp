@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"C\",\"A\"\r\n2,\"abcdefg\"\r\n0,\"a\"\r\n"},
         // A query's columns chosen by position only.
         TColumnCase{"columns.ulq", "$QUERY$Columns=3|1\r\n",
-                    "\"C\",\"A\"\r\n\"2\",\"abcdefg\"\r\n\"0\",\"a\"\r\n"},
+                    "\"C\",\"A\"\r\n2,\"abcdefg\"\r\n0,\"a\"\r\n"},
         // No session type key: the extension's type, reading its own keys.
         TColumnCase{"untyped.uld", "SourceType=Table\r\nDestType=Csv\r\nSourceTable=Table3\r\n",
                     "\"a\",\"b\"\r\n"}),
