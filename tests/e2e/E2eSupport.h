@@ -210,7 +210,8 @@ inline const char* E2ePython() {
 
 //! Reads exports with real consumers and compares their values with the CSV export of the
 //! same table. Each line of the jobs file holds, separated by tabs: a label, KIND, the CSV
-//! file, the other file, the value classes joined by "," and, optionally, a key column, a
+//! file, the other file, the value classes joined by "," ("decimal15": a decimal to 15
+//! significant digits, as a double holds it) and, optionally, a key column, a
 //! key WITHOUT and a key EXTRA. KIND is "json" (Python's json module), "html" (html.parser),
 //! "xml" (ElementTree) or "table" (the CSV dump of a loaded database table, compared as a set
 //! of rows). Values are compared by class: Booleans as 1/0, numbers as decimals, dates as
@@ -218,7 +219,7 @@ inline const char* E2ePython() {
 //! WITHOUT and gain a row holding only the key EXTRA. Prints per job the label, a tab and
 //! "same" or what differs.
 inline const char* const CompareScript = R"PY(
-import csv, json, sys, datetime
+import csv, json, re, sys, datetime
 from decimal import Decimal, InvalidOperation
 from html.parser import HTMLParser
 import xml.etree.ElementTree as ET
@@ -237,11 +238,13 @@ def norm(cls, v):
         if s in ('true', 't', '1', '-1', 'yes'): return '1'
         if s in ('false', 'f', '0', 'no'): return '0'
         return 'bad bool ' + s
-    if cls in ('int', 'float', 'decimal'):
+    if cls in ('int', 'float', 'decimal', 'decimal15'):
         try:
             d = Decimal(str(v))
         except InvalidOperation:
             return 'bad number ' + str(v)
+        if cls == 'decimal15':
+            d = Decimal(format(d, '.15g'))
         return 'number ' + str(d.normalize() if d != 0 else Decimal(0))
     if cls == 'date':
         s = str(v).replace('T', ' ')
@@ -252,6 +255,11 @@ def norm(cls, v):
                 pass
         return 'bad date ' + s
     return str(v)
+
+def cdata(text):
+    # Large objects stand in a CDATA section on lines of their own, the closing tag indented
+    m = re.fullmatch(r'\n\n(.*)\n\n *', text, re.S)
+    return m.group(1) if m else text
 
 class Cells(HTMLParser):
     def __init__(self):
@@ -289,7 +297,7 @@ def compare(kind, csv_path, other_path, classes, key=None, without=None, extra=N
         names = [[c.tag for c in rec] for rec in root]
         if any(n != header for n in names):
             return 'element names differ: %s %s' % (names[:1], header)
-        got = [[(c.text or '') for c in rec] for rec in root]
+        got = [[cdata(c.text or '') for c in rec] for rec in root]
     else:
         names, got = read_csv(other_path)
         if names is not None and names != header:

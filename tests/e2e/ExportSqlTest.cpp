@@ -61,6 +61,8 @@ public:
     virtual std::string Run(const std::vector<TStep>& steps) = 0;
     //! The values of a query's first row, joined by "|".
     virtual std::string Value(const std::string& query) = 0;
+    //! How the loaded values of a table compare with the CSV export (see CompareScript).
+    virtual std::string Classes(const TE2eTable& table) const { return ValueClasses(table); }
 
     //! A script that drops and creates the table with a column type for each field type;
     //! the first column is the primary key when keyed.
@@ -116,6 +118,10 @@ public:
     }
     std::string Value(const std::string& query) override {
         return TrimLine(Shell("sqlite3 " + Sh(FDb.string()) + " " + Sh(query)).second);
+    }
+    //! SQLite keeps a decimal as a double: 28-digit values come back with 15 digits.
+    std::string Classes(const TE2eTable& table) const override {
+        return ReplaceAll(ValueClasses(table), "decimal", "decimal15");
     }
 
 private:
@@ -193,9 +199,9 @@ void InsertScriptsLoad(TTarget& target, const std::filesystem::path& work) {
                             Script(replace / (table.Name + ".sql")), Dump(table.Name, replaced)}),
                 "");
             comparisons.Add(tag + " " + table.Name + " insert", "table",
-                            csv / (table.Name + ".csv"), inserted, ValueClasses(table));
+                            csv / (table.Name + ".csv"), inserted, target.Classes(table));
             comparisons.Add(tag + " " + table.Name + " replace", "table",
-                            csv / (table.Name + ".csv"), replaced, ValueClasses(table));
+                            csv / (table.Name + ".csv"), replaced, target.Classes(table));
         }
     }
     comparisons.ExpectAllSame();
@@ -261,7 +267,7 @@ void UpdateAndUpsertChangeTheirRows(TTarget& target, const std::filesystem::path
                                 Script(folder / (table.Name + ".sql")), Dump(table.Name, dump)}),
                     "");
                 comparisons.Add(tag + " " + table.Name + " " + mode, "table",
-                                csv / (table.Name + ".csv"), dump, ValueClasses(table),
+                                csv / (table.Name + ".csv"), dump, target.Classes(table),
                                 {table.Columns[0], mode == "Update" ? lost : "<none>", extra});
                 ++checked;
             }
