@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TBareCase{",", true, "two\r\nlines", "two lines,x"},
                       TBareCase{",", false, "two\r\nlines", "\"two\r\nlines\",x"},
                       TBareCase{"|", false, "a\nb", "\"a\nb\"|x"},
-                      TBareCase{"|", true, "a,b", "a,b|x"}, TBareCase{"", true, "a,b", "a,bx"}));
+                      TBareCase{"|", true, "a,b", "a,b|x"}, TBareCase{"", true, "a,b", "a,bx"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(TxtWriter, UnquotedNumbersHoldingTheDelimiterAreQuotedToo) {
     TTempDir dir;
