@@ -1,5 +1,7 @@
 #include "db/DbConnection.h"
 
+#include "db/AccessFileWriter.h"
+
 #include "db/DbError.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
@@ -165,6 +167,20 @@ void TDbConnection::CreateViews() {
                             "\" is not available: " + failed.Error);
         TLog::GetLogger().Warn(FWarnings.back());
     }
+}
+
+void TDbConnection::ApplyChanges(const std::vector<std::string>& statements) {
+    CheckConnected();
+    if (FDatabase.empty())
+        throw EDbReadOnly("The Access database is held in memory and cannot be changed.");
+    Close();
+    try {
+        TAccessFileWriter::Apply(FDatabase, FPassword, statements);
+    } catch (...) {
+        Open();
+        throw;
+    }
+    Open();
 }
 
 void TDbConnection::Close() {

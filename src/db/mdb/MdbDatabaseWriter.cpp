@@ -144,6 +144,16 @@ TMdbTableWriter* TMdbDatabaseWriter::FindTable(std::string_view name) {
     return nullptr;
 }
 
+void TMdbDatabaseWriter::DropTable(std::string_view name) {
+    for (auto it = FTables.begin(); it != FTables.end(); ++it)
+        if (SameText((*it)->Definition().Name, name)) {
+            (*it)->Flush();
+            FTables.erase(it);
+            return;
+        }
+    throw EDbError("The table \"" + std::string(name) + "\" does not exist.");
+}
+
 TMdbTableWriter& TMdbDatabaseWriter::CreateTable(TMdbNewTable table) {
     if (!ValidName(table.Name) || table.Name.size() > 64)
         throw EDbError("\"" + table.Name + "\" is not a valid Access table name.");

@@ -33,6 +33,8 @@ public:
 
     //! Adds a table; throws EDbError when the name or a column is not acceptable.
     TMdbTableWriter& CreateTable(TMdbNewTable table);
+    //! Leaves a table out of the catalog (its pages stay unused in the file).
+    void DropTable(std::string_view name);
     //! The table of that name (letter case ignored), or nullptr.
     TMdbTableWriter* FindTable(std::string_view name);
     //! Writes the catalog, the usage maps and the definitions and moves the file into place.

@@ -1,6 +1,7 @@
 #include "db/mdb/MdbTableWriter.h"
 
 #include "db/DbError.h"
+#include "platform/Strings.h"
 
 #include <algorithm>
 
@@ -21,6 +22,10 @@ TMdbTableWriter::TMdbTableWriter(TMdbNewTable definition, std::uint32_t tdefPage
     : FTable(std::move(definition)), FTdefPage(tdefPage), FSystem(system), FFile(file),
       FData(tdefPage), FLval(kMdbLvalTag) {
     Layout();
+    std::vector<TMdbNewIndex> indexes;
+    indexes.swap(FTable.Indexes);
+    for (const auto& index : indexes)
+        AddIndex(index);
 }
 
 void TMdbTableWriter::Layout() {
@@ -43,8 +48,60 @@ void TMdbTableWriter::Insert(const std::vector<TMdbInput>& values) {
         throw EDbError("The row for the table \"" + FTable.Name + "\" has " +
                        std::to_string(values.size()) + " values but the table has " +
                        std::to_string(FTable.Columns.size()) + " columns.");
-    StoreRow(EncodeRow(values));
+    std::string row = EncodeRow(values);
+    CheckUnique(values);
+    StoreRow(row);
     ++FRowCount;
+}
+
+void TMdbTableWriter::AddIndex(const TMdbNewIndex& index) {
+    if (FRowCount > 0)
+        throw EDbError("The index \"" + index.Name + "\" must be created before rows are added "
+                       "to the table \"" + FTable.Name + "\".");
+    for (const auto& known : FTable.Indexes)
+        if (SameText(known.Name, index.Name) || (known.Primary && index.Primary))
+            throw EDbError("The table \"" + FTable.Name + "\" already has the index \"" +
+                           (index.Primary ? known.Name : index.Name) + "\".");
+    TUnique unique;
+    unique.Name = index.Name;
+    for (const auto& name : index.Columns) {
+        std::size_t i = 0;
+        while (i < FTable.Columns.size() && !SameText(FTable.Columns[i].Name, name))
+            ++i;
+        if (i == FTable.Columns.size())
+            throw EDbError("The index \"" + index.Name + "\" names the column \"" + name +
+                           "\", which the table \"" + FTable.Name + "\" does not have.");
+        if (index.Primary)
+            FTable.Columns[i].Required = true;
+        unique.Columns.push_back(i);
+    }
+    if (index.Columns.empty() || index.Columns.size() > 10)
+        throw EDbError("The index \"" + index.Name + "\" must have 1 to 10 columns.");
+    FTable.Indexes.push_back(index);
+    if (index.Unique || index.Primary)
+        FUnique.push_back(std::move(unique));
+}
+
+void TMdbTableWriter::CheckUnique(const std::vector<TMdbInput>& values) {
+    for (auto& unique : FUnique) {
+        std::string key;
+        bool null = false;
+        for (const auto i : unique.Columns) {
+            const TMdbInput value = i < values.size() ? values[i] : std::nullopt;
+            if (FTable.Columns[i].AutoNumber && !value) {
+                key += std::to_string(FAutoNumber);
+            } else if (!value) {
+                null = true;
+                break;
+            } else {
+                key += LowerCase(*value);
+            }
+            key.push_back('\0');
+        }
+        if (!null && !unique.Keys.insert(key).second)
+            throw EDbError("The row would repeat the key of the unique index \"" + unique.Name +
+                           "\" of the table \"" + FTable.Name + "\".");
+    }
 }
 
 std::string TMdbTableWriter::EncodeRow(const std::vector<TMdbInput>& values) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tabulex {
@@ -27,6 +28,11 @@ public:
     //! NULL or their autonumber). Throws EDbError naming the column for a value that does
     //! not fit, for NULL in a Required column and for a row larger than a page.
     void Insert(const std::vector<TMdbInput>& values);
+    //! Adds an index before the first row: its columns must exist; a unique index refuses
+    //! rows whose key repeats (text compared without regard to case, NULL keys exempt) and a
+    //! primary key makes its columns Required. The index is kept as the table's definition
+    //! of uniqueness; its B-tree pages are not written.
+    void AddIndex(const TMdbNewIndex& index);
     //! Writes the pages still being filled.
     void Flush();
     //! The data pages of the table, in page order.
@@ -62,6 +68,13 @@ private:
     std::uint32_t FLvalPage = 0;
     bool FLvalOpen = false;
     std::vector<std::uint32_t> FDataPages;
+    struct TUnique {
+        std::string Name;
+        std::vector<std::size_t> Columns;
+        std::unordered_set<std::string> Keys;
+    };
+    std::vector<TUnique> FUnique;
+    void CheckUnique(const std::vector<TMdbInput>& values);
 };
 
 } // namespace tabulex
