@@ -34,10 +34,9 @@ TMdbNewTable BenchTable() {
     TMdbNewTable table;
     table.Name = "Bench";
     const std::pair<const char*, T> columns[] = {
-        {"Id", T::Long},      {"Name", T::Text},     {"Measure", T::Double},
-        {"Price", T::Money},  {"Stamp", T::DateTime}, {"Flag", T::Bool},
-        {"Small", T::Int},    {"Amount", T::Numeric}, {"Code", T::Text},
-        {"Note", T::Memo}};
+        {"Id", T::Long},        {"Name", T::Text}, {"Measure", T::Double}, {"Price", T::Money},
+        {"Stamp", T::DateTime}, {"Flag", T::Bool}, {"Small", T::Int},      {"Amount", T::Numeric},
+        {"Code", T::Text},      {"Note", T::Memo}};
     for (const auto& [name, type] : columns) {
         TMdbNewColumn column;
         column.Name = name;
@@ -70,8 +69,8 @@ void Run(const std::filesystem::path& path, long rows) {
             values[6] = std::to_string(i % 30000);
             values[7] = std::to_string(i % 1000000) + ".50";
             values[8] = "C" + std::to_string(i % 100000);
-            values[9] = i % 10 == 0 ? TMdbInput("A short memo for row " + std::to_string(i))
-                                    : std::nullopt;
+            values[9] =
+                i % 10 == 0 ? TMdbInput("A short memo for row " + std::to_string(i)) : std::nullopt;
             table.Insert(values);
         }
         writer.Commit();
@@ -93,8 +92,9 @@ void Run(const std::filesystem::path& path, long rows) {
                 static_cast<double>(std::filesystem::file_size(path)) / 1e6);
     std::printf("  write %.2f s (%.0f rows/s), peak memory %ld KB\n", write, rows / write,
                 writePeak);
-    std::printf("  read  %.2f s (%.0f rows/s, every value as text, %zu bytes), peak memory %ld KB\n",
-                read, count / read, bytes, PeakKb());
+    std::printf(
+        "  read  %.2f s (%.0f rows/s, every value as text, %zu bytes), peak memory %ld KB\n", read,
+        count / read, bytes, PeakKb());
     std::printf("  write/read time: %.2f (goal: at most 3)\n", write / read);
 }
 
@@ -103,10 +103,9 @@ void Run(const std::filesystem::path& path, long rows) {
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::stol(argv[1]) : 1000000;
     const bool keep = argc > 2;
-    const std::filesystem::path dir =
-        keep ? std::filesystem::path(argv[2])
-             : std::filesystem::temp_directory_path() /
-                   ("tabulex-bench-" + std::to_string(::getpid()));
+    const std::filesystem::path dir = keep ? std::filesystem::path(argv[2])
+                                           : std::filesystem::temp_directory_path() /
+                                                 ("tabulex-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (const char* name : {"bench.mdb", "bench.accdb"})
         Run(dir / name, rows);

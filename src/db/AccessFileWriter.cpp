@@ -17,7 +17,9 @@ namespace tabulex {
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 void RefuseWhatCannotBeCopied(const TMdbFile& file) {
     std::vector<std::int32_t> documentContainers;
@@ -34,8 +36,8 @@ void RefuseWhatCannotBeCopied(const TMdbFile& file) {
             kind = "the relationship";
         else if (object.Type == motLinkedTable || object.Type == motLinkedOdbc)
             kind = "the linked table";
-        else if (std::find(documentContainers.begin(), documentContainers.end(),
-                           object.ParentId) != documentContainers.end())
+        else if (std::find(documentContainers.begin(), documentContainers.end(), object.ParentId) !=
+                 documentContainers.end())
             kind = "the form, report or module";
         if (!kind.empty())
             throw EDbError("The Access database " + Quoted(file.Path()) + " holds " + kind + " " +
@@ -68,7 +70,18 @@ TMdbNewTable CopyDefinition(const TMdbTable& table) {
         c.Scale = static_cast<std::uint8_t>(column.Scale);
         c.Required = column.Required;
         c.AutoNumber = column.AutoNumber && column.Type == mtLong;
+        // The stored default is an expression; a quoted text is the value between the quotes.
         c.DefaultValue = column.DefaultValue;
+        if (c.DefaultValue.size() >= 2 && c.DefaultValue.front() == '"' &&
+            c.DefaultValue.back() == '"') {
+            std::string value;
+            for (std::size_t i = 1; i + 1 < c.DefaultValue.size(); ++i) {
+                value += c.DefaultValue[i];
+                if (c.DefaultValue[i] == '"' && c.DefaultValue[i + 1] == '"')
+                    ++i;
+            }
+            c.DefaultValue = value;
+        }
         copy.Columns.push_back(std::move(c));
     }
     for (const auto& index : table.Indexes()) {

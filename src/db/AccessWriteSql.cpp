@@ -90,8 +90,8 @@ void TParser::Tokenize() {
             }
             text.push_back(s[at++]);
         }
-        throw EDbSqlError("Unclosed " + std::string(1, close) + " in the statement: " +
-                              std::string(FSql),
+        throw EDbSqlError("Unclosed " + std::string(1, close) +
+                              " in the statement: " + std::string(FSql),
                           std::string(FSql));
     };
     while (i < s.size()) {
@@ -116,9 +116,10 @@ void TParser::Tokenize() {
         } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() &&
                                        std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
             std::size_t j = i;
-            while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.' ||
-                                    s[j] == 'e' || s[j] == 'E' ||
-                                    ((s[j] == '-' || s[j] == '+') && (s[j - 1] == 'e' || s[j - 1] == 'E'))))
+            while (j < s.size() &&
+                   (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.' || s[j] == 'e' ||
+                    s[j] == 'E' ||
+                    ((s[j] == '-' || s[j] == '+') && (s[j - 1] == 'e' || s[j - 1] == 'E'))))
                 ++j;
             FTokens.push_back({TToken::TType::Number, std::string(s.substr(i, j - i))});
             i = j;
@@ -168,26 +169,35 @@ int TParser::Integer() {
 void TParser::ColumnType(TMdbNewColumn& column) {
     using T = TMdbColumnType;
     static const std::map<std::string, T> kTypes = {
-        {"TEXT", T::Text},         {"VARCHAR", T::Text},      {"CHAR", T::Text},
-        {"CHARACTER", T::Text},    {"STRING", T::Text},       {"NVARCHAR", T::Text},
-        {"NCHAR", T::Text},        {"ALPHANUMERIC", T::Text}, {"MEMO", T::Memo},
-        {"LONGTEXT", T::Memo},     {"LONGCHAR", T::Memo},     {"NOTE", T::Memo},
-        {"NTEXT", T::Memo},        {"HYPERLINK", T::Memo},    {"BYTE", T::Byte},
-        {"TINYINT", T::Byte},      {"INTEGER1", T::Byte},     {"SHORT", T::Int},
-        {"SMALLINT", T::Int},      {"INTEGER2", T::Int},      {"LONG", T::Long},
-        {"INT", T::Long},          {"INTEGER", T::Long},      {"INTEGER4", T::Long},
-        {"COUNTER", T::Long},      {"AUTOINCREMENT", T::Long}, {"AUTONUMBER", T::Long},
-        {"SINGLE", T::Float},      {"REAL", T::Float},        {"FLOAT4", T::Float},
-        {"IEEESINGLE", T::Float},  {"DOUBLE", T::Double},     {"FLOAT", T::Double},
-        {"FLOAT8", T::Double},     {"IEEEDOUBLE", T::Double}, {"NUMBER", T::Double},
-        {"CURRENCY", T::Money},    {"MONEY", T::Money},       {"DECIMAL", T::Numeric},
-        {"NUMERIC", T::Numeric},   {"DEC", T::Numeric},       {"DATETIME", T::DateTime},
-        {"DATE", T::DateTime},     {"TIME", T::DateTime},     {"TIMESTAMP", T::DateTime},
-        {"YESNO", T::Bool},        {"BIT", T::Bool},          {"LOGICAL", T::Bool},
-        {"LOGICAL1", T::Bool},     {"BOOLEAN", T::Bool},      {"GUID", T::Guid},
-        {"UNIQUEIDENTIFIER", T::Guid}, {"OLEOBJECT", T::Ole}, {"LONGBINARY", T::Ole},
-        {"GENERAL", T::Ole},       {"IMAGE", T::Ole},         {"BINARY", T::Binary},
-        {"VARBINARY", T::Binary},
+        {"TEXT", T::Text},          {"VARCHAR", T::Text},
+        {"CHAR", T::Text},          {"CHARACTER", T::Text},
+        {"STRING", T::Text},        {"NVARCHAR", T::Text},
+        {"NCHAR", T::Text},         {"ALPHANUMERIC", T::Text},
+        {"MEMO", T::Memo},          {"LONGTEXT", T::Memo},
+        {"LONGCHAR", T::Memo},      {"NOTE", T::Memo},
+        {"NTEXT", T::Memo},         {"HYPERLINK", T::Memo},
+        {"BYTE", T::Byte},          {"TINYINT", T::Byte},
+        {"INTEGER1", T::Byte},      {"SHORT", T::Int},
+        {"SMALLINT", T::Int},       {"INTEGER2", T::Int},
+        {"LONG", T::Long},          {"INT", T::Long},
+        {"INTEGER", T::Long},       {"INTEGER4", T::Long},
+        {"COUNTER", T::Long},       {"AUTOINCREMENT", T::Long},
+        {"AUTONUMBER", T::Long},    {"SINGLE", T::Float},
+        {"REAL", T::Float},         {"FLOAT4", T::Float},
+        {"IEEESINGLE", T::Float},   {"DOUBLE", T::Double},
+        {"FLOAT", T::Double},       {"FLOAT8", T::Double},
+        {"IEEEDOUBLE", T::Double},  {"NUMBER", T::Double},
+        {"CURRENCY", T::Money},     {"MONEY", T::Money},
+        {"DECIMAL", T::Numeric},    {"NUMERIC", T::Numeric},
+        {"DEC", T::Numeric},        {"DATETIME", T::DateTime},
+        {"DATE", T::DateTime},      {"TIME", T::DateTime},
+        {"TIMESTAMP", T::DateTime}, {"YESNO", T::Bool},
+        {"BIT", T::Bool},           {"LOGICAL", T::Bool},
+        {"LOGICAL1", T::Bool},      {"BOOLEAN", T::Bool},
+        {"GUID", T::Guid},          {"UNIQUEIDENTIFIER", T::Guid},
+        {"OLEOBJECT", T::Ole},      {"LONGBINARY", T::Ole},
+        {"GENERAL", T::Ole},        {"IMAGE", T::Ole},
+        {"BINARY", T::Binary},      {"VARBINARY", T::Binary},
     };
     if (Peek().Type != TToken::TType::Word)
         Fail("a data type");
@@ -254,7 +264,8 @@ TMdbInput TParser::Literal() {
             if (second != std::string::npos) {
                 const std::string month = d.substr(0, slash);
                 const std::string day = d.substr(slash + 1, second - slash - 1);
-                const std::string year = d.substr(second + 1, end == std::string::npos ? std::string::npos : end - second - 1);
+                const std::string year = d.substr(
+                    second + 1, end == std::string::npos ? std::string::npos : end - second - 1);
                 d = year + "-" + month + "-" + day +
                     (end == std::string::npos ? "" : d.substr(end));
             }
@@ -309,7 +320,8 @@ void TParser::TableConstraint(TMdbNewTable& table, std::string name) {
     }
     index.Columns = NameList();
     if (index.Name.empty())
-        index.Name = index.Primary ? "PrimaryKey" : "Unique" + std::to_string(table.Indexes.size() + 1);
+        index.Name =
+            index.Primary ? "PrimaryKey" : "Unique" + std::to_string(table.Indexes.size() + 1);
     table.Indexes.push_back(std::move(index));
 }
 
@@ -360,8 +372,7 @@ void TParser::CreateTable(TAccessWriteStatement& s) {
                 ExpectWord("KEY");
                 s.NewTable.Indexes.push_back({"PrimaryKey", {column.Name}, true, true});
             } else if (AcceptWord("UNIQUE")) {
-                s.NewTable.Indexes.push_back(
-                    {column.Name + "_Unique", {column.Name}, false, true});
+                s.NewTable.Indexes.push_back({column.Name + "_Unique", {column.Name}, false, true});
             } else if (AcceptWord("IDENTITY") || AcceptWord("WITH")) {
                 AcceptWord("COMPRESSION") || AcceptWord("COMP");
             } else if (IsWord("REFERENCES")) {
@@ -452,6 +463,8 @@ bool IsAccessWriteStatement(std::string_view sql) {
     return upper.find("VALUES") != std::string::npos;
 }
 
-TAccessWriteStatement ParseAccessWrite(std::string_view sql) { return TParser(sql).Parse(); }
+TAccessWriteStatement ParseAccessWrite(std::string_view sql) {
+    return TParser(sql).Parse();
+}
 
 } // namespace tabulex

@@ -13,9 +13,9 @@ struct TAccessWriteStatement {
     enum class TKind { CreateTable, CreateIndex, Insert, DropTable };
     TKind Kind = TKind::CreateTable;
     std::string Table;
-    TMdbNewTable NewTable;                //!< CreateTable
-    TMdbNewIndex Index;                   //!< CreateIndex
-    std::vector<std::string> Columns;     //!< Insert: the named columns, empty for all
+    TMdbNewTable NewTable;                    //!< CreateTable
+    TMdbNewIndex Index;                       //!< CreateIndex
+    std::vector<std::string> Columns;         //!< Insert: the named columns, empty for all
     std::vector<std::vector<TMdbInput>> Rows; //!< Insert: one or more VALUES lists
 };
 

@@ -1,7 +1,6 @@
 #include "db/DbConnection.h"
 
 #include "db/AccessFileWriter.h"
-
 #include "db/DbError.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"

@@ -25,10 +25,9 @@ void TDbScript::Execute() {
         try {
             action();
         } catch (const EDbError& error) {
-            const std::string failed =
-                dynamic_cast<const EDbSqlError*>(&error)
-                    ? static_cast<const EDbSqlError&>(error).Statement()
-                    : shown;
+            const std::string failed = dynamic_cast<const EDbSqlError*>(&error)
+                                           ? static_cast<const EDbSqlError&>(error).Statement()
+                                           : shown;
             const TDbScriptErrorAction choice =
                 FOnError ? FOnError(failed, error) : TDbScriptErrorAction::Fail;
             if (choice == TDbScriptErrorAction::Fail)

@@ -182,11 +182,20 @@ void TMdbDatabaseWriter::WriteCatalog() {
     TMdbTableWriter& catalog = *FSystemTables.front();
     const std::string created = SerialText(FCreated);
     auto add = [&](std::uint32_t id, std::uint32_t parent, const std::string& name, int type,
-                   std::uint32_t flags) {
-        catalog.Insert({std::to_string(static_cast<std::int32_t>(id)),
-                        std::to_string(static_cast<std::int32_t>(parent)), name,
-                        std::to_string(type), created, created, std::nullopt,
-                        std::to_string(static_cast<std::int32_t>(flags))});
+                   std::uint32_t flags, const std::string& properties = {}) {
+        std::vector<TMdbInput> row = {std::to_string(static_cast<std::int32_t>(id)),
+                                      std::to_string(static_cast<std::int32_t>(parent)),
+                                      name,
+                                      std::to_string(type),
+                                      created,
+                                      created,
+                                      std::nullopt,
+                                      std::to_string(static_cast<std::int32_t>(flags))};
+        if (!properties.empty()) {
+            row.resize(15);
+            row[14] = properties; // LvProp
+        }
+        catalog.Insert(row);
     };
     add(kTablesId, kRootId, "Tables", kContainerType, kSystemFlag);
     add(kDatabasesId, kRootId, "Databases", kContainerType, kSystemFlag);
@@ -200,7 +209,8 @@ void TMdbDatabaseWriter::WriteCatalog() {
     for (const char* name : containers)
         add(id++, kRootId, name, kContainerType, 0);
     for (const auto& table : FTables)
-        add(table->DefinitionPage(), kTablesId, table->Definition().Name, kTableType, 0);
+        add(table->DefinitionPage(), kTablesId, table->Definition().Name, kTableType, 0,
+            table->PropertiesBlob());
 }
 
 std::uint32_t TMdbDatabaseWriter::PutMapRow(const std::string& row) {

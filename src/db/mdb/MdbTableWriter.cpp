@@ -56,8 +56,10 @@ void TMdbTableWriter::Insert(const std::vector<TMdbInput>& values) {
 
 void TMdbTableWriter::AddIndex(const TMdbNewIndex& index) {
     if (FRowCount > 0)
-        throw EDbError("The index \"" + index.Name + "\" must be created before rows are added "
-                       "to the table \"" + FTable.Name + "\".");
+        throw EDbError("The index \"" + index.Name +
+                       "\" must be created before rows are added "
+                       "to the table \"" +
+                       FTable.Name + "\".");
     for (const auto& known : FTable.Indexes)
         if (SameText(known.Name, index.Name) || (known.Primary && index.Primary))
             throw EDbError("The table \"" + FTable.Name + "\" already has the index \"" +
@@ -301,6 +303,75 @@ std::string TMdbTableWriter::DefinitionBytes(std::uint32_t ownedMap, std::uint32
     AppendU16(d, 0xFFFF);
     PutU32(reinterpret_cast<std::uint8_t*>(d.data()) + 8, static_cast<std::uint32_t>(d.size()));
     return d;
+}
+
+namespace {
+
+std::string Utf16(const std::string& text) {
+    TMdbNewColumn memo;
+    memo.Type = TMdbColumnType::Memo;
+    return MdbEncodeVariable(memo, text);
+}
+
+// One chunk of an MR2 blob: its length (header included), its type, its body.
+std::string PropertyChunk(std::uint32_t type, const std::string& body) {
+    std::string chunk;
+    AppendU32(chunk, static_cast<std::uint32_t>(body.size() + 6));
+    AppendU16(chunk, type);
+    return chunk + body;
+}
+
+} // namespace
+
+std::string TMdbTableWriter::PropertiesBlob() const {
+    const std::vector<std::string> names = {"Required", "DefaultValue"};
+    std::string blocks;
+    for (const auto& column : FTable.Columns) {
+        std::string records;
+        auto record = [&](std::uint32_t type, std::uint32_t name, const std::string& value) {
+            AppendU16(records, static_cast<std::uint32_t>(8 + value.size()));
+            AppendU8(records, 0);
+            AppendU8(records, type);
+            AppendU16(records, name);
+            AppendU16(records, static_cast<std::uint32_t>(value.size()));
+            records += value;
+        };
+        if (column.Required)
+            record(0x01, 0, std::string(1, '\1'));
+        if (!column.DefaultValue.empty()) {
+            // Access keeps the default as an expression: text values in double quotes.
+            const bool text =
+                column.Type == TMdbColumnType::Text || column.Type == TMdbColumnType::Memo;
+            std::string expression = column.DefaultValue;
+            if (text) {
+                std::string quoted = "\"";
+                for (const char c : expression)
+                    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+                expression = quoted + "\"";
+            }
+            record(0x0A, 1, Utf16(expression));
+        }
+        if (records.empty())
+            continue;
+        const std::string name = Utf16(column.Name);
+        std::string body;
+        AppendU32(body, static_cast<std::uint32_t>(6 + name.size()));
+        AppendU16(body, static_cast<std::uint32_t>(name.size()));
+        body += name + records;
+        blocks += PropertyChunk(0x01, body);
+    }
+    if (blocks.empty())
+        return {};
+    std::string list;
+    for (const auto& name : names) {
+        const std::string utf16 = Utf16(name);
+        AppendU16(list, static_cast<std::uint32_t>(utf16.size()));
+        list += utf16;
+    }
+    std::string own;
+    AppendU32(own, 6);
+    AppendU16(own, 0);
+    return std::string("MR2\0", 4) + PropertyChunk(0x80, list) + PropertyChunk(0x00, own) + blocks;
 }
 
 void TMdbTableWriter::WriteDefinition(std::uint32_t ownedMap, std::uint32_t freeMap) {

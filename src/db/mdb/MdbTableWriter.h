@@ -37,6 +37,9 @@ public:
     void Flush();
     //! The data pages of the table, in page order.
     const std::vector<std::uint32_t>& DataPages() const { return FDataPages; }
+    //! The table's LvProp blob for the catalog (MR2: Required and DefaultValue of the
+    //! columns that have them); empty when no column has one.
+    std::string PropertiesBlob() const;
     //! The table definition page(s), given the usage-map rows of owned and free pages.
     void WriteDefinition(std::uint32_t ownedMap, std::uint32_t freeMap);
 

@@ -8,10 +8,9 @@
 #include "db/DbTestUtil.h"
 #include "db/mdb/MdbDatabaseWriter.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace tabulex {
 namespace {
@@ -27,7 +26,8 @@ const char* const kAccessCheck = "/work/shared/tools/access-check/access-check";
 std::string AccessCheck() {
     const char* configured = std::getenv("TABULEX_ACCESS_CHECK");
     const std::string tool = configured ? configured : kAccessCheck;
-    if (!std::filesystem::exists(tool) || RunCommand("java -version 2>/dev/null; echo").Output.empty())
+    if (!std::filesystem::exists(tool) ||
+        RunCommand("java -version 2>/dev/null; echo").Output.empty())
         return {};
     return tool;
 }
@@ -116,8 +116,8 @@ TEST_P(AccessWriterFormats, EveryColumnTypeReadsBackEqualInFourReaders) {
     TDbScript run(script);
     std::string text = kEveryTypeScript;
     // Access's & would join texts; the script keeps the literal simple instead.
-    text.replace(text.find("'line 1' & 'x'"), 14, "'line 1\r\nline \"2\" ''quoted''" +
-                                                      std::string(5000, 'm') + " end'");
+    text.replace(text.find("'line 1' & 'x'"), 14,
+                 "'line 1\r\nline \"2\" ''quoted''" + std::string(5000, 'm') + " end'");
     run.SetSql(text);
     run.Execute();
     script.Close();
@@ -134,8 +134,8 @@ TEST_P(AccessWriterFormats, EveryColumnTypeReadsBackEqualInFourReaders) {
     EXPECT_EQ(rows[2], "3||False|NULL|NULL|NULL|NULL|NULL|NULL|NULL|1753-01-01 00:00:00|NULL||"
                        "NULL|NULL|Österreich");
 
-    const auto exported = RunCommand("mdb-export -D '%Y-%m-%d %H:%M:%S' " + ShellQuote(path) +
-                                     " 'Every Type'");
+    const auto exported =
+        RunCommand("mdb-export -D '%Y-%m-%d %H:%M:%S' " + ShellQuote(path) + " 'Every Type'");
     ASSERT_EQ(exported.Status, 0);
     const auto csv = ParseCsv(exported.Output);
     ASSERT_EQ(csv.size(), 4u);
@@ -154,23 +154,24 @@ TEST_P(AccessWriterFormats, EveryColumnTypeReadsBackEqualInFourReaders) {
         EXPECT_EQ(check.Status, 0) << check.Output;
         EXPECT_NE(check.Output.find("table\tEvery Type\t3"), std::string::npos) << check.Output;
         const auto values = RunCommand(
-            "python3 -c \"import json,sys\nfor l in open(sys.argv[1]):\n r=json.loads(l, parse_float=str)\n "
+            "python3 -c \"import json,sys\nfor l in open(sys.argv[1]):\n r=json.loads(l, "
+            "parse_float=str)\n "
             "print(r['Name'], len(r['Notes'] or ''), r['Amount'], r['Key'], r['Price'])\" " +
             ShellQuote((dump / "Every Type.jsonl").string()));
-        EXPECT_EQ(values.Output,
-                  "Ärger «quoted» \"x\" 5034 -12345678901234.5678 "
-                  "{12345678-9ABC-DEF0-1234-56789ABCDEF0} 922337203685477.5807\n"
-                  "Кириллица 中文 😀 0 0.0001 None -0.0001\n"
-                  " 0 None None None\n");
+        EXPECT_EQ(values.Output, "Ärger «quoted» \"x\" 5034 -12345678901234.5678 "
+                                 "{12345678-9ABC-DEF0-1234-56789ABCDEF0} 922337203685477.5807\n"
+                                 "Кириллица 中文 😀 0 0.0001 None -0.0001\n"
+                                 " 0 None None None\n");
     }
     if (const auto reader = MdbReaderDir(); !reader.empty()) {
-        const auto values = RunCommand(
-            "cd " + ShellQuote(reader) + " && node --input-type=module -e \"import R from "
-            "'mdb-reader'; import {readFileSync} from 'fs'; const t = new "
-            "R(readFileSync(process.argv[1])).getTable('Every Type'); for (const r of "
-            "t.getData()) console.log([r.Name, (r.Notes||'').length, r.Amount, r.Price, "
-            "r.Small].join('|'))\" " +
-            ShellQuote(path));
+        const auto values =
+            RunCommand("cd " + ShellQuote(reader) +
+                       " && node --input-type=module -e \"import R from "
+                       "'mdb-reader'; import {readFileSync} from 'fs'; const t = new "
+                       "R(readFileSync(process.argv[1])).getTable('Every Type'); for (const r of "
+                       "t.getData()) console.log([r.Name, (r.Notes||'').length, r.Amount, r.Price, "
+                       "r.Small].join('|'))\" " +
+                       ShellQuote(path));
         EXPECT_EQ(values.Output, "Ärger «quoted» \"x\"|5034|-12345678901234.5678|"
                                  "922337203685477.5807|255\n"
                                  "Кириллица 中文 😀|0|0.0001|-0.0001|0\n"
@@ -246,17 +247,18 @@ TEST(AccessWriter, AFailingChangeLeavesTheFileAsItWasAndNoTemporaryFile) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"keep.mdb"});
-    EXPECT_EQ(OurRows(path, "select Code, N from T"),
-              (std::vector<std::string>{"abc|1", "Äbc|2"}));
+    EXPECT_EQ(OurRows(path, "select Code, N from T"), (std::vector<std::string>{"abc|1", "Äbc|2"}));
 }
 
 TEST(AccessWriter, ChangesKeepEarlierTablesAndRows) {
     TTempDir dir;
     const std::string path = (dir.Path() / "grow.accdb").string();
-    TAccessFileWriter::Apply(path, "", {"create table A (Id counter, T text)",
-                                        "insert into A (T) values ('one'), ('two')"});
-    TAccessFileWriter::Apply(path, "", {"create table B (X double)", "insert into A (T) values ('three')",
-                                        "insert into B values (1.5)"});
+    TAccessFileWriter::Apply(
+        path, "",
+        {"create table A (Id counter, T text)", "insert into A (T) values ('one'), ('two')"});
+    TAccessFileWriter::Apply(path, "",
+                             {"create table B (X double)", "insert into A (T) values ('three')",
+                              "insert into B values (1.5)"});
     EXPECT_EQ(OurRows(path, "select Id, T from A"),
               (std::vector<std::string>{"1|one", "2|two", "3|three"}));
     EXPECT_EQ(OurRows(path, "select X from B"), std::vector<std::string>{"1.5"});
