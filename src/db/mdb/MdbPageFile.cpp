@@ -9,7 +9,14 @@
 namespace tabulex {
 
 TMdbPageFile::TMdbPageFile(const std::filesystem::path& target) {
-    const auto& temp = FOutput.OpenForPath(target);
+    std::filesystem::path temp;
+    try {
+        temp = FOutput.OpenForPath(target);
+    } catch (const EDbError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw EDbError(error.what());
+    }
     FFd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
     if (FFd < 0)
         throw EDbError("Can not write the Access file \"" + target.string() +
@@ -43,7 +50,11 @@ void TMdbPageFile::Commit() {
                        "\": " + std::strerror(errno) + ".");
     }
     FFd = -1;
-    FOutput.Commit(false);
+    try {
+        FOutput.Commit();
+    } catch (const std::exception& error) {
+        throw EDbError(error.what());
+    }
 }
 
 void TMdbDataPage::Reset(std::uint32_t owner) {

@@ -32,11 +32,13 @@ std::string AccessCheck() {
     return tool;
 }
 
-// mdb-reader (npm) lives outside the project: TABULEX_MDB_READER names a folder holding
-// node_modules/mdb-reader.
+// mdb-reader (npm) lives outside the sources: TABULEX_MDB_READER names a folder holding
+// node_modules/mdb-reader, else scripts/setup-mdb-reader.sh's tests/.mdb-reader.
 std::string MdbReaderDir() {
-    const char* dir = std::getenv("TABULEX_MDB_READER");
-    if (!dir || !std::filesystem::exists(std::filesystem::path(dir) / "node_modules/mdb-reader"))
+    const char* configured = std::getenv("TABULEX_MDB_READER");
+    const std::string dir =
+        configured ? configured : std::string(TABULEX_SOURCE_DIR) + "/tests/.mdb-reader";
+    if (!std::filesystem::exists(std::filesystem::path(dir) / "node_modules/mdb-reader"))
         return {};
     return dir;
 }
