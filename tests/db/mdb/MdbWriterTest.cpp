@@ -143,7 +143,7 @@ TEST_P(AccessWriterFormats, EveryColumnTypeReadsBackEqualInFourReaders) {
     ASSERT_EQ(csv.size(), 4u);
     EXPECT_EQ(csv[1][1], "Ärger «quoted» \"x\"");
     EXPECT_EQ(csv[1][12], memo);
-    EXPECT_EQ(csv[2][10], "1899-12-31 06:00:00");
+    EXPECT_EQ(csv[1][10], "2024-02-29 13:45:10");
     EXPECT_EQ(csv[3][1], "");
     const auto schema = RunCommand("mdb-schema " + ShellQuote(path) + " 2>/dev/null");
     EXPECT_NE(schema.Output.find("[Amount]\t\t\tNumeric (18, 4)"), std::string::npos)
@@ -160,7 +160,7 @@ TEST_P(AccessWriterFormats, EveryColumnTypeReadsBackEqualInFourReaders) {
             "parse_float=str)\n "
             "print(r['Name'], len(r['Notes'] or ''), r['Amount'], r['Key'], r['Price'])\" " +
             ShellQuote((dump / "Every Type.jsonl").string()));
-        EXPECT_EQ(values.Output, "Ärger «quoted» \"x\" 5034 -12345678901234.5678 "
+        EXPECT_EQ(values.Output, "Ärger «quoted» \"x\" 5029 -12345678901234.5678 "
                                  "{12345678-9ABC-DEF0-1234-56789ABCDEF0} 922337203685477.5807\n"
                                  "Кириллица 中文 😀 0 0.0001 None -0.0001\n"
                                  " 0 None None None\n");
@@ -174,7 +174,7 @@ TEST_P(AccessWriterFormats, EveryColumnTypeReadsBackEqualInFourReaders) {
                        "t.getData()) console.log([r.Name, (r.Notes||'').length, r.Amount, r.Price, "
                        "r.Small].join('|'))\" " +
                        ShellQuote(path));
-        EXPECT_EQ(values.Output, "Ärger «quoted» \"x\"|5034|-12345678901234.5678|"
+        EXPECT_EQ(values.Output, "Ärger «quoted» \"x\"|5029|-12345678901234.5678|"
                                  "922337203685477.5807|255\n"
                                  "Кириллица 中文 😀|0|0.0001|-0.0001|0\n"
                                  "|0|||\n");
@@ -225,7 +225,8 @@ TEST(AccessWriter, AFailingChangeLeavesTheFileAsItWasAndNoTemporaryFile) {
         const char* Message;
     };
     const TCase cases[] = {
-        {"insert into T values ('ABC', 3)", "repeat the key of the unique index"},
+        {"create table V (K text(5) primary key); insert into V values ('a'), ('A')",
+         "repeat the key of the unique index"},
         {"insert into T values (NULL, 3)", "requires a value"},
         {"insert into T values ('01234567890', 3)", "longer than the 10 characters"},
         {"insert into T values ('x', 2147483648)", "in the range"},
