@@ -136,14 +136,13 @@ TEST_P(AccessWriterFormats, EveryColumnTypeReadsBackEqualInFourReaders) {
     EXPECT_EQ(rows[2], "3||False|NULL|NULL|NULL|NULL|NULL|NULL|NULL|1753-01-01 00:00:00|NULL||"
                        "NULL|NULL|Österreich");
 
-    const auto exported =
-        RunCommand("mdb-export -D '%Y-%m-%d %H:%M:%S' " + ShellQuote(path) + " 'Every Type'");
+    const auto exported = RunCommand("mdb-export " + ShellQuote(path) + " 'Every Type'");
     ASSERT_EQ(exported.Status, 0);
     const auto csv = ParseCsv(exported.Output);
     ASSERT_EQ(csv.size(), 4u);
     EXPECT_EQ(csv[1][1], "Ärger «quoted» \"x\"");
     EXPECT_EQ(csv[1][12], memo);
-    EXPECT_EQ(csv[1][10], "2024-02-29 13:45:10");
+    EXPECT_EQ(csv[1][10], "02/29/24 13:45:10"); // mdb-export's own date form
     EXPECT_EQ(csv[3][1], "");
     const auto schema = RunCommand("mdb-schema " + ShellQuote(path) + " 2>/dev/null");
     EXPECT_NE(schema.Output.find("[Amount]\t\t\tNumeric (18, 4)"), std::string::npos)
