@@ -1,5 +1,6 @@
 #include "db/DbConnection.h"
 
+#include "db/AccessFileWriter.h"
 #include "db/DbError.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
@@ -353,6 +354,20 @@ TSqliteStatementPtr TDbConnection::PrepareNativeStatement(const std::string& sql
         return nullptr;
     }
     return result;
+}
+
+void TDbConnection::ApplyChanges(const std::vector<std::string>& statements) {
+    CheckConnected();
+    if (FDatabase.empty())
+        throw EDbReadOnly("The Access database is held in memory and cannot be changed.");
+    Close();
+    try {
+        TAccessFileWriter::Apply(FDatabase, FPassword, statements);
+    } catch (...) {
+        Open();
+        throw;
+    }
+    Open();
 }
 
 void TDbConnection::Close() {

@@ -113,6 +113,11 @@ public:
     //! Prepares a statement already in SQLite's dialect (count queries and the like).
     TSqliteStatementPtr PrepareNative(const std::string& sqliteSql, std::string_view shownAs);
 
+    //! Runs statements that change the file (CREATE TABLE, CREATE INDEX, INSERT ... VALUES,
+    //! DROP TABLE) as one change: the file is written anew and opened again; on failure it
+    //! stays as it was and is opened again as it was. Queries open on it are closed.
+    void ApplyChanges(const std::vector<std::string>& statements);
+
     // For the classes built on the connection.
     sqlite3* Sqlite() const { return FSqlite; }
     TMdbFile& File() const;

@@ -1,5 +1,6 @@
 #include "db/DbScript.h"
 
+#include "db/AccessWriteSql.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/DbQuery.h"
@@ -17,20 +18,44 @@ std::vector<std::string> TDbScript::Statements() const {
 
 void TDbScript::Execute() {
     FBreak = false;
+    // Statements that change the file run together: the file is rewritten once for a run of
+    // them, and either all of them take effect or none.
+    std::vector<std::string> changes;
+    auto guarded = [&](const std::string& shown, const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const EDbError& error) {
+            const std::string failed = dynamic_cast<const EDbSqlError*>(&error)
+                                           ? static_cast<const EDbSqlError&>(error).Statement()
+                                           : shown;
+            const TDbScriptErrorAction choice =
+                FOnError ? FOnError(failed, error) : TDbScriptErrorAction::Fail;
+            if (choice == TDbScriptErrorAction::Fail)
+                throw;
+            if (choice == TDbScriptErrorAction::Abort)
+                FBreak = true;
+        }
+    };
+    auto applyChanges = [&] {
+        if (changes.empty())
+            return;
+        std::vector<std::string> batch;
+        batch.swap(changes);
+        guarded(batch.front(), [&] { FConnection.ApplyChanges(batch); });
+    };
     for (const std::string& statement : Statements()) {
         if (FBreak)
             break;
-        try {
-            Run(statement);
-        } catch (const EDbError& error) {
-            const TDbScriptErrorAction action =
-                FOnError ? FOnError(statement, error) : TDbScriptErrorAction::Fail;
-            if (action == TDbScriptErrorAction::Fail)
-                throw;
-            if (action == TDbScriptErrorAction::Abort)
-                FBreak = true;
+        if (IsAccessWriteStatement(statement)) {
+            changes.push_back(statement);
+            continue;
         }
+        applyChanges();
+        if (!FBreak)
+            guarded(statement, [&] { Run(statement); });
     }
+    if (!FBreak)
+        applyChanges();
 }
 
 void TDbScript::Run(const std::string& statement) {

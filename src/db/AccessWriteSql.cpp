@@ -1,0 +1,470 @@
+#include "db/AccessWriteSql.h"
+
+#include "db/DbError.h"
+#include "db/DbSqlText.h"
+#include "platform/Strings.h"
+
+#include <cctype>
+#include <map>
+
+namespace tabulex {
+
+namespace {
+
+struct TToken {
+    enum class TType { Word, Name, String, Number, Date, Hex, Symbol, End };
+    TType Type = TType::End;
+    std::string Text;
+};
+
+class TParser {
+public:
+    explicit TParser(std::string_view sql) : FSql(sql) { Tokenize(); }
+
+    TAccessWriteStatement Parse();
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        const TToken& t = FTokens[FPos];
+        const std::string near = t.Type == TToken::TType::End ? "the end" : "\"" + t.Text + "\"";
+        throw EDbSqlError("Syntax error in the statement: " + what + " expected at " + near +
+                              " (statement: " + std::string(FSql) + ")",
+                          std::string(FSql));
+    }
+    void Tokenize();
+    const TToken& Peek() const { return FTokens[FPos]; }
+    bool IsWord(const char* word) const {
+        return Peek().Type == TToken::TType::Word && SameText(Peek().Text, word);
+    }
+    bool AcceptWord(const char* word) {
+        if (!IsWord(word))
+            return false;
+        ++FPos;
+        return true;
+    }
+    void ExpectWord(const char* word) {
+        if (!AcceptWord(word))
+            Fail(word);
+    }
+    bool AcceptSymbol(char c) {
+        if (Peek().Type == TToken::TType::Symbol && Peek().Text[0] == c) {
+            ++FPos;
+            return true;
+        }
+        return false;
+    }
+    void ExpectSymbol(char c) {
+        if (!AcceptSymbol(c))
+            Fail(std::string("\"") + c + "\"");
+    }
+    std::string Name();
+    std::vector<std::string> NameList();
+    int Integer();
+    void ColumnType(TMdbNewColumn& column);
+    TMdbInput Literal();
+    void CreateTable(TAccessWriteStatement& s);
+    void CreateIndex(TAccessWriteStatement& s, bool unique);
+    void Insert(TAccessWriteStatement& s);
+    void TableConstraint(TMdbNewTable& table, std::string name);
+
+    std::string_view FSql;
+    std::vector<TToken> FTokens;
+    std::size_t FPos = 0;
+};
+
+void TParser::Tokenize() {
+    const std::string_view s = FSql;
+    std::size_t i = 0;
+    auto quoted = [&](char close, std::size_t& at) {
+        std::string text;
+        ++at;
+        while (at < s.size()) {
+            if (s[at] == close) {
+                if (close != ']' && at + 1 < s.size() && s[at + 1] == close) {
+                    text.push_back(close);
+                    at += 2;
+                    continue;
+                }
+                ++at;
+                return text;
+            }
+            text.push_back(s[at++]);
+        }
+        throw EDbSqlError("Unclosed " + std::string(1, close) +
+                              " in the statement: " + std::string(FSql),
+                          std::string(FSql));
+    };
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (std::isspace(c)) {
+            ++i;
+        } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+            while (i < s.size() && s[i] != '\n')
+                ++i;
+        } else if (c == '[' || c == '`') {
+            FTokens.push_back({TToken::TType::Name, quoted(c == '[' ? ']' : '`', i)});
+        } else if (c == '\'' || c == '"') {
+            FTokens.push_back({TToken::TType::String, quoted(static_cast<char>(c), i)});
+        } else if (c == '#') {
+            FTokens.push_back({TToken::TType::Date, quoted('#', i)});
+        } else if (c == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+            std::size_t j = i + 2;
+            while (j < s.size() && std::isxdigit(static_cast<unsigned char>(s[j])))
+                ++j;
+            FTokens.push_back({TToken::TType::Hex, std::string(s.substr(i + 2, j - i - 2))});
+            i = j;
+        } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() &&
+                                       std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+            std::size_t j = i;
+            while (j < s.size() &&
+                   (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.' || s[j] == 'e' ||
+                    s[j] == 'E' ||
+                    ((s[j] == '-' || s[j] == '+') && (s[j - 1] == 'e' || s[j - 1] == 'E'))))
+                ++j;
+            FTokens.push_back({TToken::TType::Number, std::string(s.substr(i, j - i))});
+            i = j;
+        } else if (std::isalpha(c) || c == '_' || c >= 0x80) {
+            std::size_t j = i;
+            while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_' ||
+                                    static_cast<unsigned char>(s[j]) >= 0x80))
+                ++j;
+            FTokens.push_back({TToken::TType::Word, std::string(s.substr(i, j - i))});
+            i = j;
+        } else {
+            FTokens.push_back({TToken::TType::Symbol, std::string(1, static_cast<char>(c))});
+            ++i;
+        }
+    }
+    FTokens.push_back({});
+}
+
+std::string TParser::Name() {
+    const TToken& t = Peek();
+    if (t.Type != TToken::TType::Word && t.Type != TToken::TType::Name &&
+        t.Type != TToken::TType::String)
+        Fail("a name");
+    ++FPos;
+    return t.Text;
+}
+
+std::vector<std::string> TParser::NameList() {
+    std::vector<std::string> names;
+    ExpectSymbol('(');
+    do {
+        names.push_back(Name());
+        AcceptWord("ASC");
+        if (AcceptWord("DESC"))
+            Fail("an ascending column (descending index columns are not written)");
+    } while (AcceptSymbol(','));
+    ExpectSymbol(')');
+    return names;
+}
+
+int TParser::Integer() {
+    if (Peek().Type != TToken::TType::Number)
+        Fail("a number");
+    return std::stoi(FTokens[FPos++].Text);
+}
+
+void TParser::ColumnType(TMdbNewColumn& column) {
+    using T = TMdbColumnType;
+    static const std::map<std::string, T> kTypes = {
+        {"TEXT", T::Text},          {"VARCHAR", T::Text},
+        {"CHAR", T::Text},          {"CHARACTER", T::Text},
+        {"STRING", T::Text},        {"NVARCHAR", T::Text},
+        {"NCHAR", T::Text},         {"ALPHANUMERIC", T::Text},
+        {"MEMO", T::Memo},          {"LONGTEXT", T::Memo},
+        {"LONGCHAR", T::Memo},      {"NOTE", T::Memo},
+        {"NTEXT", T::Memo},         {"HYPERLINK", T::Memo},
+        {"BYTE", T::Byte},          {"TINYINT", T::Byte},
+        {"INTEGER1", T::Byte},      {"SHORT", T::Int},
+        {"SMALLINT", T::Int},       {"INTEGER2", T::Int},
+        {"LONG", T::Long},          {"INT", T::Long},
+        {"INTEGER", T::Long},       {"INTEGER4", T::Long},
+        {"COUNTER", T::Long},       {"AUTOINCREMENT", T::Long},
+        {"AUTONUMBER", T::Long},    {"SINGLE", T::Float},
+        {"REAL", T::Float},         {"FLOAT4", T::Float},
+        {"IEEESINGLE", T::Float},   {"DOUBLE", T::Double},
+        {"FLOAT", T::Double},       {"FLOAT8", T::Double},
+        {"IEEEDOUBLE", T::Double},  {"NUMBER", T::Double},
+        {"CURRENCY", T::Money},     {"MONEY", T::Money},
+        {"DECIMAL", T::Numeric},    {"NUMERIC", T::Numeric},
+        {"DEC", T::Numeric},        {"DATETIME", T::DateTime},
+        {"DATE", T::DateTime},      {"TIME", T::DateTime},
+        {"TIMESTAMP", T::DateTime}, {"YESNO", T::Bool},
+        {"BIT", T::Bool},           {"LOGICAL", T::Bool},
+        {"LOGICAL1", T::Bool},      {"BOOLEAN", T::Bool},
+        {"GUID", T::Guid},          {"UNIQUEIDENTIFIER", T::Guid},
+        {"OLEOBJECT", T::Ole},      {"LONGBINARY", T::Ole},
+        {"GENERAL", T::Ole},        {"IMAGE", T::Ole},
+        {"BINARY", T::Binary},      {"VARBINARY", T::Binary},
+    };
+    if (Peek().Type != TToken::TType::Word)
+        Fail("a data type");
+    std::string word = UpperCase(FTokens[FPos].Text);
+    // "OLE Object" and "Yes/No" as the table dialog shows them.
+    if (word == "OLE" && FTokens[FPos + 1].Type == TToken::TType::Word &&
+        SameText(FTokens[FPos + 1].Text, "Object")) {
+        ++FPos;
+        word = "OLEOBJECT";
+    }
+    const auto found = kTypes.find(word);
+    if (found == kTypes.end())
+        Fail("an Access data type");
+    ++FPos;
+    column.Type = found->second;
+    column.AutoNumber = word == "COUNTER" || word == "AUTOINCREMENT" || word == "AUTONUMBER";
+    const bool text = column.Type == T::Text;
+    if (column.Type == T::Binary)
+        column.Characters = 255;
+    if (AcceptSymbol('(')) {
+        const int first = Integer();
+        int second = -1;
+        if (AcceptSymbol(','))
+            second = Integer();
+        ExpectSymbol(')');
+        if (text || column.Type == T::Binary) {
+            if (first < 1 || first > 255)
+                Fail("a length from 1 to 255");
+            column.Characters = static_cast<std::uint16_t>(first);
+        } else if (column.Type == T::Numeric) {
+            if (first < 1 || first > 28 || second > first)
+                Fail("a precision from 1 to 28 and a scale not above it");
+            column.Precision = static_cast<std::uint8_t>(first);
+            column.Scale = static_cast<std::uint8_t>(second < 0 ? 0 : second);
+        }
+    } else if (column.Type == T::Numeric) {
+        column.Precision = 18;
+        column.Scale = 0;
+    }
+}
+
+TMdbInput TParser::Literal() {
+    bool negative = false;
+    if (AcceptSymbol('-'))
+        negative = true;
+    else
+        AcceptSymbol('+');
+    const TToken t = Peek();
+    ++FPos;
+    switch (t.Type) {
+    case TToken::TType::Number:
+        return (negative ? "-" : "") + t.Text;
+    case TToken::TType::String:
+        if (!negative)
+            return t.Text;
+        break;
+    case TToken::TType::Date: {
+        // #m/d/yyyy [time]# as Access reads it, or #yyyy-mm-dd [time]#.
+        std::string d(Trim(t.Text));
+        const auto slash = d.find('/');
+        if (slash != std::string::npos && slash < 3) {
+            const auto second = d.find('/', slash + 1);
+            const auto end = d.find(' ', second);
+            if (second != std::string::npos) {
+                const std::string month = d.substr(0, slash);
+                const std::string day = d.substr(slash + 1, second - slash - 1);
+                const std::string year = d.substr(
+                    second + 1, end == std::string::npos ? std::string::npos : end - second - 1);
+                d = year + "-" + month + "-" + day +
+                    (end == std::string::npos ? "" : d.substr(end));
+            }
+        }
+        return d;
+    }
+    case TToken::TType::Hex: {
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < t.Text.size(); i += 2)
+            bytes.push_back(static_cast<char>(std::stoi(t.Text.substr(i, 2), nullptr, 16)));
+        return bytes;
+    }
+    case TToken::TType::Word:
+        if (SameText(t.Text, "NULL") && !negative)
+            return std::nullopt;
+        if (SameText(t.Text, "TRUE") || SameText(t.Text, "YES") || SameText(t.Text, "ON"))
+            return std::string(negative ? "False" : "True");
+        if (SameText(t.Text, "FALSE") || SameText(t.Text, "NO") || SameText(t.Text, "OFF"))
+            return std::string("False");
+        break;
+    case TToken::TType::Symbol:
+        if (t.Text == "{") {
+            std::string guid = "{";
+            while (Peek().Type != TToken::TType::End && !AcceptSymbol('}')) {
+                if (IsWord("guid")) {
+                    ++FPos;
+                    continue;
+                }
+                guid += FTokens[FPos++].Text;
+            }
+            return guid + "}";
+        }
+        break;
+    default:
+        break;
+    }
+    --FPos;
+    Fail("a value");
+}
+
+void TParser::TableConstraint(TMdbNewTable& table, std::string name) {
+    TMdbNewIndex index;
+    index.Name = std::move(name);
+    if (AcceptWord("PRIMARY")) {
+        ExpectWord("KEY");
+        index.Primary = true;
+        index.Unique = true;
+    } else if (AcceptWord("UNIQUE")) {
+        index.Unique = true;
+    } else {
+        Fail("PRIMARY KEY or UNIQUE (foreign keys are not written)");
+    }
+    index.Columns = NameList();
+    if (index.Name.empty())
+        index.Name =
+            index.Primary ? "PrimaryKey" : "Unique" + std::to_string(table.Indexes.size() + 1);
+    table.Indexes.push_back(std::move(index));
+}
+
+void TParser::CreateTable(TAccessWriteStatement& s) {
+    s.Kind = TAccessWriteStatement::TKind::CreateTable;
+    s.Table = Name();
+    s.NewTable.Name = s.Table;
+    ExpectSymbol('(');
+    do {
+        if (IsWord("CONSTRAINT")) {
+            ++FPos;
+            TableConstraint(s.NewTable, Name());
+            continue;
+        }
+        if (IsWord("PRIMARY") || (IsWord("UNIQUE") && FTokens[FPos + 1].Text == "(")) {
+            TableConstraint(s.NewTable, {});
+            continue;
+        }
+        TMdbNewColumn column;
+        column.Name = Name();
+        ColumnType(column);
+        while (true) {
+            if (AcceptWord("NOT")) {
+                ExpectWord("NULL");
+                column.Required = true;
+            } else if (AcceptWord("NULL")) {
+                column.Required = false;
+            } else if (AcceptWord("DEFAULT")) {
+                const TMdbInput value = Literal();
+                column.DefaultValue = value ? *value : std::string();
+            } else if (AcceptWord("CONSTRAINT")) {
+                const std::string name = Name();
+                if (IsWord("PRIMARY") || IsWord("UNIQUE")) {
+                    TMdbNewIndex index;
+                    index.Name = name;
+                    index.Primary = AcceptWord("PRIMARY");
+                    if (index.Primary)
+                        ExpectWord("KEY");
+                    else
+                        ExpectWord("UNIQUE");
+                    index.Unique = true;
+                    index.Columns = {column.Name};
+                    s.NewTable.Indexes.push_back(index);
+                } else {
+                    Fail("PRIMARY KEY or UNIQUE");
+                }
+            } else if (AcceptWord("PRIMARY")) {
+                ExpectWord("KEY");
+                s.NewTable.Indexes.push_back({"PrimaryKey", {column.Name}, true, true});
+            } else if (AcceptWord("UNIQUE")) {
+                s.NewTable.Indexes.push_back({column.Name + "_Unique", {column.Name}, false, true});
+            } else if (AcceptWord("IDENTITY") || AcceptWord("WITH")) {
+                AcceptWord("COMPRESSION") || AcceptWord("COMP");
+            } else if (IsWord("REFERENCES")) {
+                Fail("a column option (foreign keys are not written)");
+            } else {
+                break;
+            }
+        }
+        s.NewTable.Columns.push_back(std::move(column));
+    } while (AcceptSymbol(','));
+    ExpectSymbol(')');
+}
+
+void TParser::CreateIndex(TAccessWriteStatement& s, bool unique) {
+    s.Kind = TAccessWriteStatement::TKind::CreateIndex;
+    s.Index.Name = Name();
+    s.Index.Unique = unique;
+    ExpectWord("ON");
+    s.Table = Name();
+    s.Index.Columns = NameList();
+    if (AcceptWord("WITH")) {
+        if (AcceptWord("PRIMARY")) {
+            s.Index.Primary = true;
+            s.Index.Unique = true;
+        } else if (!AcceptWord("DISALLOW") && !AcceptWord("IGNORE")) {
+            Fail("PRIMARY, DISALLOW NULL or IGNORE NULL");
+        } else {
+            AcceptWord("NULL");
+        }
+    }
+}
+
+void TParser::Insert(TAccessWriteStatement& s) {
+    s.Kind = TAccessWriteStatement::TKind::Insert;
+    ExpectWord("INTO");
+    s.Table = Name();
+    if (Peek().Text == "(")
+        s.Columns = NameList();
+    ExpectWord("VALUES");
+    do {
+        ExpectSymbol('(');
+        std::vector<TMdbInput> row;
+        do
+            row.push_back(Literal());
+        while (AcceptSymbol(','));
+        ExpectSymbol(')');
+        s.Rows.push_back(std::move(row));
+    } while (AcceptSymbol(','));
+}
+
+TAccessWriteStatement TParser::Parse() {
+    TAccessWriteStatement s;
+    if (AcceptWord("CREATE")) {
+        if (AcceptWord("TABLE"))
+            CreateTable(s);
+        else if (AcceptWord("UNIQUE")) {
+            ExpectWord("INDEX");
+            CreateIndex(s, true);
+        } else if (AcceptWord("INDEX"))
+            CreateIndex(s, false);
+        else
+            Fail("TABLE or INDEX");
+    } else if (AcceptWord("INSERT")) {
+        Insert(s);
+    } else if (AcceptWord("DROP")) {
+        ExpectWord("TABLE");
+        s.Kind = TAccessWriteStatement::TKind::DropTable;
+        s.Table = Name();
+    } else {
+        Fail("CREATE, INSERT or DROP");
+    }
+    AcceptSymbol(';');
+    if (Peek().Type != TToken::TType::End)
+        Fail("the end of the statement");
+    return s;
+}
+
+} // namespace
+
+bool IsAccessWriteStatement(std::string_view sql) {
+    const std::string first = FirstSqlKeyword(sql);
+    if (first == "CREATE" || first == "DROP")
+        return true;
+    if (first != "INSERT")
+        return false;
+    // INSERT ... SELECT is answered by the read-only check.
+    const std::string upper = UpperCase(sql);
+    return upper.find("VALUES") != std::string::npos;
+}
+
+TAccessWriteStatement ParseAccessWrite(std::string_view sql) {
+    return TParser(sql).Parse();
+}
+
+} // namespace tabulex

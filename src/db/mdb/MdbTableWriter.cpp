@@ -1,0 +1,411 @@
+#include "db/mdb/MdbTableWriter.h"
+
+#include "db/DbError.h"
+#include "platform/Strings.h"
+
+#include <algorithm>
+
+namespace tabulex {
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x0659;     // constant Access writes into definitions
+constexpr std::size_t kMaxRow = 4060;        // largest row Access accepts on a Jet4 page
+constexpr std::size_t kInlineLongValue = 64; // longer Memo/OLE values go to LVAL pages
+constexpr std::size_t kLongChunk = 4000;     // bytes of a long value per LVAL row
+constexpr std::uint32_t kGeneralSortOrder = 0x0409;
+
+} // namespace
+
+TMdbTableWriter::TMdbTableWriter(TMdbNewTable definition, std::uint32_t tdefPage, bool system,
+                                 TMdbPageFile& file)
+    : FTable(std::move(definition)), FTdefPage(tdefPage), FSystem(system), FFile(file),
+      FData(tdefPage), FLval(kMdbLvalTag) {
+    Layout();
+    std::vector<TMdbNewIndex> indexes;
+    indexes.swap(FTable.Indexes);
+    for (const auto& index : indexes)
+        AddIndex(index);
+}
+
+void TMdbTableWriter::Layout() {
+    std::uint16_t fixed = 0;
+    for (const auto& column : FTable.Columns) {
+        TLayout layout;
+        if (MdbIsVariable(column.Type)) {
+            layout.VarIndex = FVarCount++;
+        } else {
+            layout.FixedOffset = fixed;
+            fixed = static_cast<std::uint16_t>(fixed + MdbFixedSize(column.Type));
+        }
+        FLayout.push_back(layout);
+    }
+    FFixedSize = fixed;
+}
+
+void TMdbTableWriter::Insert(const std::vector<TMdbInput>& values) {
+    if (values.size() > FTable.Columns.size())
+        throw EDbError("The row for the table \"" + FTable.Name + "\" has " +
+                       std::to_string(values.size()) + " values but the table has " +
+                       std::to_string(FTable.Columns.size()) + " columns.");
+    std::string row = EncodeRow(values);
+    CheckUnique(values);
+    StoreRow(row);
+    ++FRowCount;
+}
+
+void TMdbTableWriter::AddIndex(const TMdbNewIndex& index) {
+    if (FRowCount > 0)
+        throw EDbError("The index \"" + index.Name +
+                       "\" must be created before rows are added "
+                       "to the table \"" +
+                       FTable.Name + "\".");
+    for (const auto& known : FTable.Indexes)
+        if (SameText(known.Name, index.Name) || (known.Primary && index.Primary))
+            throw EDbError("The table \"" + FTable.Name + "\" already has the index \"" +
+                           (index.Primary ? known.Name : index.Name) + "\".");
+    TUnique unique;
+    unique.Name = index.Name;
+    for (const auto& name : index.Columns) {
+        std::size_t i = 0;
+        while (i < FTable.Columns.size() && !SameText(FTable.Columns[i].Name, name))
+            ++i;
+        if (i == FTable.Columns.size())
+            throw EDbError("The index \"" + index.Name + "\" names the column \"" + name +
+                           "\", which the table \"" + FTable.Name + "\" does not have.");
+        if (index.Primary)
+            FTable.Columns[i].Required = true;
+        unique.Columns.push_back(i);
+    }
+    if (index.Columns.empty() || index.Columns.size() > 10)
+        throw EDbError("The index \"" + index.Name + "\" must have 1 to 10 columns.");
+    FTable.Indexes.push_back(index);
+    if (index.Unique || index.Primary)
+        FUnique.push_back(std::move(unique));
+}
+
+void TMdbTableWriter::CheckUnique(const std::vector<TMdbInput>& values) {
+    for (auto& unique : FUnique) {
+        std::string key;
+        bool null = false;
+        for (const auto i : unique.Columns) {
+            const TMdbInput value = i < values.size() ? values[i] : std::nullopt;
+            if (FTable.Columns[i].AutoNumber && !value) {
+                key += std::to_string(FAutoNumber);
+            } else if (!value) {
+                null = true;
+                break;
+            } else {
+                key += LowerCase(*value);
+            }
+            key.push_back('\0');
+        }
+        if (!null && !unique.Keys.insert(key).second)
+            throw EDbError("The row would repeat the key of the unique index \"" + unique.Name +
+                           "\" of the table \"" + FTable.Name + "\".");
+    }
+}
+
+std::string TMdbTableWriter::EncodeRow(const std::vector<TMdbInput>& values) {
+    const std::size_t count = FTable.Columns.size();
+    std::string fixed(FFixedSize, '\0');
+    std::string mask((count + 7) / 8, '\0');
+    std::vector<std::string> variable(FVarCount);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TMdbNewColumn& column = FTable.Columns[i];
+        TMdbInput value = i < values.size() ? values[i] : std::nullopt;
+        if (column.AutoNumber) {
+            if (!value) {
+                value = std::to_string(++FAutoNumber);
+            } else {
+                TMdbNewColumn probe = column;
+                std::uint8_t bytes[4];
+                MdbEncodeFixed(probe, *value, bytes);
+                FAutoNumber = std::max<std::int32_t>(
+                    FAutoNumber, static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 |
+                                                           bytes[2] << 16 | bytes[3] << 24));
+            }
+        }
+        if (!value) {
+            if (column.Required && column.Type != TMdbColumnType::Bool)
+                throw EDbError("The column \"" + column.Name + "\" of the table \"" + FTable.Name +
+                               "\" requires a value.");
+            continue;
+        }
+        const auto bit = static_cast<char>(1 << (i % 8));
+        if (column.Type == TMdbColumnType::Bool) {
+            if (MdbBooleanValue(column, *value))
+                mask[i / 8] = static_cast<char>(mask[i / 8] | bit);
+            continue;
+        }
+        mask[i / 8] = static_cast<char>(mask[i / 8] | bit);
+        if (MdbIsVariable(column.Type)) {
+            std::string bytes = MdbEncodeVariable(column, *value);
+            variable[FLayout[i].VarIndex] =
+                MdbIsLongValue(column.Type) ? LongValue(bytes) : std::move(bytes);
+        } else {
+            MdbEncodeFixed(column, *value,
+                           reinterpret_cast<std::uint8_t*>(fixed.data()) + FLayout[i].FixedOffset);
+        }
+    }
+    std::string row;
+    AppendU16(row, static_cast<std::uint32_t>(count));
+    row += fixed;
+    std::vector<std::uint32_t> offsets;
+    for (const auto& v : variable) {
+        offsets.push_back(static_cast<std::uint32_t>(row.size()));
+        row += v;
+    }
+    if (FVarCount > 0) {
+        AppendU16(row, static_cast<std::uint32_t>(row.size()));
+        for (auto it = offsets.rbegin(); it != offsets.rend(); ++it)
+            AppendU16(row, *it);
+        AppendU16(row, FVarCount);
+    }
+    row += mask;
+    if (row.size() > kMaxRow)
+        throw EDbError("A row of the table \"" + FTable.Name + "\" takes " +
+                       std::to_string(row.size()) + " bytes; Access allows " +
+                       std::to_string(kMaxRow) + " bytes per row outside Memo and OLE values.");
+    return row;
+}
+
+std::string TMdbTableWriter::LongValue(const std::string& bytes) {
+    std::string header;
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    if (size > 0x3FFFFFFF)
+        throw EDbError("A Memo or OLE value of the table \"" + FTable.Name +
+                       "\" is larger than Access allows.");
+    if (bytes.size() <= kInlineLongValue) {
+        AppendU32(header, size | 0x80000000u);
+        AppendU32(header, 0);
+        AppendU32(header, 0);
+        return header + bytes;
+    }
+    if (bytes.size() <= kLongChunk) {
+        AppendU32(header, size | 0x40000000u);
+        AppendU32(header, PutLongRow(bytes));
+        AppendU32(header, 0);
+        return header;
+    }
+    // A chain of rows, each naming the next; written from the end so each knows its successor.
+    std::uint32_t next = 0;
+    const std::size_t chunks = (bytes.size() + kLongChunk - 1) / kLongChunk;
+    for (std::size_t c = chunks; c-- > 0;) {
+        std::string row;
+        AppendU32(row, next);
+        row += bytes.substr(c * kLongChunk, kLongChunk);
+        next = PutLongRow(row);
+    }
+    AppendU32(header, size);
+    AppendU32(header, next);
+    AppendU32(header, 0);
+    return header;
+}
+
+std::uint32_t TMdbTableWriter::PutLongRow(const std::string& row) {
+    if (FLvalOpen && !FLval.Fits(row.size())) {
+        FFile.Write(FLvalPage, FLval.Bytes());
+        FLvalOpen = false;
+    }
+    if (!FLvalOpen) {
+        FLval.Reset(kMdbLvalTag);
+        FLvalPage = FFile.Allocate();
+        FLvalOpen = true;
+    }
+    return MdbRowPointer(FLvalPage, FLval.Add(row));
+}
+
+void TMdbTableWriter::StoreRow(const std::string& row) {
+    if (FDataOpen && !FData.Fits(row.size())) {
+        FFile.Write(FDataPage, FData.Bytes());
+        FDataOpen = false;
+    }
+    if (!FDataOpen) {
+        FData.Reset(FTdefPage);
+        FDataPage = FFile.Allocate();
+        FDataPages.push_back(FDataPage);
+        FDataOpen = true;
+    }
+    FData.Add(row);
+}
+
+void TMdbTableWriter::Flush() {
+    if (FDataOpen)
+        FFile.Write(FDataPage, FData.Bytes());
+    if (FLvalOpen)
+        FFile.Write(FLvalPage, FLval.Bytes());
+    FDataOpen = false;
+    FLvalOpen = false;
+}
+
+std::string TMdbTableWriter::DefinitionBytes(std::uint32_t ownedMap, std::uint32_t freeMap) const {
+    std::string d;
+    AppendU8(d, 0x02);
+    AppendU8(d, 0x01);
+    AppendU16(d, 0); // free space, set per page
+    AppendU32(d, 0); // next definition page, set per page
+    AppendU32(d, 0); // length, set below
+    AppendU32(d, kMagic);
+    AppendU32(d, FRowCount);
+    AppendU32(d, static_cast<std::uint32_t>(FAutoNumber));
+    AppendU8(d, 0x01);
+    d.append(15, '\0');
+    AppendU8(d, FSystem ? 0x53 : 0x4E);
+    const auto count = static_cast<std::uint32_t>(FTable.Columns.size());
+    AppendU16(d, count);
+    AppendU16(d, FVarCount);
+    AppendU16(d, count);
+    AppendU32(d, 0); // logical indexes
+    AppendU32(d, 0); // index entries
+    AppendU32(d, ownedMap);
+    AppendU32(d, freeMap);
+    for (std::size_t i = 0; i < FTable.Columns.size(); ++i) {
+        const TMdbNewColumn& column = FTable.Columns[i];
+        const bool variable = MdbIsVariable(column.Type);
+        AppendU8(d, static_cast<std::uint32_t>(column.Type));
+        AppendU32(d, kMagic);
+        AppendU16(d, static_cast<std::uint32_t>(i));
+        AppendU16(d, variable ? FLayout[i].VarIndex : 0);
+        AppendU16(d, static_cast<std::uint32_t>(i));
+        if (column.Type == TMdbColumnType::Numeric) {
+            AppendU8(d, column.Precision);
+            AppendU8(d, column.Scale);
+        } else if (column.Type == TMdbColumnType::Text || column.Type == TMdbColumnType::Memo) {
+            AppendU16(d, kGeneralSortOrder);
+        } else {
+            AppendU16(d, 0);
+        }
+        AppendU16(d, 0);
+        std::uint32_t flags = variable ? 0x12 : 0x13;
+        if (column.AutoNumber)
+            flags |= 0x04;
+        AppendU8(d, flags);
+        AppendU8(d, 0);
+        AppendU32(d, 0);
+        AppendU16(d, variable ? 0 : FLayout[i].FixedOffset);
+        std::uint32_t length = static_cast<std::uint32_t>(MdbFixedSize(column.Type));
+        if (column.Type == TMdbColumnType::Text)
+            length = 2u * column.Characters;
+        else if (column.Type == TMdbColumnType::Binary)
+            length = column.Characters;
+        else if (column.Type == TMdbColumnType::Bool)
+            length = 1;
+        AppendU16(d, length);
+    }
+    for (const auto& column : FTable.Columns) {
+        TMdbNewColumn name = column;
+        name.Type = TMdbColumnType::Memo;
+        const std::string utf16 = MdbEncodeVariable(name, column.Name);
+        AppendU16(d, static_cast<std::uint32_t>(utf16.size()));
+        d += utf16;
+    }
+    AppendU16(d, 0xFFFF);
+    PutU32(reinterpret_cast<std::uint8_t*>(d.data()) + 8, static_cast<std::uint32_t>(d.size()));
+    return d;
+}
+
+namespace {
+
+std::string Utf16(const std::string& text) {
+    TMdbNewColumn memo;
+    memo.Type = TMdbColumnType::Memo;
+    return MdbEncodeVariable(memo, text);
+}
+
+// One chunk of an MR2 blob: its length (header included), its type, its body.
+std::string PropertyChunk(std::uint32_t type, const std::string& body) {
+    std::string chunk;
+    AppendU32(chunk, static_cast<std::uint32_t>(body.size() + 6));
+    AppendU16(chunk, type);
+    return chunk + body;
+}
+
+} // namespace
+
+std::string TMdbTableWriter::PropertiesBlob() const {
+    const std::vector<std::string> names = {"Required", "DefaultValue"};
+    std::string blocks;
+    for (const auto& column : FTable.Columns) {
+        std::string records;
+        auto record = [&](std::uint32_t type, std::uint32_t name, const std::string& value) {
+            AppendU16(records, static_cast<std::uint32_t>(8 + value.size()));
+            AppendU8(records, 0);
+            AppendU8(records, type);
+            AppendU16(records, name);
+            AppendU16(records, static_cast<std::uint32_t>(value.size()));
+            records += value;
+        };
+        if (column.Required)
+            record(0x01, 0, std::string(1, '\1'));
+        if (!column.DefaultValue.empty()) {
+            // Access keeps the default as an expression: text values in double quotes.
+            const bool text =
+                column.Type == TMdbColumnType::Text || column.Type == TMdbColumnType::Memo;
+            std::string expression = column.DefaultValue;
+            if (text) {
+                std::string quoted = "\"";
+                for (const char c : expression)
+                    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+                expression = quoted + "\"";
+            }
+            record(0x0A, 1, Utf16(expression));
+        }
+        if (records.empty())
+            continue;
+        const std::string name = Utf16(column.Name);
+        std::string body;
+        AppendU32(body, static_cast<std::uint32_t>(6 + name.size()));
+        AppendU16(body, static_cast<std::uint32_t>(name.size()));
+        body += name + records;
+        blocks += PropertyChunk(0x01, body);
+    }
+    if (blocks.empty())
+        return {};
+    std::string list;
+    for (const auto& name : names) {
+        const std::string utf16 = Utf16(name);
+        AppendU16(list, static_cast<std::uint32_t>(utf16.size()));
+        list += utf16;
+    }
+    std::string own;
+    AppendU32(own, 6);
+    AppendU16(own, 0);
+    return std::string("MR2\0", 4) + PropertyChunk(0x80, list) + PropertyChunk(0x00, own) + blocks;
+}
+
+void TMdbTableWriter::WriteDefinition(std::uint32_t ownedMap, std::uint32_t freeMap) {
+    const std::string d = DefinitionBytes(ownedMap, freeMap);
+    // The first page holds the start of the definition; each further page repeats the
+    // 8-byte page header and carries on.
+    std::uint32_t page = FTdefPage;
+    std::size_t at = 0;
+    bool first = true;
+    while (true) {
+        TMdbPageBytes bytes{};
+        std::size_t used = 0;
+        if (first) {
+            used = std::min(d.size(), kMdbPageSize);
+            std::memcpy(bytes.data(), d.data(), used);
+            at = used;
+        } else {
+            bytes[0] = 0x02;
+            bytes[1] = 0x01;
+            const std::size_t n = std::min(d.size() - at, kMdbPageSize - 8);
+            std::memcpy(bytes.data() + 8, d.data() + at, n);
+            at += n;
+            used = n + 8;
+        }
+        PutU16(bytes.data() + 2,
+               static_cast<std::uint32_t>(used + 8 <= kMdbPageSize ? kMdbPageSize - used - 8 : 0));
+        const std::uint32_t next = at < d.size() ? FFile.Allocate() : 0;
+        PutU32(bytes.data() + 4, next);
+        FFile.Write(page, bytes.data());
+        if (next == 0)
+            break;
+        page = next;
+        first = false;
+    }
+}
+
+} // namespace tabulex
