@@ -5,6 +5,7 @@
 #include "log/LogFiles.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "platform/InputFile.h"
 #include "platform/Strings.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
@@ -45,7 +46,7 @@ void TSafeFileLogAppender::AppendPlain(const std::string& text) {
             Report(e);
         }
     }
-    std::fprintf(stderr, "[%s] %s\n", LogTimeStamp().c_str(), text.c_str());
+    std::fprintf(stderr, "[%s] %s\n", LogTimeStamp().c_str(), EscapeControls(text).c_str());
 }
 
 void TSafeFileLogAppender::Append(const std::string& line) {
@@ -67,7 +68,7 @@ void TCmdLineProcessor::Fail(TExitCode code, const std::string& message) {
     Raise(code);
     // Without a log file the message would be lost: a script sees it on stderr.
     if (LogFile.empty())
-        std::fprintf(stderr, "tabulex: %s\n", message.c_str());
+        std::fprintf(stderr, "tabulex: %s\n", EscapeControls(message).c_str());
 }
 
 bool TCmdLineProcessor::Process() {
@@ -126,6 +127,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
         if (byParams) {
             connected = logon.ConnectFromCommandLine(Values);
         } else if (!SessionFile.empty() && std::filesystem::exists(SessionFile) &&
+                   InputFileProblem(SessionFile).empty() &&
                    TIniFile(SessionFile).SectionExists("SourceDB")) {
             connected = logon.ConnectFromSessionFile(SessionFile, "SourceDB");
         } else {
@@ -146,6 +148,10 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
         Fail(TExitCode::Usage, "workspace file: " + Workspace + " not exists.");
         return;
     }
+    if (std::string problem = InputFileProblem(Workspace); !problem.empty()) {
+        Fail(TExitCode::Usage, "workspace file: " + problem);
+        return;
+    }
     Logger.Info(Workspace);
     std::ifstream in(Workspace, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
@@ -160,6 +166,10 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 void TDBConvertCmdLineProcessor::RunSession(TExitCode missing) {
     if (!std::filesystem::is_regular_file(SessionFile)) {
         Fail(missing, "session file: " + SessionFile + " not exists.");
+        return;
+    }
+    if (std::string problem = InputFileProblem(SessionFile); !problem.empty()) {
+        Fail(missing, "session file: " + problem);
         return;
     }
     Logger.Info(SessionFile);
@@ -178,6 +188,10 @@ void TDBConvertCmdLineProcessor::ExecuteSqlFile() {
     if (!database) {
         Fail(TExitCode::Usage,
              "can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+        return;
+    }
+    if (std::string problem = InputFileProblem(NativePath(SqlFile)); !problem.empty()) {
+        Fail(TExitCode::Usage, "sql file: " + problem);
         return;
     }
     Logger.Info("start execute sql.");
