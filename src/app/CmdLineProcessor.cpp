@@ -18,8 +18,26 @@
 
 namespace tabulex {
 
+namespace {
+// What a run did to its items and its logon tells a script more than a log that could not
+// be written (its lines went to stderr), so the codes rank 0 < 3 < 1 < 2.
+int Rank(TExitCode code) {
+    switch (code) {
+    case TExitCode::Success:
+        return 0;
+    case TExitCode::IOError:
+        return 1;
+    case TExitCode::ItemsFailed:
+        return 2;
+    case TExitCode::Usage:
+        return 3;
+    }
+    return 0;
+}
+} // namespace
+
 TExitCode Worse(TExitCode a, TExitCode b) {
-    return static_cast<int>(a) >= static_cast<int>(b) ? a : b;
+    return Rank(a) >= Rank(b) ? a : b;
 }
 
 TSafeFileLogAppender::TSafeFileLogAppender(std::string fileName) : FFileName(std::move(fileName)) {
