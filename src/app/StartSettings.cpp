@@ -34,8 +34,8 @@ bool TextIsTrue(std::string_view text) {
 }
 
 void Warn(const char* reason) {
-    std::string text = std::string("The stored settings cannot be used (") + reason +
-                       "); the defaults apply.";
+    std::string text =
+        std::string("The stored settings cannot be used (") + reason + "); the defaults apply.";
     TLog::GetLogger().Warn(text);
     std::fprintf(stderr, "tabulex: warning: %s\n", EscapeControls(text).c_str());
 }

@@ -67,7 +67,11 @@ void AppendLogLine(const fs::path& fileName, std::string_view text) {
     std::string line;
     line.reserve(text.size() + 30);
     // Names from a database or a session file reach the log: none may drive a terminal.
-    line.append("[").append(LogTimeStamp()).append("] ").append(EscapeControls(text)).append("\r\n");
+    line.append("[")
+        .append(LogTimeStamp())
+        .append("] ")
+        .append(EscapeControls(text))
+        .append("\r\n");
     std::lock_guard lock(LogFileLock());
     int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)

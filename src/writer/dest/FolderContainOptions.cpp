@@ -30,8 +30,8 @@ bool TFolderContainOptions::Equals(const TDataConvertModel& other) const {
 
 void TFolderContainOptions::ConfigItem(const std::string& sourceName, const std::string& destName,
                                        TFileDestOptions& dest) {
-    const std::string name = InFolder(
-        FFolder.DestFolder, CleanName(sourceName) + "." + FExportOptions->DefaultExtension());
+    const std::string name = InFolder(FFolder.DestFolder, CleanName(sourceName) + "." +
+                                                              FExportOptions->DefaultExtension());
     // Different item names can clean to one file name; a file of this run is never replaced
     // by a later item of the same run.
     dest.FileOptions().FileName = TOutputFile::ClaimName(name);
