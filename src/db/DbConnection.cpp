@@ -86,6 +86,11 @@ void TDbConnection::OpenFile(std::shared_ptr<TMdbFile> file) {
     FFile = std::move(file);
     FWarnings.clear();
     FViews.clear();
+}
+
+void TDbConnection::EnsureSqlEngine() const {
+    if (FSqlite || !FFile)
+        return;
     try {
         if (sqlite3_open_v2(":memory:", &FSqlite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK)
@@ -100,12 +105,17 @@ void TDbConnection::OpenFile(std::shared_ptr<TMdbFile> file) {
         CreateViews();
         sqlite3_set_authorizer(FSqlite, Authorize, nullptr);
     } catch (...) {
-        Close();
+        if (FSqlite)
+            sqlite3_close_v2(FSqlite);
+        FSqlite = nullptr;
+        FTables.reset();
+        FViews.clear();
+        FWarnings.clear();
         throw;
     }
 }
 
-void TDbConnection::CreateTables() {
+void TDbConnection::CreateTables() const {
     for (const TMdbObject& object : FFile->Catalog().Objects()) {
         if (!object.IsTable())
             continue;
@@ -124,7 +134,7 @@ void TDbConnection::CreateTables() {
     }
 }
 
-void TDbConnection::CreateViews() {
+void TDbConnection::CreateViews() const {
     std::map<std::int32_t, std::vector<TQueryDefRow>> definitions;
     try {
         definitions = ReadQueryDefRows(*FFile);
@@ -199,7 +209,7 @@ bool TDbConnection::HasTableOrView(std::string_view name) const {
     for (const TMdbObject& object : FFile->Catalog().Objects())
         if (object.IsTable() && SameText(object.Name, name))
             return true;
-    return std::any_of(FViews.begin(), FViews.end(),
+    return std::any_of(Views().begin(), Views().end(),
                        [&](const std::string& view) { return SameText(view, name); });
 }
 
@@ -213,7 +223,7 @@ TMdbFile& TDbConnection::File() const {
 }
 
 void TDbConnection::CheckConnected() const {
-    if (!FSqlite)
+    if (!FFile)
         throw EDbError("The database connection is not open.");
 }
 
@@ -238,6 +248,7 @@ TSqliteStatementPtr TDbConnection::Prepare(std::string_view accessSql) {
 TSqliteStatementPtr TDbConnection::PrepareNative(const std::string& sqliteSql,
                                                  std::string_view shownAs) {
     CheckConnected();
+    EnsureSqlEngine();
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(FSqlite, sqliteSql.c_str(),

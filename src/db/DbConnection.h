@@ -63,19 +63,25 @@ public:
     void OpenImage(std::string image, const std::string& name);
     //! Closes the queries still open on the connection, then the database.
     void Close();
-    bool Connected() const { return FSqlite != nullptr; }
+    bool Connected() const { return FFile != nullptr; }
 
     //! User tables in catalog order; no system tables and no ~TMP tables.
     std::vector<std::string> Tables() const;
     //! Saved SELECT queries that could be made into views, in catalog order.
-    const std::vector<std::string>& Views() const { return FViews; }
+    const std::vector<std::string>& Views() const {
+        EnsureSqlEngine();
+        return FViews;
+    }
     //! System tables (MSys...), which queries may read too.
     std::vector<std::string> SystemTables() const;
     //! True when a table of any kind (user, system, temporary) or a view has this name,
     //! letter case ignored.
     bool HasTableOrView(std::string_view name) const;
     //! What opening skipped: saved queries that cannot run, tables that cannot be read.
-    const std::vector<std::string>& Warnings() const { return FWarnings; }
+    const std::vector<std::string>& Warnings() const {
+        EnsureSqlEngine();
+        return FWarnings;
+    }
     //! "Jet4 (Access 2000-2003)" and the like; empty when closed.
     std::string FormatName() const;
 
@@ -87,10 +93,16 @@ public:
     TSqliteStatementPtr PrepareNative(const std::string& sqliteSql, std::string_view shownAs);
 
     // For the classes built on the connection.
-    sqlite3* Sqlite() const { return FSqlite; }
+    sqlite3* Sqlite() const {
+        EnsureSqlEngine();
+        return FSqlite;
+    }
     TMdbFile& File() const;
     const std::shared_ptr<TMdbFile>& SharedFile() const { return FFile; }
-    TMdbVirtualTables& VirtualTables() const { return *FTables; }
+    TMdbVirtualTables& VirtualTables() const {
+        EnsureSqlEngine();
+        return *FTables;
+    }
     //! Throws EDbError when the connection is closed.
     void CheckConnected() const;
     void Attach(TDbQuery* query) { FQueries.insert(query); }
@@ -98,8 +110,11 @@ public:
 
 private:
     void OpenFile(std::shared_ptr<TMdbFile> file);
-    void CreateTables();
-    void CreateViews();
+    //! Starts the SQL engine with every table and saved query on first use: a run that
+    //! reads tables straight never pays for it.
+    void EnsureSqlEngine() const;
+    void CreateTables() const;
+    void CreateViews() const;
 
     std::string FDatabase;
     std::string FUserName;
@@ -107,10 +122,10 @@ private:
     std::string FCodePage = "CP1252";
     TNameValueList FSpecificOptions;
     std::shared_ptr<TMdbFile> FFile;
-    std::unique_ptr<TMdbVirtualTables> FTables;
-    sqlite3* FSqlite = nullptr;
-    std::vector<std::string> FViews;
-    std::vector<std::string> FWarnings;
+    mutable std::unique_ptr<TMdbVirtualTables> FTables;
+    mutable sqlite3* FSqlite = nullptr;
+    mutable std::vector<std::string> FViews;
+    mutable std::vector<std::string> FWarnings;
     std::set<TDbQuery*> FQueries;
 };
 
