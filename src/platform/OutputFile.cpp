@@ -212,6 +212,7 @@ void TOutputFile::Flush() {
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            FWriteFailed = true;
             FailWrite(FTarget);
         }
         data += written;
@@ -221,6 +222,11 @@ void TOutputFile::Flush() {
 }
 
 void TOutputFile::Commit(bool keepBackup) {
+    if (FWriteFailed) {
+        // Write reported the failure once; an incomplete file must not replace anything.
+        Discard();
+        return;
+    }
     if (FInPlace && FByPath)
         CopyTempIntoTarget();
     else if (FInPlace)
@@ -335,6 +341,7 @@ void TOutputFile::Discard() {
     }
     Forget();
     FBuffer.clear();
+    FWriteFailed = false;
 }
 
 std::string TOutputFile::ClaimName(const std::string& name) {

@@ -41,7 +41,7 @@ public:
     //! Buffered bytes are flushed once the buffer holds this many.
     static constexpr std::size_t FlushSize = 64 * 1024;
     //! Moves the finished file into place; with keepBackup an existing target is kept as
-    //! target + ".bak" first.
+    //! target + ".bak" first. After a failed Write (already reported) it only discards.
     void Commit(bool keepBackup = true);
     void Discard();
     const std::filesystem::path& Target() const { return FTarget; }
@@ -74,6 +74,7 @@ private:
     bool FInPlace = false;
     bool FByPath = false;
     bool FHadTarget = false;
+    bool FWriteFailed = false;
     mode_t FNewMode = 0644;
     uid_t FOwner = 0;
     gid_t FGroup = 0;

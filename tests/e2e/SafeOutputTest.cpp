@@ -172,8 +172,9 @@ TEST_F(SafeOutput, AReplacedFileKeepsItsModeAndOwner) {
     ASSERT_EQ(::stat((Dir / "private.csv").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_THAT(ReadBytes(Dir / "private.csv"), HasSubstr(kTable1Rows));
-    if (root)
+    if (root) {
         EXPECT_EQ(info.st_uid, nobody->pw_uid);
+    }
 }
 
 TEST_F(SafeOutput, ANulInTheFileNameIsRefusedAndControlsAreEscaped) {

@@ -39,8 +39,9 @@ TEST(OutputFile, ASignalRemovesTheTemporaryFileAndEndsWithTheSignal) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status));
-        if (WIFSIGNALED(status))
+        if (WIFSIGNALED(status)) {
             EXPECT_EQ(WTERMSIG(status), signal);
+        }
         EXPECT_TRUE(PartFiles(dir.Path()).empty());
         EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
     }
