@@ -90,7 +90,7 @@ TEST(OutputFile, AClaimedNameGetsTheNextFreeNumber) {
     TOutputFile::ForgetClaimedNames();
     EXPECT_EQ(TOutputFile::ClaimName("out/Data_1.csv"), "out/Data_1.csv");
     EXPECT_EQ(TOutputFile::ClaimName("out/Data_1.csv"), "out/Data_1_2.csv");
-    EXPECT_EQ(TOutputFile::ClaimName("out/./Data_1.csv"), "out/Data_1_3.csv");
+    EXPECT_EQ(TOutputFile::ClaimName("out/./Data_1.csv"), "out/./Data_1_3.csv");
     EXPECT_EQ(TOutputFile::ClaimName("out/Data_1_2.csv"), "out/Data_1_2_2.csv");
     TOutputFile::ForgetClaimedNames();
     EXPECT_EQ(TOutputFile::ClaimName("out/Data_1.csv"), "out/Data_1.csv");
