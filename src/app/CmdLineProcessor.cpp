@@ -6,6 +6,7 @@
 #include "log/LogFiles.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "platform/InputFile.h"
 #include "platform/Strings.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
@@ -21,6 +22,22 @@ namespace tabulex {
 
 namespace {
 constexpr std::string_view kParameterPrefix = "param:";
+
+// What a run did to its items and its logon tells a script more than a log that could not
+// be written (its lines went to stderr), so the codes rank 0 < 3 < 1 < 2.
+int Rank(TExitCode code) {
+    switch (code) {
+    case TExitCode::Success:
+        return 0;
+    case TExitCode::IOError:
+        return 1;
+    case TExitCode::ItemsFailed:
+        return 2;
+    case TExitCode::Usage:
+        return 3;
+    }
+    return 0;
+}
 
 //! The lines of a workspace file, decoded like SQL files (byte-order mark, else ANSI);
 //! Windows files end their lines with CR LF.
@@ -46,7 +63,7 @@ std::vector<std::string> WorkspaceLines(const std::string& fileName) {
 } // namespace
 
 TExitCode Worse(TExitCode a, TExitCode b) {
-    return static_cast<int>(a) >= static_cast<int>(b) ? a : b;
+    return Rank(a) >= Rank(b) ? a : b;
 }
 
 TSafeFileLogAppender::TSafeFileLogAppender(std::string fileName) : FFileName(std::move(fileName)) {
@@ -73,7 +90,7 @@ void TSafeFileLogAppender::AppendPlain(const std::string& text) {
             Report(e);
         }
     }
-    std::fprintf(stderr, "[%s] %s\n", LogTimeStamp().c_str(), text.c_str());
+    std::fprintf(stderr, "[%s] %s\n", LogTimeStamp().c_str(), EscapeControls(text).c_str());
 }
 
 void TSafeFileLogAppender::Append(const std::string& line) {
@@ -95,7 +112,7 @@ void TCmdLineProcessor::Fail(TExitCode code, const std::string& message) {
     Raise(code);
     // Without a log file the message would be lost: a script sees it on stderr.
     if (LogFile.empty())
-        std::fprintf(stderr, "tabulex: %s\n", message.c_str());
+        std::fprintf(stderr, "tabulex: %s\n", EscapeControls(message).c_str());
 }
 
 bool TCmdLineProcessor::Process() {
@@ -155,6 +172,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
         if (byParams) {
             connected = logon.ConnectFromCommandLine(Values);
         } else if (!SessionFile.empty() && std::filesystem::exists(SessionFile) &&
+                   InputFileProblem(SessionFile).empty() &&
                    TIniFile(SessionFile).SectionExists("SourceDB")) {
             connected = logon.ConnectFromSessionFile(SessionFile, "SourceDB");
         } else {
@@ -186,6 +204,10 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
         Fail(TExitCode::Usage, "workspace file: " + Workspace + " not exists.");
         return;
     }
+    if (std::string problem = InputFileProblem(Workspace); !problem.empty()) {
+        Fail(TExitCode::Usage, "workspace file: " + problem);
+        return;
+    }
     Logger.Info(Workspace);
     for (const std::string& line : WorkspaceLines(Workspace)) {
         SessionFile = NativePath(line);
@@ -201,6 +223,10 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 void TDBConvertCmdLineProcessor::RunSession(TExitCode missing) {
     if (!std::filesystem::is_regular_file(SessionFile)) {
         Fail(missing, "session file: " + SessionFile + " not exists.");
+        return;
+    }
+    if (std::string problem = InputFileProblem(SessionFile); !problem.empty()) {
+        Fail(missing, "session file: " + problem);
         return;
     }
     Logger.Info(SessionFile);
@@ -219,6 +245,10 @@ void TDBConvertCmdLineProcessor::ExecuteSqlFile() {
     if (!database) {
         Fail(TExitCode::Usage,
              "can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+        return;
+    }
+    if (std::string problem = InputFileProblem(NativePath(SqlFile)); !problem.empty()) {
+        Fail(TExitCode::Usage, "sql file: " + problem);
         return;
     }
     Logger.Info("start execute sql.");

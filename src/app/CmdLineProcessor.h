@@ -21,7 +21,8 @@ enum class TExitCode : int {
     IOError = 3,     //!< the log file (or another file of the run itself) cannot be written
 };
 
-//! The worse of two outcomes.
+//! The outcome that says more of two: a usage or logon error, then failed items, then an
+//! unwritable log.
 TExitCode Worse(TExitCode a, TExitCode b);
 
 //! A log appender that falls back to stderr when its file cannot be written, so a run never

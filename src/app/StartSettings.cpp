@@ -1,11 +1,13 @@
 #include "app/StartSettings.h"
 
+#include "log/Log.h"
 #include "log/LogFiles.h"
 #include "platform/IniFile.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SettingsStore.h"
 #include "platform/Strings.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace tabulex {
@@ -31,6 +33,13 @@ bool TextIsTrue(std::string_view text) {
     return end && *end == '\0';
 }
 
+void Warn(const char* reason) {
+    std::string text =
+        std::string("The stored settings cannot be used (") + reason + "); the defaults apply.";
+    TLog::GetLogger().Warn(text);
+    std::fprintf(stderr, "tabulex: warning: %s\n", EscapeControls(text).c_str());
+}
+
 } // namespace
 
 int ReadBufferOf(long long dbRead, long long unload) {
@@ -42,21 +51,29 @@ const TStartSettings& StartSettings() {
     return Current();
 }
 
-void LoadStartSettings() {
+void LoadStartSettings(bool userValues) {
     TStartSettings& settings = Current();
-    std::filesystem::path file = std::filesystem::path(ProgramDataFolder("Tabulex")) / "config.ini";
     TIniFile config;
     try {
+        std::filesystem::path file =
+            std::filesystem::path(ProgramDataFolder("Tabulex")) / "config.ini";
         if (std::filesystem::exists(file))
             config = TIniFile(file);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // An unreadable configuration gives the defaults, like a missing one.
+        Warn(e.what());
     }
     settings.ReadBuffer = ReadBufferOf(config.ReadInteger("DBRead", "ReadBuffer", 50),
                                        config.ReadInteger("Unload", "ReadBuffer", 50));
     settings.DefaultFieldType = config.ReadString("DBImport", "DefaultFieldType");
     InitRegionalSettings(&config);
-    settings.ShowLaunch = !TextIsTrue(ReadUserValue(kAppKeyPath, "NotShowLaunch"));
+    if (!userValues)
+        return;
+    try {
+        settings.ShowLaunch = !TextIsTrue(ReadUserValue(kAppKeyPath, "NotShowLaunch"));
+    } catch (const std::exception& e) {
+        Warn(e.what());
+    }
 }
 
 void SaveShowLaunch(bool showLaunch) {

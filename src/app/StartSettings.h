@@ -15,8 +15,10 @@ struct TStartSettings {
     bool ShowLaunch = true;
 };
 
-//! Reads config.ini (when it exists) and "NotShowLaunch"; also applies [Regional].
-void LoadStartSettings();
+//! Reads config.ini (when it exists) and applies [Regional]; with userValues also
+//! "NotShowLaunch", which only the windows need. Settings that cannot be reached give the
+//! defaults and a warning on stderr: they never stop a run.
+void LoadStartSettings(bool userValues = true);
 const TStartSettings& StartSettings();
 //! Writes "NotShowLaunch" as -1 (do not show) or 0.
 void SaveShowLaunch(bool showLaunch);

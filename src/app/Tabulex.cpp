@@ -31,7 +31,9 @@ constexpr const char* kUsage =
     "  logfile=FILE        append the run's log to FILE\n"
     "\n"
     "Exit codes: 0 every item succeeded, 1 some item failed or was only partly converted,\n"
-    "2 usage or logon error, 3 the log file or another file of the run cannot be written.\n";
+    "2 usage or logon error, 3 the log file or another file of the run cannot be written;\n"
+    "when several apply, 2 comes before 1 and 1 before 3. A signal ends a run with the\n"
+    "signal's usual status.\n";
 
 } // namespace
 
@@ -44,7 +46,8 @@ TTabulex::~TTabulex() {
 }
 
 void TTabulex::Initialize() {
-    LoadStartSettings();
+    // A command-line run needs no stored user values: it neither reads nor writes them.
+    LoadStartSettings(!IsCommandLine());
     FSessionFactory = std::make_unique<TDumpwellSessionObjectFactory>();
     TSessionObjectFactory::SetCurrent(FSessionFactory.get());
     InitDatabases();

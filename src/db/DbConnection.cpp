@@ -91,6 +91,14 @@ void TDbConnection::OpenFile(std::shared_ptr<TMdbFile> file) {
     FViews.clear();
     FSavedQueries.clear();
     FBuiltViews.clear();
+}
+
+void TDbConnection::EnsureSqlEngine() const {
+    if (!FSqlite && FFile)
+        const_cast<TDbConnection*>(this)->StartSqlEngine();
+}
+
+void TDbConnection::StartSqlEngine() {
     try {
         if (sqlite3_open_v2(":memory:", &FSqlite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK)
@@ -106,7 +114,12 @@ void TDbConnection::OpenFile(std::shared_ptr<TMdbFile> file) {
         CreateViews();
         sqlite3_set_authorizer(FSqlite, Authorize, nullptr);
     } catch (...) {
-        Close();
+        if (FSqlite)
+            sqlite3_close_v2(FSqlite);
+        FSqlite = nullptr;
+        FTables.reset();
+        FViews.clear();
+        FWarnings.clear();
         throw;
     }
 }
@@ -404,7 +417,7 @@ bool TDbConnection::HasTableOrView(std::string_view name) const {
     for (const TMdbObject& object : FFile->Catalog().Objects())
         if (object.IsTable() && SameText(object.Name, name))
             return true;
-    return std::any_of(FViews.begin(), FViews.end(),
+    return std::any_of(Views().begin(), Views().end(),
                        [&](const std::string& view) { return SameText(view, name); });
 }
 
@@ -418,12 +431,13 @@ TMdbFile& TDbConnection::File() const {
 }
 
 void TDbConnection::CheckConnected() const {
-    if (!FSqlite)
+    if (!FFile)
         throw EDbError("The database connection is not open.");
 }
 
 TSqliteStatementPtr TDbConnection::Prepare(std::string_view accessSql) {
     CheckConnected();
+    EnsureSqlEngine();
     const std::string kind = ChangingStatementKind(accessSql);
     if (!kind.empty())
         throw EDbReadOnly("The Access database is opened read-only: " + kind +
@@ -468,6 +482,7 @@ TSqliteStatementPtr TDbConnection::Prepare(std::string_view accessSql) {
 TSqliteStatementPtr TDbConnection::PrepareNative(const std::string& sqliteSql,
                                                  std::string_view shownAs) {
     CheckConnected();
+    EnsureSqlEngine();
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(FSqlite, sqliteSql.c_str(),

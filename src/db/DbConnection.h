@@ -84,15 +84,21 @@ public:
     void OpenImage(std::string image, const std::string& name);
     //! Closes the queries still open on the connection, then the database.
     void Close();
-    bool Connected() const { return FSqlite != nullptr; }
+    bool Connected() const { return FFile != nullptr; }
 
     //! User tables in catalog order; no system tables and no ~TMP tables.
     std::vector<std::string> Tables() const;
     //! Saved queries that return rows (select, union, crosstab), in catalog order, also those
     //! that cannot run: reading one of them fails with the reason.
-    const std::vector<std::string>& Views() const { return FViews; }
+    const std::vector<std::string>& Views() const {
+        EnsureSqlEngine();
+        return FViews;
+    }
     //! Every saved query of the file with its kind, in catalog order.
-    const std::vector<TDbSavedQuery>& SavedQueries() const { return FSavedQueries; }
+    const std::vector<TDbSavedQuery>& SavedQueries() const {
+        EnsureSqlEngine();
+        return FSavedQueries;
+    }
     //! Values for the parameters of queries; the command line's win over a session's. They
     //! are read when a statement runs.
     TAccessParameterValues& ParameterValues() { return *FParameterValues; }
@@ -102,7 +108,10 @@ public:
     //! letter case ignored.
     bool HasTableOrView(std::string_view name) const;
     //! What opening skipped: saved queries that cannot run, tables that cannot be read.
-    const std::vector<std::string>& Warnings() const { return FWarnings; }
+    const std::vector<std::string>& Warnings() const {
+        EnsureSqlEngine();
+        return FWarnings;
+    }
     //! "Jet4 (Access 2000-2003)" and the like; empty when closed.
     std::string FormatName() const;
 
@@ -119,10 +128,16 @@ public:
     void ApplyChanges(const std::vector<std::string>& statements);
 
     // For the classes built on the connection.
-    sqlite3* Sqlite() const { return FSqlite; }
+    sqlite3* Sqlite() const {
+        EnsureSqlEngine();
+        return FSqlite;
+    }
     TMdbFile& File() const;
     const std::shared_ptr<TMdbFile>& SharedFile() const { return FFile; }
-    TMdbVirtualTables& VirtualTables() const { return *FTables; }
+    TMdbVirtualTables& VirtualTables() const {
+        EnsureSqlEngine();
+        return *FTables;
+    }
     //! Throws EDbError when the connection is closed.
     void CheckConnected() const;
     void Attach(TDbQuery* query) { FQueries.insert(query); }
@@ -130,6 +145,10 @@ public:
 
 private:
     void OpenFile(std::shared_ptr<TMdbFile> file);
+    //! Starts the SQL engine with every table and saved query on first use: a run that
+    //! reads tables straight never pays for it.
+    void EnsureSqlEngine() const;
+    void StartSqlEngine();
     void CreateTables();
     void CreateViews();
     void CreateView(TDbSavedQuery& query);

@@ -181,7 +181,7 @@ void TLogger::Log(TLogLevel level, std::string_view text) {
         if (appender->MinLevel > level)
             continue;
         if (line.empty())
-            line.append(LogLevelPrefix(level)).append(text);
+            line.append(LogLevelPrefix(level)).append(EscapeControls(text));
         try {
             appender->Append(line);
         } catch (...) {

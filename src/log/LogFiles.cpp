@@ -1,6 +1,7 @@
 #include "log/LogFiles.h"
 
 #include "platform/CodePage.h"
+#include "platform/Strings.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -65,7 +66,12 @@ void AppendLogLine(const fs::path& fileName, std::string_view text) {
         return;
     std::string line;
     line.reserve(text.size() + 30);
-    line.append("[").append(LogTimeStamp()).append("] ").append(text).append("\r\n");
+    // Names from a database or a session file reach the log: none may drive a terminal.
+    line.append("[")
+        .append(LogTimeStamp())
+        .append("] ")
+        .append(EscapeControls(text))
+        .append("\r\n");
     std::lock_guard lock(LogFileLock());
     int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)

@@ -122,7 +122,12 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes, unsigned 
     if (fd.Get() < 0)
         throw std::runtime_error(SystemError("Cannot write", target, errno));
     try {
-        if (exists && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0)
+        // A replaced file keeps its mode, except that a private file (a mode without group
+        // or other bits) is narrowed to that mode when someone had widened it.
+        unsigned keep = existing.st_mode & 07777;
+        if ((mode & 077) == 0)
+            keep &= mode;
+        if (exists && ::fchmod(fd.Get(), keep) != 0)
             throw errno;
         WriteAll(fd.Get(), bytes);
         if (::fsync(fd.Get()) != 0)

@@ -50,7 +50,8 @@ public:
     //! The document as written: UTF-8 without BOM, CR LF line ends.
     std::string Text() const;
     //! Writes Text() to Path() (or to the given path) through a temporary file and a rename.
-    //! A new file gets mode (less the umask); a file being replaced keeps its own mode.
+    //! A new file gets mode (less the umask); a file being replaced keeps its own mode, narrowed
+    //! to mode when mode is private (no group or other bits).
     void Save() const;
     void SaveAs(const std::filesystem::path& path, unsigned mode = 0644) const;
 
@@ -80,7 +81,8 @@ private:
 
 //! Replaces the file with the bytes through a temporary file in the same folder, synced and
 //! renamed, so a crash leaves either the old or the new file. A new file gets mode (less the
-//! umask); a file being replaced keeps its own mode.
+//! umask); a file being replaced keeps its own mode, narrowed to a private mode (no group or
+//! other bits).
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          unsigned mode = 0644);
 

@@ -48,6 +48,32 @@ bool StartsWithText(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
 
+std::string EscapeControls(std::string_view text, bool keepLayout) {
+    auto isControl = [keepLayout](unsigned char c) {
+        if (keepLayout && (c == '\t' || c == '\r' || c == '\n'))
+            return false;
+        return c < 0x20 || c == 0x7F;
+    };
+    std::size_t first = 0;
+    while (first < text.size() && !isControl(static_cast<unsigned char>(text[first])))
+        ++first;
+    if (first == text.size())
+        return std::string(text);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out(text.substr(0, first));
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (isControl(c)) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 std::string_view Trim(std::string_view text) {
     auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     while (!text.empty() && isBlank(text.front()))

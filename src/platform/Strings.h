@@ -25,6 +25,10 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 //! Replaces every occurrence of from, found without regard to letter case.
 std::string ReplaceAllText(std::string_view text, std::string_view from, std::string_view to);
 
+//! Control characters written as "\xHH" (tab, CR and LF kept with keepLayout), so that a
+//! name cannot hide part of itself or drive the terminal that shows it.
+std::string EscapeControls(std::string_view text, bool keepLayout = true);
+
 //! Splits a comma-delimited list: items end at commas and at blanks outside double quotes;
 //! a quoted item keeps its blanks and commas, and "" inside quotes stands for one quote.
 std::vector<std::string> SplitCommaText(std::string_view text);

@@ -39,6 +39,7 @@ void TBadFileCreator::OpenFile() {
         } catch (const std::exception&) {
             // The source's own folder is not writable: keep the rows in the documents folder.
             std::filesystem::path fallback = DocumentsFolder() / "Tabulex";
+            EnsureFolder(fallback);
             FileName = (fallback / std::filesystem::path(FileName).filename()).string();
             Writer.SetFileName(FileName);
             Writer.BeforeWork();
@@ -46,6 +47,7 @@ void TBadFileCreator::OpenFile() {
         IsOpen = true;
     } catch (const std::exception& e) {
         LogDebug(std::string("Create bad file error: ") + e.what());
+        TLog::GetLogger("cmdline").Warn(std::string("Create bad file error: ") + e.what());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "run/GridDataConverter.h"
 
 #include "log/Log.h"
+#include "platform/OutputFile.h"
 #include "platform/Strings.h"
 #include "run/ConvertItem.h"
 #include "session/ConvertMiscOptions.h"
@@ -150,6 +151,8 @@ void TGridDataConverter::ConvertOneRecord() {
         }
         try {
             DataWriter->SetValue(i, value);
+        } catch (const EOutputWriteError&) {
+            throw; // the output cannot take more: the item fails once, not every record
         } catch (const std::exception& e) {
             LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" +
                      std::to_string(i) + ")");
@@ -159,6 +162,8 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
         DataWriter->Write();
+    } catch (const EOutputWriteError&) {
+        throw;
     } catch (const std::exception& e) {
         if (Status.ErrorCount < kMaxDebuggedWriteErrors)
             LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write " +

@@ -2,6 +2,7 @@
 
 #include "log/Log.h"
 #include "log/LogFiles.h"
+#include "platform/OutputFile.h"
 #include "platform/Strings.h"
 #include "run/Outputer.h"
 #include "session/ConvertSession.h"
@@ -62,6 +63,7 @@ bool TConvertSessionExecutor::Execute() {
     if (!FromCommandLine)
         WriteTemplateCopy();
     bool result = false;
+    TOutputFile::ForgetClaimedNames();
     try {
         ItemCount = Session->ItemCount();
         if (BatchOutputer) {

@@ -84,7 +84,15 @@ void TConvertSession::SaveModels(const std::string& fileName) const {
 
 void TConvertSession::LoadFromFile(const std::string& fileName) {
     FileName = fileName;
-    RecentList.Add(fileName);
+    try {
+        RecentList.Add(fileName);
+    } catch (const std::exception& e) {
+        // The recent list is a convenience of the windows; it never stops a run.
+        TLog::GetLogger().Warn(std::string("The recent session list cannot be written: ") +
+                               e.what());
+        TLog::GetLogger("cmdline").Warn(std::string("The recent session list cannot be written: ") +
+                                        e.what());
+    }
     if (Section.empty())
         Section = "Convert";
     TIniFile file(fileName);

@@ -16,8 +16,8 @@ std::string TDBReader::SourceDescription() const {
 }
 
 std::string TDBReader::BadFileName() const {
+    // The folder is made when a bad record is written (TBadFileCreator), not before.
     std::filesystem::path folder = DocumentsFolder() / "Tabulex";
-    std::filesystem::create_directories(folder);
     // The table name must not lead the file out of the folder.
     std::string name = TableName.empty() ? std::string() : SafeFileNamePart(LowerCase(TableName));
     return (folder / (name + "_bad.csv")).string();

@@ -18,6 +18,16 @@ unsigned Mode(const std::filesystem::path& path) {
     return info.st_mode & 07777;
 }
 
+TEST(SettingsStoreTest, AWidenedFileIsNarrowedWhenWritten) {
+    TTempDir dir;
+    auto file = dir / "registry.ini";
+    test::WriteBytes(file, "[Software\\Norvane\\Tabulex]\r\nNotShowLaunch=0\r\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    TSettingsStore store(file);
+    store.WriteString(kAppKeyPath, "NotShowLaunch", "-1");
+    EXPECT_EQ(Mode(file), 0600u);
+}
+
 TEST(SettingsStoreTest, WritesAtOnceWithPrivateModesAndReadsBack) {
     TTempDir dir;
     auto file = dir / "config/Tabulex/registry.ini";

@@ -171,26 +171,64 @@ void TMdbCursor::Rewind() {
     FRowSize = 0;
 }
 
+void TMdbCursor::Damaged(std::uint32_t page, const std::string& what) const {
+    throw EDbDamaged(FFile->DamagedMessage("table \"" + FTable->Name() + "\", page " +
+                                           std::to_string(page) + ": " + what));
+}
+
+bool TMdbCursor::IsTableDefinition(std::uint32_t page) {
+    if (page == 0 || page >= FFile->PageCount())
+        return false;
+    const std::uint8_t* data = FFile->ReadPage(page, FOwnerPage);
+    return data && data[0] == 0x02;
+}
+
 bool TMdbCursor::NextPage() {
     TMdbQuiet quiet;
     const std::uint32_t rowCountOffset = FFile->RowCountOffset();
     const std::uint32_t pageSize = FFile->PageSize();
     // Every so many pages the pages already read are handed back (1 MB of 4 KB pages).
     constexpr std::uint64_t kTrimEvery = 256;
+    // Page types of the format: 0x00 (file header) to 0x05 (usage map).
+    constexpr std::uint8_t kLastPageType = 0x05;
     while (++FPagesRead <= static_cast<std::uint64_t>(FFile->PageCount()) + 1) {
         if (FPagesRead % kTrimEvery == 0)
             FFile->TrimResidentPages();
-        const int page = mdb_read_next_dpg(FDef.get());
+        // The map is walked here rather than by libmdb's page walk, which passes over a page
+        // it cannot use without a word: every page the map names either holds rows of this
+        // table, belongs to another object (a map not yet updated), or is damaged.
+        const gint32 next =
+            mdb_map_find_next(FHandle.get(), FDef->usage_map, FDef->map_sz, FDef->cur_phys_pg);
+        int page = 0;
+        if (next < 0) {
+            page = mdb_read_next_dpg(FDef.get()); // a map type libmdb walks page by page
+        } else if (next > 0) {
+            FDef->cur_phys_pg = static_cast<guint32>(next);
+            if (!mdb_read_pg(FHandle.get(), static_cast<unsigned long>(next)))
+                Damaged(static_cast<std::uint32_t>(next), "the page cannot be read");
+            page = next;
+        }
         if (page <= 0)
             return false;
         const std::uint8_t* data = FHandle->pg_buf;
-        if (data[0] != 0x01 || MdbU32(data + 4) != FTable->DefPage())
+        // Only the first page of a file is of type 0; a zeroed page is a hole in the file.
+        if (data[0] > kLastPageType || data[0] == 0x00)
+            Damaged(static_cast<std::uint32_t>(page), "the page is no page of an Access file");
+        if (data[0] != 0x01)
             continue;
+        if (const std::uint32_t owner = MdbU32(data + 4); owner != FTable->DefPage()) {
+            if (!IsTableDefinition(owner))
+                Damaged(static_cast<std::uint32_t>(page),
+                        "its rows belong to page " + std::to_string(owner) + ", which is no table");
+            continue;
+        }
         FPage = data;
         FPageNumber = static_cast<std::uint32_t>(page);
         const unsigned fit = (pageSize - rowCountOffset - 2) / 2;
-        FRowCount =
-            std::min({static_cast<unsigned>(MdbU16(data + rowCountOffset)), fit, kMaxRowsPerPage});
+        const unsigned count = MdbU16(data + rowCountOffset);
+        if (count > fit)
+            Damaged(FPageNumber, "its row count " + std::to_string(count) + " does not fit");
+        FRowCount = std::min(count, kMaxRowsPerPage);
         FRowIndex = 0;
         return true;
     }
@@ -263,19 +301,28 @@ bool TMdbCursor::LocateRow(const std::uint8_t* page, unsigned row, std::uint32_t
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     std::uint16_t flags = 0;
-    if (!RowBounds(*FFile, page, row, start, end, flags) || (flags & kDeletedRow))
+    const bool bounded = RowBounds(*FFile, page, row, start, end, flags);
+    if (flags & kDeletedRow)
         return false;
+    if (!bounded) {
+        // A row the page lists but whose bytes lie outside it is lost data, not a gap.
+        if (row < MdbU16(page + FFile->RowCountOffset()) && row < kMaxRowsPerPage)
+            Damaged(rowId >> 8, "row " + std::to_string(row) + " lies outside its page");
+        return false;
+    }
     const std::uint8_t* data = page;
     for (int hop = 0; flags & kOverflowRow; ++hop) {
         // The row moved: its place holds the row number and page of the data.
         if (hop >= kMaxOverflowHops || end - start < 4)
-            return false;
+            Damaged(rowId >> 8, "row " + std::to_string(row) + " points nowhere");
         const unsigned targetRow = data[start];
         const std::uint32_t targetPage = MdbU24(data + start + 1);
         const std::uint8_t* target = FFile->ReadPage(targetPage, FOverflowPage);
         if (!target || target[0] != 0x01 ||
             !RowBounds(*FFile, target, targetRow, start, end, flags))
-            return false;
+            Damaged(targetPage, "row " + std::to_string(targetRow) + ", the moved data of row " +
+                                    std::to_string(row) + " of page " + std::to_string(rowId >> 8) +
+                                    ", cannot be read");
         data = target;
     }
     FRow = data + start;
@@ -410,8 +457,12 @@ bool TMdbCursor::LongValueRow(std::uint32_t pageRow, std::string_view& out) {
 
 bool TMdbCursor::ReadLongValue(std::string_view field, std::string& out) {
     out.clear();
-    if (field.size() < 12)
+    if (field.empty())
         return false;
+    if (field.size() < 12)
+        throw EDbDamaged(FFile->DamagedMessage("table \"" + FTable->Name() +
+                                               "\": a long value is cut to " +
+                                               std::to_string(field.size()) + " bytes"));
     const std::uint8_t* header = Bytes8(field);
     const std::uint32_t lengthAndFlags = MdbU32(header);
     const std::size_t length = lengthAndFlags & kLongValueLength;
@@ -423,16 +474,21 @@ bool TMdbCursor::ReadLongValue(std::string_view field, std::string& out) {
     std::string_view row;
     if (lengthAndFlags & kLongValueOnePage) {
         if (!LongValueRow(pageRow, row))
-            return false;
+            Damaged(pageRow >> 8,
+                    "the long value in row " + std::to_string(pageRow & 0xFF) + " cannot be read");
         out.assign(row.substr(0, std::min(length, row.size())));
         return true;
     }
     // A chain of rows, each starting with the page and row of the next one. The set of rows
-    // seen stops a damaged chain that loops.
+    // seen stops a damaged chain that loops. A chain that ends before the value's length
+    // would give a value cut short: that is an error, never a shorter value.
     std::unordered_set<std::uint32_t> seen;
-    while (pageRow != 0 && out.size() < length && seen.insert(pageRow).second) {
-        if (!LongValueRow(pageRow, row) || row.size() < 4)
-            break;
+    while (out.size() < length) {
+        if (pageRow == 0 || !seen.insert(pageRow).second || !LongValueRow(pageRow, row) ||
+            row.size() < 4)
+            Damaged(pageRow >> 8, "a long value of " + std::to_string(length) +
+                                      " bytes breaks off after " + std::to_string(out.size()) +
+                                      " bytes at row " + std::to_string(pageRow & 0xFF));
         pageRow = MdbU32(Bytes8(row));
         out.append(row.substr(4, std::min(length - out.size(), row.size() - 4)));
     }

@@ -80,6 +80,8 @@ private:
 
     void CheckPages() const;
     bool NextPage();
+    //! True when page holds the definition of a table (data pages name it as their owner).
+    bool IsTableDefinition(std::uint32_t page);
     bool LocateRow(const std::uint8_t* page, unsigned row, std::uint32_t rowId);
     static bool RowBounds(const TMdbFile& file, const std::uint8_t* page, unsigned row,
                           std::uint32_t& start, std::uint32_t& end, std::uint16_t& flags);
@@ -90,6 +92,8 @@ private:
     // Memo and OLE contents: inline, on one page, or chained over pages.
     bool ReadLongValue(std::string_view field, std::string& out);
     bool LongValueRow(std::uint32_t pageRow, std::string_view& out);
+    //! The error of a page of this table that cannot be read.
+    [[noreturn]] void Damaged(std::uint32_t page, const std::string& what) const;
     void FormatText(int column, std::string& out);
     std::string_view ComplexText(int column);
 
@@ -119,6 +123,7 @@ private:
     std::vector<TCell> FCells;
     std::vector<std::uint8_t> FOverflowPage;
     std::vector<std::uint8_t> FLongValuePage;
+    std::vector<std::uint8_t> FOwnerPage;
     std::vector<std::shared_ptr<const TMdbFile::TComplexValues>> FComplex;
 };
 

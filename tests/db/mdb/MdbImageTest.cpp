@@ -1,6 +1,7 @@
 // Cases the fixtures do not hold, made by changing a fixture's bytes in memory: dates before
 // 1900 and in year 9999, memo values longer than 64 KB chained over pages (and a chain that
 // loops), OLE bytes.
+#include "db/DbError.h"
 #include "db/DbTestUtil.h"
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbFile.h"
@@ -117,12 +118,18 @@ TEST(MdbImage, ReadsMemoValuesLongerThan64KilobytesChainedOverPages) {
     EXPECT_EQ(texts[0], memo.Expected);
 }
 
-TEST(MdbImage, StopsAChainOfPagesThatLoops) {
+TEST(MdbImage, StopsAChainOfPagesThatLoopsWithAnError) {
+    // Each page once, then the loop is cut: a value shorter than its stored length is an
+    // error naming the table, never a value cut short.
     const TLongText memo = ChainedMemo(3, true);
     auto file = TMdbFile::OpenImage(memo.Image, "longtext.accdb", {});
-    const auto texts = ColumnTexts(file, "Table1", "LongText");
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], memo.Expected); // each page once, then the loop is cut
+    try {
+        ColumnTexts(file, "Table1", "LongText");
+        FAIL() << "a looping chain read as a whole value";
+    } catch (const EDbDamaged& error) {
+        EXPECT_NE(std::string(error.what()).find("table \"Table1\""), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("breaks off"), std::string::npos);
+    }
 }
 
 TEST(MdbImage, GivesOleObjectsAsTheirBytes) {
