@@ -149,7 +149,10 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
         try {
-            DataWriter->SetValue(i, value);
+            if (value.empty() && DataReader->IsNull(i))
+                DataWriter->SetNull(i);
+            else
+                DataWriter->SetValue(i, value);
         } catch (const std::exception& e) {
             LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" +
                      std::to_string(i) + ")");
