@@ -10,8 +10,8 @@ namespace tabulex {
 namespace {
 // Day, month and year between points; the point that may close the year ("15.01.2020.")
 // is no part of it.
-TThreePieces SplitDayMonthYear(std::string_view date) {
-    TThreePieces d = formattext::SplitThree(date, '.');
+formattext::TThreePieces SplitDayMonthYear(std::string_view date) {
+    formattext::TThreePieces d = formattext::SplitThree(date, '.');
     d.Third.erase(std::min(d.Third.find('.'), d.Third.size()));
     return d;
 }

@@ -186,13 +186,13 @@ void TJsonWriter::AppendValue(const TField& field, std::string_view value) {
                                                      : FDates->IsoText(value, field.DateFormat);
         if (stamp) {
             RecordText.append("\"").append(*stamp).append("\"");
-        } else if (Trim(value).empty()) {
-            RecordText.append("null");
-        } else {
-            // A text the format does not read is kept as text, and counted.
-            ++FUnreadDates;
-            FEscaper->AppendString(value, RecordText);
+            return;
         }
+        // A date field holds dates or null; a text its format does not read is counted, so
+        // that the loss is said.
+        if (!Trim(value).empty())
+            ++FUnreadDates;
+        RecordText.append("null");
         return;
     }
     case TKind::Number:
@@ -226,7 +226,7 @@ void TJsonWriter::AfterWork() {
     if (FUnreadDates > 0)
         GetLogger().Warn(std::to_string(FUnreadDates) + " values of date fields in \"" +
                          ExpandedFileName +
-                         "\" could not be read by their date format and were written as texts");
+                         "\" could not be read by their date format and were written as null");
     switch (FLayout) {
     case TLayout::ArrayWithName:
         WriteText("\r\n\t]\r\n}");

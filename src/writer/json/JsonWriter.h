@@ -76,7 +76,7 @@ private:
     std::optional<TTableStruct> FSampleMap;
     bool FFirstMember = true;
     std::int64_t FRecordsWritten = 0;
-    //! Values of date fields that their format could not read, written as texts.
+    //! Values of date fields that their format could not read, written as null.
     std::int64_t FUnreadDates = 0;
 };
 
