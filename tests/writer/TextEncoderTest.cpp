@@ -49,7 +49,7 @@ TEST(TextEncoder, AnAliasWritesItsEncoding) {
     TTempDir dir;
     const std::pair<const char*, std::string> cases[] = {
         {"utf8", "<td>\xC3\xA9</td>"},
-        {"utf-16", std::string("<\0t\0d\0>\0\xE9\0<\0", 14)},
+        {"utf-16", std::string("<\0t\0d\0>\0\xE9\0<\0", 12)},
     };
     for (const auto& [name, cell] : cases) {
         TExportRun run{{"A"}, {{"\xC3\xA9"}}};

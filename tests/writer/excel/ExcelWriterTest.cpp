@@ -184,7 +184,9 @@ TEST_P(ExcelWriter, RejectedRecordLeavesNoCellsBehind) {
     TExcelRun run;
     run.Names = {"Name", "Note", "N"};
     run.Types = {ftWideString, ftMemo, ftInteger};
-    run.Rows = {{"first", std::string(40000, 'a'), "1"}, {"second", "", ""}, {"third", "t", "3"}};
+    run.Rows = {{"first", "note", "1"}, {"second", "", ""}, {"third", "t", "3"}};
+    // The first record fails after its first cell was set.
+    run.Fails = [](int record, int column) { return record == 1 && column == 1; };
     EXPECT_TRUE(run.Into(File(), ExcelOptions("Data", "Replace"))) << run.Failure;
     EXPECT_EQ(run.ErrorCount, 1);
     EXPECT_EQ(ExcelReadBack("dump", File()),

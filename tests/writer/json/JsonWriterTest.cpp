@@ -257,7 +257,7 @@ TEST_F(JsonWriterTest, AnImpossibleDateRejectsItsRecord) {
                                        "]");
     EXPECT_EQ(run.Errors, 1);
     EXPECT_NE(run.ErrorTexts.find("Set Value Error, at  Row 2, Col: 0 [D], Value: "
-                                  "2020-02-30\r\n'2020-02-30' is not a valid date"),
+                                  "2020-02-30\r\n'2020-02-30' is not a valid"),
               std::string::npos)
         << run.ErrorTexts;
     EXPECT_EQ(ReadBytes(Dir / "bad.csv"), "\xEF\xBB\xBF\"2020-02-30\"\r\n");

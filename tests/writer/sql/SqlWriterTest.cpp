@@ -107,12 +107,14 @@ TEST_F(SqlWriterTest, EveryDialectInsertsAndUpserts) {
          "VALUES (7,'O''B \\ x',to_date('2020-01-15 10:30:00','YYYY-MM-DD HH24:MI:SS'),1);\r\n"},
         {"PostgreSQL",
          "insert into \"T\" (\"ID\",\"Name\",\"D\",\"B\") \r\n"
-         "  values (7,'O''B \\ x',to_timestamp('2020-01-15 10:30:00','YYYY-MM-DD "
-         "HH24:MI:SS'),True) ;\r\n",
-         "WITH upsert AS (UPDATE \"T\" SET \"Name\"='O''B \\ x',\"D\"=to_timestamp('2020-01-15 "
-         "10:30:00','YYYY-MM-DD HH24:MI:SS'),\"B\"=True WHERE \"ID\"=7 RETURNING *)\r\n"
+         "  values (7,'O''B \\ x',(to_timestamp('2020-01-15 10:30:00'||' +00','YYYY-MM-DD "
+         "HH24:MI:SS TZH') at time zone 'UTC'),True) ;\r\n",
+         "WITH upsert AS (UPDATE \"T\" SET \"Name\"='O''B \\ x',\"D\"=(to_timestamp('2020-01-15 "
+         "10:30:00'||' +00','YYYY-MM-DD HH24:MI:SS TZH') at time zone 'UTC'),\"B\"=True WHERE "
+         "\"ID\"=7 RETURNING *)\r\n"
          "INSERT INTO \"T\" (\"ID\",\"Name\",\"D\",\"B\") SELECT 7,'O''B \\ x',"
-         "to_timestamp('2020-01-15 10:30:00','YYYY-MM-DD HH24:MI:SS'),True WHERE NOT EXISTS "
+         "(to_timestamp('2020-01-15 10:30:00'||' +00','YYYY-MM-DD HH24:MI:SS TZH') at time zone "
+         "'UTC'),True WHERE NOT EXISTS "
          "(SELECT * FROM upsert);\r\n"},
         {"SQLite",
          "insert into [T] ([ID],[Name],[D],[B]) \r\n"
@@ -184,7 +186,7 @@ TEST_F(SqlWriterTest, LiteralsOfEachKindOfField) {
         {"date empty", "Postgres", ftWideString, "yyyy-mm-dd", "", "", "null"},
         {"date n/a", "Postgres", ftWideString, "yyyy-mm-dd", "", "N/A", "null"},
         {"date text", "Postgres", ftWideString, "yyyy-mm-dd", "", "2020-01-15",
-         "to_timestamp('2020-01-15','YYYY-MM-DD')"},
+         "(to_timestamp('2020-01-15'||' +00','YYYY-MM-DD TZH') at time zone 'UTC')"},
         {"date sqlite", "Sqlite", ftWideString, "dd.mm.yy", "", "15.01.20", "'2020-01-15'"},
         {"date detect per record", "Postgres", ftWideString, "detect per record", "", "2020-01-15",
          "'2020-01-15'"},
@@ -517,7 +519,8 @@ TEST_F(SqlWriterTest, SampleRowsDecideDatesAndNumbersOfAnUntypedSource) {
     writer.Write();
     writer.AfterWork();
     EXPECT_EQ(ReadBytes(Out()), "insert into \"T\" (\"D\",\"N\",\"T\") \r\n"
-                                "  values (to_timestamp('2020-01-17','YYYY-MM-DD'),4,'7') ;\r\n");
+                                "  values ((to_timestamp('2020-01-17'||' +00','YYYY-MM-DD TZH') at "
+                                "time zone 'UTC'),4,'7') ;\r\n");
 }
 
 TEST_F(SqlWriterTest, AFieldWithoutValueFailsItsRecord) {
