@@ -14,4 +14,8 @@ std::string TAccessDBHelper::TopRows(std::string_view sql, int rowCount) const {
     return top + std::string(sql.substr(at + 6));
 }
 
+std::string TAccessDBHelper::BinaryLiteral(std::string_view hex) const {
+    return "0x" + std::string(CheckedHex(hex));
+}
+
 } // namespace tabulex

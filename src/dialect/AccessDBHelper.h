@@ -14,6 +14,8 @@ public:
     std::string TopRows(std::string_view sql, int rowCount) const override;
     std::string BlobTypeName() const override { return "OLE Object"; }
     std::string ClobTypeName() const override { return "Memo"; }
+    //! 0x followed by the digits, the binary constant of Access SQL.
+    std::string BinaryLiteral(std::string_view hex) const override;
 };
 
 } // namespace tabulex

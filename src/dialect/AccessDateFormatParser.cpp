@@ -3,7 +3,19 @@
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"
 
+#include <algorithm>
+
 namespace tabulex {
+
+namespace {
+// Day, month and year between points; the point that may close the year ("15.01.2020.")
+// is no part of it.
+formattext::TThreePieces SplitDayMonthYear(std::string_view date) {
+    formattext::TThreePieces d = formattext::SplitThree(date, '.');
+    d.Third.erase(std::min(d.Third.find('.'), d.Third.size()));
+    return d;
+}
+} // namespace
 
 using namespace formattext;
 
@@ -81,7 +93,7 @@ std::string TAccessDateFormatParser::RewriteValue(const std::string& v, const st
     if (a == "mm.dd.yyyy hh24.mi.ss")
         return ReplaceAll(DatePart(v), ".", "/") + " " + ReplaceAll(TimePart(v), ".", ":");
     if (a == "dd.mm.yyyy hh24:mi:ss" || a == "dd.mm.yyyy. hh24:mi:ss") {
-        const TThreePieces d = SplitThree(DatePart(v), '.');
+        const TThreePieces d = SplitDayMonthYear(DatePart(v));
         return d.Third + "-" + d.Second + "-" + d.First + " " + TimePart(v);
     }
     if (a == "yyyymmdd hh24:mi:ss") {
@@ -105,7 +117,7 @@ std::string TAccessDateFormatParser::RewriteValue(const std::string& v, const st
         return sub(1, 4) + "-" + sub(5, 6) + "-" + sub(7, 8) + " " + sub(9, 10) + ":" +
                sub(11, 12) + ":" + sub(13, 14);
     if (a == "dd.mm.yyyy.") {
-        const TThreePieces d = SplitThree(v, '.');
+        const TThreePieces d = SplitDayMonthYear(v);
         return d.Third + "-" + d.Second + "-" + d.First;
     }
     if (a == "yyyy:mm:dd")

@@ -27,4 +27,8 @@ std::string TDB2DBHelper::GetStringToDateFunction(TFieldType) const {
     return "TIMESTAMP_FORMAT";
 }
 
+std::string TDB2DBHelper::BinaryLiteral(std::string_view hex) const {
+    return "BLOB(" + TDBHelper::BinaryLiteral(hex) + ")";
+}
+
 } // namespace tabulex

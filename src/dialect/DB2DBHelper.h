@@ -16,6 +16,8 @@ public:
                                 std::string_view keyField) const override;
     bool ConvertsStringToDate() const override { return true; }
     std::string GetStringToDateFunction(TFieldType type) const override;
+    //! BLOB(X'..').
+    std::string BinaryLiteral(std::string_view hex) const override;
 };
 
 } // namespace tabulex

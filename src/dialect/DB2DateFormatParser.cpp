@@ -1,5 +1,6 @@
 #include "dialect/DB2DateFormatParser.h"
 
+#include "dialect/DateZone.h"
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"
 
@@ -19,9 +20,7 @@ std::string TDB2DateFormatParser::TranslateDateFormat(std::string_view format) c
 
 std::string TDB2DateFormatParser::FieldTypeDateFormat(std::string_view format, TFieldType) const {
     std::string f = PrepareFieldFormat(format);
-    f = ReplaceAll(f, "EXCEL DATETIME", "YYYY-MM-DD HH24:MI:SS");
-    f = ReplaceAll(f, "EXCEL DATE", "YYYY-MM-DD");
-    f = ReplaceAll(f, "EXCEL TIME", "HH24:MI:SS");
+    f = ReplaceExcelFormatNames(f);
     f = ReplaceAll(ReplaceAll(f, " TZR", ""), "TZR", "");
     f = ReplaceFirst(f, "T", " ");
     return EndsWith(f, "Z") ? f.substr(0, f.size() - 1) : f;
@@ -31,8 +30,12 @@ std::string TDB2DateFormatParser::CleanValue(const std::string& value, const std
     std::string v = TranslateAmPm(value, a);
     v = TranslateMonthNames(v, a);
     v = UnwrapIsoDate(v, a);
+    if (a == kZoneBeforeYear)
+        return RemoveZoneBeforeYear(v);
     v = RemoveTimeZone(v, a);
-    v = ReplaceTSeparator(v);
+    // A day name such as Tue or Thu is no date-time separator.
+    if (!Contains(a, "dy"))
+        v = ReplaceTSeparator(v);
     return RemoveTrailingZ(v);
 }
 

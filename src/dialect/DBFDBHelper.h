@@ -13,6 +13,9 @@ public:
     bool ConvertsStringToDate() const override { return false; }
     std::string BlobTypeName() const override { return "General"; }
     std::string ClobTypeName() const override { return "Memo"; }
+    //! The digits as text: a DBF table has no binary column that a statement could fill.
+    std::string BinaryLiteral(std::string_view hex) const override;
+    int TimeFractionDigits() const override { return 3; }
 };
 
 } // namespace tabulex

@@ -18,6 +18,30 @@ std::string TDBHelper::EscapeString(std::string_view text) const {
     return ReplaceAll(text, "'", "''");
 }
 
+std::string TDBHelper::TextLiteral(std::string_view text) const {
+    return "'" + EscapeString(text) + "'";
+}
+
+std::string_view TDBHelper::CheckedHex(std::string_view hex) {
+    bool digits = hex.size() % 2 == 0;
+    for (char c : hex)
+        digits = digits && std::isxdigit(static_cast<unsigned char>(c));
+    if (!digits)
+        throw std::runtime_error("Binary value is not hexadecimal: " +
+                                 std::string(hex.substr(0, 40)) + (hex.size() > 40 ? "..." : ""));
+    return hex;
+}
+
+std::string TDBHelper::BinaryLiteral(std::string_view hex) const {
+    return "X'" + std::string(CheckedHex(hex)) + "'";
+}
+
+std::string TDBHelper::StringToDateExpression(std::string_view placeholder, std::string_view format,
+                                              TFieldType type) const {
+    return GetStringToDateFunction(type) + "(" + std::string(placeholder) + ",'" +
+           std::string(format) + "')";
+}
+
 std::string TDBHelper::UpsertStatement(std::string_view, std::string_view,
                                        const std::vector<std::string>&,
                                        const std::vector<std::string>&, std::string_view) const {

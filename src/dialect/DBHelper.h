@@ -26,6 +26,19 @@ public:
     virtual std::string QuoteName(std::string_view name) const;
     //! The text ready to stand between apostrophes.
     virtual std::string EscapeString(std::string_view text) const;
+    //! The whole literal of a text value: EscapeString between apostrophes, in the form the
+    //! dialect keeps every character of (national or long-text forms where it needs them).
+    virtual std::string TextLiteral(std::string_view text) const;
+    //! The literal of binary data given as hexadecimal digits (an even number of them), so
+    //! that a binary column stores the bytes and not their digits. Throws on other text.
+    virtual std::string BinaryLiteral(std::string_view hex) const;
+    //! How many digits of a fraction of a second the dialect's timestamp literal keeps.
+    virtual int TimeFractionDigits() const { return 7; }
+    //! The expression that turns the text of placeholder into a date by the dialect's
+    //! format text: by default GetStringToDateFunction(type) + "(" placeholder ",'" format
+    //! "')".
+    virtual std::string StringToDateExpression(std::string_view placeholder,
+                                               std::string_view format, TFieldType type) const;
     virtual bool UsesTransactions() const { return true; }
     virtual int CommitInterval() const { return 1000; }
     //! One statement that inserts the record or updates it by the key field. Dialects
@@ -62,6 +75,9 @@ public:
     std::string JoinQuotedNames(const std::vector<std::string>& names) const;
 
 protected:
+    //! The hexadecimal digits checked: an even number of 0-9, A-F, a-f. Throws naming the
+    //! start of the value otherwise.
+    static std::string_view CheckedHex(std::string_view hex);
     //! The safe quoting shared by the dialects: open + name with every close doubled +
     //! close, unless the name already is a well-formed quoted identifier chain.
     static std::string QuoteWith(std::string_view name, char open, char close);

@@ -27,4 +27,15 @@ std::string TMsSqlDBHelper::LargeObjectValueExpression(std::string_view paramNam
     return ValueExpression(paramName, typeText);
 }
 
+std::string TMsSqlDBHelper::TextLiteral(std::string_view text) const {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return "N" + TDBHelper::TextLiteral(text);
+    return TDBHelper::TextLiteral(text);
+}
+
+std::string TMsSqlDBHelper::BinaryLiteral(std::string_view hex) const {
+    return "0x" + std::string(CheckedHex(hex));
+}
+
 } // namespace tabulex

@@ -21,6 +21,11 @@ public:
     bool ConvertsStringToDate() const override { return false; }
     std::string BlobTypeName() const override { return "IMAGE, VARBINARY(MAX)"; }
     std::string ClobTypeName() const override { return "[N]TEXT, [N]VARCHAR(MAX)"; }
+    //! N'..' when the text holds a character outside ASCII, which a plain literal would
+    //! turn into "?" under most collations.
+    std::string TextLiteral(std::string_view text) const override;
+    //! 0x followed by the digits.
+    std::string BinaryLiteral(std::string_view hex) const override;
 };
 
 } // namespace tabulex

@@ -3,11 +3,21 @@
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"
 
+#include <algorithm>
+
 namespace tabulex {
 
 using namespace formattext;
 
 namespace {
+
+// Day, month and year between points; the point that may close the year ("15.01.2020.")
+// is no part of it.
+TThreePieces SplitDayMonthYear(std::string_view date) {
+    TThreePieces d = SplitThree(date, '.');
+    d.Third.erase(std::min(d.Third.find('.'), d.Third.size()));
+    return d;
+}
 
 std::string YearMonthDay(const TThreePieces& dmy) {
     return dmy.Third + "-" + dmy.Second + "-" + dmy.First;
@@ -89,7 +99,7 @@ std::string TMsSqlDateFormatParser::RewriteValue(const std::string& v, const std
         return YearMonthDay(SplitThree(DatePart(v), '/')) +
                (a == "dd/mm/yyyy" ? "" : " " + TimePart(v));
     if (a == "dd.mm.yyyy" || a == "dd.mm.yyyy.")
-        return YearMonthDay(SplitThree(v, '.'));
+        return YearMonthDay(SplitDayMonthYear(v));
     if (a == "dd-mm-yyyy")
         return YearMonthDay(SplitThree(v, '-'));
     if (a == "yy.mm.dd" || a == "yy/mm/dd") {
@@ -107,7 +117,7 @@ std::string TMsSqlDateFormatParser::RewriteValue(const std::string& v, const std
     if (a == "mm.dd.yyyy hh24.mi.ss")
         return ReplaceAll(DatePart(v), ".", "/") + " " + ReplaceAll(TimePart(v), ".", ":");
     if (a == "dd.mm.yyyy hh24:mi:ss" || a == "dd.mm.yyyy. hh24:mi:ss")
-        return YearMonthDay(SplitThree(DatePart(v), '.')) + " " + TimePart(v);
+        return YearMonthDay(SplitDayMonthYear(DatePart(v))) + " " + TimePart(v);
     if (a == "dd/mm/yyyy hh24.mi")
         return YearMonthDay(SplitThree(DatePart(v), '/')) + " " +
                ReplaceFirst(TimePart(v), ".", ":");

@@ -18,6 +18,7 @@ public:
     bool ConvertsStringToDate() const override { return true; }
     std::string GetStringToDateFunction(TFieldType type) const override;
     std::string ClobTypeName() const override { return "TEXT"; }
+    int TimeFractionDigits() const override { return 6; }
 };
 
 } // namespace tabulex

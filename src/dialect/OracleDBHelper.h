@@ -17,6 +17,10 @@ public:
     std::string CurrentDateWord() const override { return "sysdate"; }
     bool ConvertsStringToDate() const override { return true; }
     std::string GetStringToDateFunction(TFieldType type) const override;
+    //! A text longer than a literal may be (4,000 bytes) as TO_CLOB pieces joined by "||".
+    std::string TextLiteral(std::string_view text) const override;
+    //! HEXTORAW('..'); longer data as TO_BLOB pieces joined by "||".
+    std::string BinaryLiteral(std::string_view hex) const override;
 };
 
 } // namespace tabulex

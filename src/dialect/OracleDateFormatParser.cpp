@@ -1,5 +1,6 @@
 #include "dialect/OracleDateFormatParser.h"
 
+#include "dialect/DateZone.h"
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"
 
@@ -43,9 +44,7 @@ std::string TOracleDateFormatParser::FieldTypeDateFormat(std::string_view format
                                                          TFieldType type) const {
     std::string f =
         Contains(UpperCase(format), "EXCEL") ? std::string(format) : PrepareFieldFormat(format);
-    f = ReplaceAll(f, "EXCEL DATETIME", "YYYY-MM-DD HH24:MI:SS");
-    f = ReplaceAll(f, "EXCEL DATE", "YYYY-MM-DD");
-    f = ReplaceAll(f, "EXCEL TIME", "HH24:MI:SS");
+    f = ReplaceExcelFormatNames(f);
     if (!Contains(f, "TZH:TZM")) {
         if (Contains(f, "FF") && type != ftTimeStamp)
             return Reformatted("TO_DATE", "TO_TIMESTAMP", f, "YYYY-MM-DD HH24:MI:SS");

@@ -20,4 +20,15 @@ std::string TPostgresDBHelper::GetStringToDateFunction(TFieldType) const {
     return "to_timestamp";
 }
 
+std::string TPostgresDBHelper::BinaryLiteral(std::string_view hex) const {
+    return "'\\x" + std::string(CheckedHex(hex)) + "'::bytea";
+}
+
+std::string TPostgresDBHelper::StringToDateExpression(std::string_view placeholder,
+                                                      std::string_view format,
+                                                      TFieldType type) const {
+    return "(" + GetStringToDateFunction(type) + "(" + std::string(placeholder) + "||' +00','" +
+           std::string(format) + " TZH') at time zone 'UTC')";
+}
+
 } // namespace tabulex

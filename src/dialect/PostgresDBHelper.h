@@ -18,6 +18,13 @@ public:
     std::string GetStringToDateFunction(TFieldType type) const override;
     std::string BlobTypeName() const override { return "BYTEA"; }
     std::string ClobTypeName() const override { return "TEXT"; }
+    //! '\x..'::bytea.
+    std::string BinaryLiteral(std::string_view hex) const override;
+    //! to_timestamp read as UTC and taken back as a timestamp without zone: the session's
+    //! zone never moves a time, not even one inside its daylight-saving gap.
+    std::string StringToDateExpression(std::string_view placeholder, std::string_view format,
+                                       TFieldType type) const override;
+    int TimeFractionDigits() const override { return 6; }
 };
 
 } // namespace tabulex

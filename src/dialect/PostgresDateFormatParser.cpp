@@ -1,5 +1,6 @@
 #include "dialect/PostgresDateFormatParser.h"
 
+#include "dialect/DateZone.h"
 #include "format/TextRoutines.h"
 #include "platform/Strings.h"
 
@@ -25,9 +26,7 @@ std::string TPostgresDateFormatParser::FieldTypeDateFormat(std::string_view form
                                                            TFieldType) const {
     std::string f =
         Contains(UpperCase(format), "EXCEL") ? std::string(format) : PrepareFieldFormat(format);
-    f = ReplaceAll(f, "EXCEL DATETIME", "YYYY-MM-DD HH24:MI:SS");
-    f = ReplaceAll(f, "EXCEL DATE", "YYYY-MM-DD");
-    f = ReplaceAll(f, "EXCEL TIME", "HH24:MI:SS");
+    f = ReplaceExcelFormatNames(f);
     return ReplaceAll(ReplaceAll(f, " TZR", ""), "TZR", "");
 }
 
@@ -35,6 +34,8 @@ std::string TPostgresDateFormatParser::CleanValue(const std::string& value, cons
     std::string v = TranslateAmPm(value, a);
     v = TranslateMonthNames(v, a);
     v = UnwrapIsoDate(v, a);
+    if (a == kZoneBeforeYear)
+        return RemoveZoneBeforeYear(v);
     return RemoveTimeZone(v, a);
 }
 

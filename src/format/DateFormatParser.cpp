@@ -387,6 +387,17 @@ std::string TDateFormatParser::CanonicalDateText(std::string_view value, TFieldT
     return FormatDateTime("yyyy-mm-dd hh:nn:ss", dt, iso);
 }
 
+std::pair<std::string, std::string> TDateFormatParser::SplitFraction(const std::string& value) {
+    std::size_t start = value.size();
+    while (start > 0 && value[start - 1] >= '0' && value[start - 1] <= '9')
+        --start;
+    const std::size_t digits = value.size() - start;
+    if (digits == 0 || digits > 9 || start < 2 ||
+        (value[start - 1] != '.' && value[start - 1] != ',') || value.find(' ') >= start - 1)
+        return {value, {}};
+    return {value.substr(0, start - 1), value.substr(start)};
+}
+
 std::string TDateFormatParser::NormalizeKnownDateValue(std::string_view value, TFieldType type) {
     if (value.empty())
         return {};

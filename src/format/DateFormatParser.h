@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tabulex {
@@ -76,6 +77,10 @@ public:
     //! without guessing and written in KnownDateFormat(type). Throws naming the value when it
     //! is in neither the regional nor the ISO form.
     static std::string CanonicalDateText(std::string_view value, TFieldType type);
+    //! A timestamp text of the reader split into the text before its fraction of a second
+    //! and the fraction's digits (empty when it has none): the reader writes them after the
+    //! time, behind the decimal separator. A text without a blank (a date alone) has none.
+    static std::pair<std::string, std::string> SplitFraction(const std::string& value);
     //! NormalizeDateValue of CanonicalDateText with KnownDialectDateFormat; empty stays empty.
     std::string NormalizeKnownDateValue(std::string_view value, TFieldType type);
 

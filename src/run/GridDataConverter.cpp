@@ -150,7 +150,10 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
         try {
-            DataWriter->SetValue(i, value);
+            if (value.empty() && DataReader->IsNull(i))
+                DataWriter->SetNull(i);
+            else
+                DataWriter->SetValue(i, value);
         } catch (const EOutputWriteError&) {
             throw; // the output cannot take more: the item fails once, not every record
         } catch (const std::exception& e) {

@@ -32,6 +32,9 @@ public:
 
     virtual std::string ColumnName(int column) const = 0;
     virtual std::string_view RawValue(int column) = 0;
+    //! Whether the current record's value is missing (a database NULL), which RawValue
+    //! cannot tell from an empty text.
+    virtual bool IsNull(int column) { return false; }
     //! The value as the export receives it.
     virtual std::string_view FilteredValue(int column) { return RawValue(column); }
     virtual int RecordCount() const = 0;

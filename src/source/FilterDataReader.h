@@ -25,6 +25,7 @@ public:
     std::string ColumnName(int column) const override { return FInner->ColumnName(column); }
     std::string_view RawValue(int column) override { return FInner->RawValue(column); }
     std::string_view FilteredValue(int column) override { return FInner->FilteredValue(column); }
+    bool IsNull(int column) override { return FInner->IsNull(column); }
     int RecordCount() const override { return FInner->RecordCount(); }
     int ColumnCount() const override { return FInner->ColumnCount(); }
     std::string SourceDescription() const override { return FInner->SourceDescription(); }

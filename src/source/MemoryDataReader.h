@@ -32,6 +32,9 @@ public:
     void SetBadFileName(std::string name) { FBadFileName = std::move(name); }
     //! Makes RawValue of (record index, column) throw, to act out a failing source.
     void SetFailure(std::function<bool(int, int)> fails) { FFails = std::move(fails); }
+    //! Makes (record index, column) a NULL; its RawValue is empty.
+    void SetNulls(std::function<bool(int, int)> nulls) { FNulls = std::move(nulls); }
+    bool IsNull(int column) override { return FNulls && FNulls(FRecordIndex, column); }
 
 private:
     std::vector<std::string> FColumnNames;
@@ -40,6 +43,7 @@ private:
     std::string FDescription = "From Memory";
     std::string FBadFileName;
     std::function<bool(int, int)> FFails;
+    std::function<bool(int, int)> FNulls;
 };
 
 } // namespace tabulex

@@ -42,6 +42,11 @@ std::string_view TPartColumnDataReader::RawValue(int column) {
     return inner == -1 ? std::string_view() : Inner()->RawValue(inner);
 }
 
+bool TPartColumnDataReader::IsNull(int column) {
+    const int inner = InnerColumn(column);
+    return inner != -1 && Inner()->IsNull(inner);
+}
+
 std::string_view TPartColumnDataReader::FilteredValue(int column) {
     int inner = InnerColumn(column);
     return inner == -1 ? std::string_view() : Inner()->FilteredValue(inner);

@@ -20,6 +20,7 @@ public:
     std::string ColumnName(int column) const override;
     std::string_view RawValue(int column) override;
     std::string_view FilteredValue(int column) override;
+    bool IsNull(int column) override;
     int ColumnCount() const override;
 
 private:

@@ -152,6 +152,10 @@ std::string TUniDBReader::ColumnName(int column) const {
     return FQuery->FieldName(column);
 }
 
+bool TUniDBReader::IsNull(int column) {
+    return FQuery->IsNull(column);
+}
+
 std::string_view TUniDBReader::RawValue(int column) {
     auto i = static_cast<std::size_t>(column);
     if (!FFormatted.at(i)) {

@@ -35,6 +35,7 @@ public:
     std::string ColumnName(int column) const override;
     std::string_view RawValue(int column) override;
     std::string_view FilteredValue(int column) override { return RawValue(column); }
+    bool IsNull(int column) override;
     void CountRecords();
 
 private:

@@ -129,8 +129,12 @@ bool TWorkbook::SetSheetName(int index, std::string_view name) {
 }
 
 int TWorkbook::FindSheet(std::string_view name) const {
+    // A sheet is named by the cleaned form of the name it was given: looked up by that
+    // name again, it is found by the same cleaning.
+    // Not cut to the name's length: a longer name must not find the sheet its cut names.
+    const std::string cleaned = CleanSheetName(ValidWorkbookUtf8(name));
     for (int i = 0; i < SheetCount(); ++i)
-        if (SameSheetName(FSheets[i].Name, name))
+        if (SameSheetName(FSheets[i].Name, name) || SameSheetName(FSheets[i].Name, cleaned))
             return i;
     return -1;
 }

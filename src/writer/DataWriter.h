@@ -21,6 +21,9 @@ public:
     virtual void AfterWork() {}
     virtual void BeginRecord() {}
     virtual void SetValue(int index, std::string_view value) {}
+    //! A missing value (a database NULL); writers that cannot tell it from an empty text
+    //! take it as one.
+    virtual void SetNull(int index) { SetValue(index, {}); }
     virtual void Write() {}
     virtual std::string Description() const { return {}; }
     virtual bool NeedInitBySourceTableStruct() const { return true; }

@@ -6,6 +6,8 @@ TFlatFileWriter::TFlatFileWriter() = default;
 TFlatFileWriter::~TFlatFileWriter() = default;
 
 void TFlatFileWriter::OpenFile() {
+    // Checked before anything is made: a misspelt name must not pick an encoding silently.
+    Encoding = CanonicalEncodingName(Encoding);
     ForceFileFolder();
     FEncoder = std::make_unique<TTextEncoder>(Encoding);
     FStream.Open(ExpandedFileName);

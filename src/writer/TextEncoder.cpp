@@ -2,7 +2,47 @@
 
 #include "platform/CodePage.h"
 
+#include <cctype>
+#include <stdexcept>
+#include <utility>
+
 namespace tabulex {
+
+namespace {
+
+//! The name in lower case without blanks, "-", "_" and "+".
+std::string AliasKey(std::string_view name) {
+    std::string key;
+    for (char c : name)
+        if (c != ' ' && c != '-' && c != '_' && c != '+')
+            key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return key;
+}
+
+} // namespace
+
+std::string CanonicalEncodingName(std::string_view name) {
+    static const std::pair<std::string_view, std::string_view> aliases[] = {
+        {"ansi", "ANSI"},
+        {"utf8", "UTF-8"},
+        {"utf8bom", "UTF-8 + BOM"},
+        {"utf8withbom", "UTF-8 + BOM"},
+        {"utf8sig", "UTF-8 + BOM"},
+        {"unicode", "Unicode"},
+        {"utf16", "Unicode"},
+        {"utf16le", "Unicode"},
+        {"ucs2", "Unicode"},
+        {"unicodebigendian", "Unicode Big Endian"},
+        {"bigendianunicode", "Unicode Big Endian"},
+        {"utf16be", "Unicode Big Endian"},
+    };
+    const std::string key = AliasKey(name);
+    for (const auto& [alias, canonical] : aliases)
+        if (key == alias)
+            return std::string(canonical);
+    throw std::runtime_error("Unknown encoding \"" + std::string(name) +
+                             "\": use ANSI, UTF-8, UTF-8 + BOM, Unicode or Unicode Big Endian");
+}
 
 namespace {
 

@@ -34,6 +34,12 @@ private:
     std::unique_ptr<TCodePageConverter> FAnsi;
 };
 
+//! The encoding's own name for a name written in any letter case or a usual alias:
+//! "utf8", "UTF-8" give "UTF-8"; "utf-8-bom" "UTF-8 + BOM"; "utf-16", "UTF-16LE" "Unicode";
+//! "UTF-16BE" "Unicode Big Endian"; "ansi" "ANSI". Throws, naming the encodings there are,
+//! for any other name.
+std::string CanonicalEncodingName(std::string_view name);
+
 //! Appends utf8 as UTF-16 code units; invalid bytes become U+FFFD.
 void AppendUtf16(std::string_view utf8, std::string& out, bool bigEndian);
 

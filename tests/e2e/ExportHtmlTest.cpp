@@ -44,7 +44,7 @@ TEST(ExportHtml, AMarkupValueShowsAsText) {
                                  "print(' '.join(sorted(p.tags)))\n");
     auto [status, output] = Shell(std::string(E2ePython()) + " " + Sh((work / "tags.py").string()) +
                                   " " + Sh(page.string()));
-    EXPECT_EQ(output, "body br html style table td tr\n");
+    EXPECT_EQ(output, "body br html meta style table td tr\n");
 }
 
 } // namespace

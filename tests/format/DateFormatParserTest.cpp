@@ -89,6 +89,17 @@ TEST(DateFormatParserTest, DialectEdgeCases) {
         {"Oracle", "43831", "EXCEL DATE", "2020-01-01"},
         {"Oracle", "43831.5", "EXCEL DATETIME", "2020-01-01 12:00:00"},
         {"Sqlite", "0.25", "Excel Time", "06:00:00"},
+        // The zone stands before the year: removing it must not take the year.
+        {"Postgres", "Wed Jan 15 10:30:00 +0000 2020", "dy mon dd hh24:mi:ss TZR yyyy",
+         "Wed jan 15 10:30:00 2020"},
+        {"DB2", "Thu Jan 16 10:30:00 +0000 2020", "dy mon dd hh24:mi:ss TZR yyyy",
+         "Thu jan 16 10:30:00 2020"},
+        // The point after the year closes the date; it is no part of the year.
+        {"Access", "15.01.2020.", "dd.mm.yyyy.", "2020-01-15"},
+        {"DBF", "15.01.2020.", "dd.mm.yyyy.", "2020-01-15"},
+        {"MsSql", "15.01.2020.", "dd.mm.yyyy.", "2020-01-15"},
+        {"Access", "15.01.2020. 10:30:00", "dd.mm.yyyy. hh:mi:ss", "2020-01-15 10:30:00"},
+        {"MsSql", "15.01.2020. 10:30:00", "dd.mm.yyyy. hh:mi:ss", "2020-01-15 10:30:00"},
     };
     for (const TLiteralCase& c : cases)
         EXPECT_EQ(NewDateFormatParser(c.Type)->NormalizeDateValue(c.Value, c.Format), c.Expected)
@@ -176,6 +187,14 @@ TEST(DateFormatParserTest, FieldTypeFormats) {
     EXPECT_EQ(
         NewDateFormatParser("Postgres")->FieldTypeDateFormat("YYYY-MM-DD HH24:MI:SS TZR", ftDate),
         "YYYY-MM-DD HH24:MI:SS");
+    // The Excel catalogue names become the patterns of the values their conversion gives.
+    for (const char* type : {"Oracle", "Postgres", "DB2"}) {
+        auto parser = NewDateFormatParser(type);
+        EXPECT_EQ(parser->FieldTypeDateFormat("Excel Date", ftDate), "YYYY-MM-DD") << type;
+        EXPECT_EQ(parser->FieldTypeDateFormat("Excel Time", ftTime), "HH24:MI:SS") << type;
+    }
+    EXPECT_EQ(NewDateFormatParser("Postgres")->FieldTypeDateFormat("Excel DateTime", ftDateTime),
+              "YYYY-MM-DD HH24:MI:SS");
     EXPECT_EQ(NewDateFormatParser("Access")->FieldTypeDateFormat("dd/mm/yyyy", ftDate),
               "dd/mm/yyyy");
 }

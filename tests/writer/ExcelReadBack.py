@@ -9,6 +9,7 @@ Run with /usr/bin/python3. Commands:
   xls-records FILE SHEET     digest of a sheet's records, the INDEX record left out
   xls-streams FILE           names, sizes and digests of the compound file's streams
   workbook-type FILE         content type of an XLSX package's workbook part
+  lengths FILE               per sheet: its name, the text length of each row's last cell
 """
 import hashlib
 import json
@@ -56,6 +57,22 @@ def dump_xls(path):
                     continue
                 kind = "s" if cell.ctype == xlrd.XL_CELL_TEXT else "n"
                 print(cell_line(c, r, kind, cell.value))
+
+
+def lengths(path):
+    """Per sheet its name, then the length of the text of each row's last column."""
+    if is_xlsx(path):
+        import openpyxl
+        with open(path, "rb") as f:
+            book = openpyxl.load_workbook(f)
+        sheets = [(s.title, [str(r[-1].value or "") for r in s.iter_rows()]) for s in book.worksheets]
+    else:
+        import xlrd
+        book = xlrd.open_workbook(path)
+        sheets = [(s.name, [str(s.cell(r, s.ncols - 1).value) for r in range(s.nrows)])
+                  for s in book.sheets()]
+    for name, texts in sheets:
+        print(" ".join([name] + [str(len(t)) for t in texts]))
 
 
 def is_xlsx(path):
@@ -248,6 +265,8 @@ def main():
     command, path = sys.argv[1], sys.argv[2]
     if command == "dump":
         (dump_xlsx if is_xlsx(path) else dump_xls)(path)
+    elif command == "lengths":
+        lengths(path)
     elif command == "xlsx-formatted":
         xlsx_formatted(path)
     elif command == "xlsx-fidelity":

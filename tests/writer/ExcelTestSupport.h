@@ -87,9 +87,13 @@ struct TExcelRun {
     std::string BadFile;
     std::string Failure;
     int ErrorCount = 0;
+    //! Which (record index, column) values the source fails to read.
+    std::function<bool(int, int)> Fails;
 
     bool Into(const std::filesystem::path& file, const TExcelSettings& options) {
         TMemorySourceOptions source(Names, Rows, Types);
+        if (Fails)
+            source.Reader().SetFailure(Fails);
         source.Reader().SetBadFileName(BadFile.empty() ? (file.string() + ".bad.csv") : BadFile);
         TExcelDest dest(file.string(), options);
         dest.Columns = Names;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -58,11 +59,15 @@ struct TExportRun {
     std::vector<TMemoryDataReader::Row> Rows;
     std::vector<TFieldType> Types;
     std::string Encoding = "UTF-8";
+    //! Which (record index, column) values the source gives as NULL.
+    std::function<bool(int, int)> Nulls;
 
     //! Runs the loop; the destination columns are the source names unless set already.
     std::string Run(TFileExportOptions& options, const std::filesystem::path& file) {
         TMemorySourceOptions source(Names, Rows, Types);
         source.Reader().SetBadFileName((file.parent_path() / "bad.csv").string());
+        if (Nulls)
+            source.Reader().SetNulls(Nulls);
         if (options.DestTableStruct().FieldNames.empty())
             options.DestTableStruct().FieldNames = Names;
         TExportDestOptions dest(options, file.string(), Encoding);

@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/Strings.h"
 #include "writer/dest/FileDestOptions.h"
 #include "writer/excel/ExcelExportOptions.h"
 
@@ -31,11 +32,14 @@ bool TExcelFolderContainOptions::Equals(const TDataConvertModel& other) const {
 }
 
 std::string TExcelFolderContainOptions::Extension() const {
-    if (FileType == "Xls (Excel)")
+    const std::string type(Trim(FileType));
+    if (type == "Xls (Excel)" || SameText(type, "xls"))
         return "xls";
-    if (FileType == "Xlsx (Excel 2007)")
+    // A session written by hand may leave the type out: the current format then.
+    if (type.empty() || type == "Xlsx (Excel 2007)" || SameText(type, "xlsx"))
         return "xlsx";
-    return {};
+    throw std::runtime_error("Unknown Excel file type (FileType) \"" + FileType +
+                             "\": use Xls or Xlsx");
 }
 
 void TExcelFolderContainOptions::ConfigItem(const std::string& sourceName,
@@ -46,10 +50,7 @@ void TExcelFolderContainOptions::ConfigItem(const std::string& sourceName,
                                  "type: " +
                                  std::string(dest.ExportOptions().ClassName()));
     excel->SheetName = destName;
-    std::string extension = Extension();
-    // Without a known file type the name gets no extension (and no dangling point).
-    dest.FileOptions().FileName =
-        InFolder(DestFolder, CleanName(sourceName) + (extension.empty() ? "" : "." + extension));
+    dest.FileOptions().FileName = InFolder(DestFolder, CleanName(sourceName) + "." + Extension());
     excel->ReplaceExistFile = true;
     excel->SaveType = "Replace";
     excel->RecordLimit = RecordLimit;

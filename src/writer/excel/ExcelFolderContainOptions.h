@@ -21,7 +21,8 @@ public:
     void ConfigItem(const std::string& sourceName, const std::string& destName,
                     TFileDestOptions& dest) override;
     std::string Folder() const override { return DestFolder; }
-    //! "xls" for "Xls (Excel)", "xlsx" for "Xlsx (Excel 2007)", empty for anything else.
+    //! "xls" for "Xls (Excel)" or xls in any letter case, "xlsx" for "Xlsx (Excel 2007)",
+    //! xlsx in any letter case or no type; throws for any other type.
     std::string Extension() const;
 
     std::string DestFolder;

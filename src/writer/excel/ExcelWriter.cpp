@@ -105,6 +105,7 @@ void TExcelWriter::InitBySourceTableStruct(const TTableStruct& source) {
 void TExcelWriter::BeforeWork() {
     ForceFileFolder();
     NeedNewSheet = true;
+    FCutCells = 0;
     if (LowerCase(Extension(ExpandedFileName)) == ".xls" && DestFieldNames.size() > 255)
         throw std::runtime_error("Field count is more then Xls file max column count 255, "
                                  "please try Xlsx (Excel 2007) format.");
@@ -161,6 +162,11 @@ void TExcelWriter::AfterWork() {
     if (FRecordOpen)
         DiscardRecord();
     FRecordOpen = false;
+    if (FCutCells > 0)
+        TLog::GetLogger().Warn(std::to_string(FCutCells) + " cells of \"" + ExpandedFileName +
+                               "\" held more than " + std::to_string(TWorkbook::MaxTextLength) +
+                               " characters, as many as a cell can hold; they were cut to that "
+                               "length");
     SaveWorkbook();
 }
 
@@ -281,6 +287,14 @@ void TDirectExcelWriter::SetCell(int column, std::string_view value) {
         }
         // A value that is no number (or one a double cannot hold) is kept as text rather
         // than dropped.
+    }
+    if (value.size() > TWorkbook::MaxTextLength &&
+        WorkbookTextLength(value) > TWorkbook::MaxTextLength) {
+        // One long value (a photo as hexadecimal) must not cost the whole row.
+        ++FCutCells;
+        Workbook->SetCellString(SheetIndex, column, RowIndex,
+                                CutWorkbookText(value, TWorkbook::MaxTextLength));
+        return;
     }
     Workbook->SetCellString(SheetIndex, column, RowIndex, value);
 }

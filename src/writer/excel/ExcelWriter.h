@@ -2,6 +2,7 @@
 
 #include "writer/FileWriter.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -76,6 +77,8 @@ protected:
     //! The replace-file flag given to BackupFile, when the file existed.
     bool FStartNewFile = false;
     bool FRecordOpen = false;
+    //! Cells of the run whose text was longer than a cell holds, written cut.
+    std::int64_t FCutCells = 0;
     std::vector<char> FNumeric;
     //! The regional decimal separator that value texts use, read once per run.
     std::string FDecimalSeparator = ".";

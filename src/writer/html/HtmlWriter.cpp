@@ -4,8 +4,8 @@ namespace tabulex {
 
 namespace {
 
-constexpr std::string_view PageHead = "<html>\r\n"
-                                      "<style type=\"text/css\">\r\n"
+constexpr std::string_view PageStart = "<html>\r\n";
+constexpr std::string_view PageHead = "<style type=\"text/css\">\r\n"
                                       "body { padding:0px; margin: 0px auto; text-align: center; "
                                       "background-color: #DEE3E7;}\r\n"
                                       "body,td { font-size: 12px; line-height:22px; color: "
@@ -24,7 +24,11 @@ constexpr std::string_view PageFoot = "</table>\r\n</body>\r\n</html>";
 void THtmlWriter::BeforeWork() {
     OpenFile();
     FEscaper = std::make_unique<TMarkupEscaper>(Encoding, TMarkupEscaper::TDialect::Html);
-    RecordText.assign(PageHead);
+    RecordText.assign(PageStart);
+    // Without it a browser guesses the encoding, and guesses anything but ASCII wrong.
+    RecordText.append("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+                      XmlEncodingName(Encoding) + "\">\r\n");
+    RecordText.append(PageHead);
     RecordText.append("<tr>\r\n");
     for (const std::string& name : DestFieldNames)
         AppendCell(name);

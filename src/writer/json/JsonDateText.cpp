@@ -2,6 +2,7 @@
 
 #include "platform/Strings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tabulex {
@@ -83,6 +84,24 @@ std::optional<std::string> TJsonDateReader::IsoText(std::string_view value,
     if (format.PerValue)
         entry = TDateFormatDetector::Find(FDetector.DetectDateFormat(value));
     return Read(value, entry, 0);
+}
+
+std::optional<std::string> TJsonDateReader::KnownIsoText(std::string_view value, TFieldType type) {
+    value = Trim(value);
+    if (value.empty())
+        return std::nullopt;
+    auto [moment, fraction] = TDateFormatParser::SplitFraction(std::string(value));
+    if (type != ftTimeStamp)
+        fraction.clear();
+    const std::string canonical =
+        TDateFormatParser::CanonicalDateText(fraction.empty() ? std::string(value) : moment, type);
+    std::optional<std::string> stamp =
+        Read(canonical, TDateFormatDetector::Find(TDateFormatParser::KnownDateFormat(type)), 0);
+    if (stamp && !fraction.empty()) {
+        fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
+        stamp = stamp->substr(0, stamp->rfind('.') + 1) + fraction;
+    }
+    return stamp;
 }
 
 std::optional<std::string> TJsonDateReader::Read(std::string_view value,

@@ -40,6 +40,10 @@ public:
     //! The time stamp of a value, or nothing when it is empty or does not match. A value that
     //! matches but is no real date or time (2020-02-30, 25:00:00) throws, naming the value.
     std::optional<std::string> IsoText(std::string_view value, const TJsonDateFormat& format);
+    //! The time stamp of a value the database gave as a date of the type (in the reader's
+    //! regional form, a timestamp with its fraction of a second): never guessed by a format.
+    //! Nothing for an empty value; throws, naming the value, for one that is no date.
+    std::optional<std::string> KnownIsoText(std::string_view value, TFieldType type);
     TDateFormatParser& Parser() { return *FParser; }
 
 private:

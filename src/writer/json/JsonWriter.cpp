@@ -1,5 +1,6 @@
 #include "writer/json/JsonWriter.h"
 
+#include "log/Log.h"
 #include "platform/RegionalSettings.h"
 #include "platform/Strings.h"
 
@@ -84,6 +85,7 @@ void TJsonWriter::BeforeWork() {
     }
     WriteText(RecordText);
     FRecordsWritten = 0;
+    FUnreadDates = 0;
 }
 
 void TJsonWriter::InitBySourceTableStruct(const TTableStruct& source) {
@@ -131,6 +133,13 @@ TJsonWriter::TField TJsonWriter::PlanField(std::size_t index) {
         field.DateFormat = FDates->Resolve(format);
         if (field.DateFormat.IsDate()) {
             field.Kind = TKind::Date;
+            // A date the database gives as a date is a date whatever the format describes:
+            // the format reads texts only.
+            if (TypedBySource()) {
+                auto it = SourceFieldTypes.find(sourceName);
+                if (it != SourceFieldTypes.end() && IsDateTimeFieldType(it->second))
+                    field.KnownDate = it->second;
+            }
             return field;
         }
     }
@@ -171,12 +180,21 @@ void TJsonWriter::AppendValue(const TField& field, std::string_view value) {
     case TKind::Text:
         FEscaper->AppendString(value, RecordText);
         return;
-    case TKind::Date:
-        if (auto stamp = FDates->IsoText(value, field.DateFormat))
+    case TKind::Date: {
+        const std::optional<std::string> stamp = field.KnownDate != ftUnknown
+                                                     ? FDates->KnownIsoText(value, field.KnownDate)
+                                                     : FDates->IsoText(value, field.DateFormat);
+        if (stamp) {
             RecordText.append("\"").append(*stamp).append("\"");
-        else
-            RecordText.append("null");
+            return;
+        }
+        // A date field holds dates or null; a text its format does not read is counted, so
+        // that the loss is said.
+        if (!Trim(value).empty())
+            ++FUnreadDates;
+        RecordText.append("null");
         return;
+    }
     case TKind::Number:
         if (value.empty())
             RecordText.append("null");
@@ -205,6 +223,10 @@ void TJsonWriter::Write() {
 void TJsonWriter::AfterWork() {
     if (!IsOpen())
         return;
+    if (FUnreadDates > 0)
+        GetLogger().Warn(std::to_string(FUnreadDates) + " values of date fields in \"" +
+                         ExpandedFileName +
+                         "\" could not be read by their date format and were written as null");
     switch (FLayout) {
     case TLayout::ArrayWithName:
         WriteText("\r\n\t]\r\n}");

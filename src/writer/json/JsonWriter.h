@@ -55,6 +55,8 @@ private:
     struct TField {
         TKind Kind = TKind::Text;
         TJsonDateFormat DateFormat;
+        //! A date field of a typed source: its values are dates of this type, read as such.
+        TFieldType KnownDate = ftUnknown;
         //! The escaped name, a colon: what precedes the value.
         std::string Lead;
     };
@@ -74,6 +76,8 @@ private:
     std::optional<TTableStruct> FSampleMap;
     bool FFirstMember = true;
     std::int64_t FRecordsWritten = 0;
+    //! Values of date fields that their format could not read, written as null.
+    std::int64_t FUnreadDates = 0;
 };
 
 //! TTableStruct::ReadSourceSampleForToFile under its earlier name.

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace tabulex {
 
@@ -54,6 +55,14 @@ bool IsTextFieldType(TFieldType type) {
         return false;
     }
 }
+
+//! Types whose values come as hexadecimal digits of their bytes.
+bool IsBinaryValueType(TFieldType type) {
+    return IsBinaryFieldType(type) || type == ftBytes;
+}
+
+//! The modes a statement can be built for.
+constexpr std::string_view KnownModes[] = {"insert", "update", "upsert", "replace"};
 
 //! A date or number text made one line: "'&" becomes "&", each CR and LF a blank.
 std::string OneLine(std::string_view value) {
@@ -162,6 +171,7 @@ void TSqlCreator::ClassifyField(std::size_t index, TField& field) const {
         field.Kind = IsDateTimeFieldType(field.Type)  ? TFieldKind::Date
                      : IsNumericFieldType(field.Type) ? TFieldKind::Numeric
                      : field.Type == ftBoolean        ? TFieldKind::Boolean
+                     : IsBinaryValueType(field.Type)  ? TFieldKind::Binary
                                                       : TFieldKind::Text;
         if (field.Kind == TFieldKind::Date)
             field.DateFormat = columnFormat;
@@ -174,7 +184,15 @@ void TSqlCreator::ClassifyField(std::size_t index, TField& field) const {
         if (IsDateTimeFieldType(field.Type)) {
             field.Kind = TFieldKind::Date;
             field.KnownDate = true;
-            field.DateFormat = DateParser->KnownDialectDateFormat(field.Type);
+            field.Fraction = field.Type == ftTimeStamp;
+            field.DateFormat =
+                field.Fraction
+                    ? DateParser->TranslateDateFormat(
+                          TDateFormatParser::KnownDateFormat(ftDateTime) + "." +
+                          std::string(static_cast<std::size_t>(Helper->TimeFractionDigits()), 'f'))
+                    : DateParser->KnownDialectDateFormat(field.Type);
+        } else if (IsBinaryValueType(field.Type)) {
+            field.Kind = TFieldKind::Binary;
         } else if (IsNumericFieldType(field.Type)) {
             field.Kind = TFieldKind::Numeric;
         } else if (field.Type == ftBoolean) {
@@ -227,7 +245,7 @@ std::string TSqlCreator::DateExpression(const TField& field, const std::string& 
     const std::size_t at = format.find("ParamName");
     if (at != std::string::npos)
         return format.substr(0, at) + placeholder + format.substr(at + 9);
-    return Helper->GetStringToDateFunction(type) + "(" + placeholder + ",'" + format + "')";
+    return Helper->StringToDateExpression(placeholder, format, type);
 }
 
 std::string TSqlCreator::ChoosePlaceholderStem() const {
@@ -336,6 +354,9 @@ void TSqlCreator::Prepare(const std::vector<std::string>& fieldNames) {
                                  DialectNameList());
     if (fieldNames.empty())
         throw std::runtime_error("The SQL export has no destination columns");
+    if (!IsOneOf(Mode(), KnownModes))
+        throw std::runtime_error("Unknown SQL statement mode (DestMode) \"" + TableStruct->Mode +
+                                 "\": use Insert, Update or Upsert, or none for Replace");
     DateParser->ClearTranslationCaches();
     ClassifyFields(fieldNames);
     const std::string stem = ChoosePlaceholderStem();
@@ -357,8 +378,24 @@ void TSqlCreator::Prepare(const std::vector<std::string>& fieldNames) {
     FTemplate = statement + ";\r\n";
 }
 
+void TSqlCreator::RenderNull(std::size_t index, std::string& out) const {
+    FFields.at(index);
+    out = "null";
+}
+
+std::vector<std::string> TSqlCreator::FractionCutNotes() const {
+    std::vector<std::string> notes;
+    for (const TField& field : FFields)
+        if (field.FractionCuts > 0)
+            notes.push_back(std::to_string(field.FractionCuts) + " values of the field " +
+                            field.Name + " had more digits of a fraction of a second than " +
+                            std::string(Helper->DBType()) + " takes; they were cut to " +
+                            std::to_string(Helper->TimeFractionDigits()) + " digits");
+    return notes;
+}
+
 void TSqlCreator::RenderValue(std::size_t index, std::string_view value, std::string& out) {
-    const TField& field = FFields.at(index);
+    TField& field = FFields.at(index);
     if (field.HasNullIf && SameText(value, field.NullIf)) {
         out = "null";
         return;
@@ -378,12 +415,38 @@ void TSqlCreator::RenderValue(std::size_t index, std::string_view value, std::st
             out = "null";
             return;
         }
-        out = field.Prefix + "'" + Helper->EscapeString(value) + "'" + field.Suffix;
+        out = field.Prefix + Helper->TextLiteral(value) + field.Suffix;
+        return;
+    case TFieldKind::Binary:
+        if (value.empty() && field.EmptyIsNull) {
+            out = "null";
+            return;
+        }
+        out = field.Prefix + Helper->BinaryLiteral(value) + field.Suffix;
         return;
     }
 }
 
-void TSqlCreator::DateLiteral(const TField& field, std::string_view value, std::string& out) {
+std::string TSqlCreator::KnownDateText(TField& field, const std::string& value) {
+    if (!field.Fraction)
+        return DateParser->NormalizeDateValue(
+            TDateFormatParser::CanonicalDateText(value, field.Type), field.DateFormat);
+    // The fraction is kept apart from the regional reading, which knows whole seconds only,
+    // and written with the dialect's number of digits so that every value fits the format.
+    auto [moment, digits] = TDateFormatParser::SplitFraction(value);
+    const auto keep = static_cast<std::size_t>(Helper->TimeFractionDigits());
+    if (digits.size() > keep) {
+        if (digits.find_first_not_of('0', keep) != std::string::npos)
+            ++field.FractionCuts;
+        digits.resize(keep);
+    }
+    digits.resize(keep, '0');
+    return DateParser->NormalizeDateValue(TDateFormatParser::CanonicalDateText(moment, ftDateTime),
+                                          DateParser->KnownDialectDateFormat(ftDateTime)) +
+           "." + digits;
+}
+
+void TSqlCreator::DateLiteral(TField& field, std::string_view value, std::string& out) {
     const std::string line = OneLine(value);
     const std::string trimmed(Trim(line));
     const std::string word = LowerCase(trimmed);
@@ -394,8 +457,7 @@ void TSqlCreator::DateLiteral(const TField& field, std::string_view value, std::
             out = "null";
             return;
         }
-        date = DateParser->NormalizeDateValue(
-            TDateFormatParser::CanonicalDateText(trimmed, field.Type), field.DateFormat);
+        date = KnownDateText(field, trimmed);
     } else {
         if (IsOneOf(word, NullDateWords)) {
             out = "null";

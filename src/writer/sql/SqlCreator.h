@@ -5,6 +5,7 @@
 #include "format/NumberFormatParser.h"
 #include "source/TableStruct.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ namespace tabulex {
 class TSqlCreator {
 public:
     //! How the values of a field are written.
-    enum class TFieldKind { Text, Date, Numeric, Boolean };
+    enum class TFieldKind { Text, Date, Numeric, Boolean, Binary };
 
     TSqlCreator();
     ~TSqlCreator();
@@ -55,6 +56,11 @@ public:
     //! value's literal in place of the placeholder. Throws when the value cannot be written
     //! as the field's kind (a number text that is no number, a date that is no date).
     void RenderValue(std::size_t index, std::string_view value, std::string& out);
+    //! The text that stands for field i's value expression when the source value is NULL.
+    void RenderNull(std::size_t index, std::string& out) const;
+    //! One line per field whose timestamps had more fraction digits than the dialect keeps:
+    //! how many values were cut and to how many digits; empty when none was cut.
+    std::vector<std::string> FractionCutNotes() const;
     //! Appends the statement of a record whose fields rendered as given, ";" and CR LF.
     void AppendStatement(const std::vector<std::string>& rendered, std::string& out) const;
 
@@ -88,6 +94,10 @@ private:
         TFieldType Type = ftUnknown;
         //! Date values of a typed source: read in the reader's known form, never guessed.
         bool KnownDate = false;
+        //! A typed timestamp: its values keep a fraction of TimeFractionDigits digits.
+        bool Fraction = false;
+        //! Values of this field whose fraction lost digits other than zeros.
+        std::int64_t FractionCuts = 0;
         std::string DateFormat;
         bool HasNullIf = false;
         std::string NullIf;
@@ -112,7 +122,8 @@ private:
     std::size_t KeyIndex(const std::vector<std::string>& names) const;
     void SplitTemplate(const std::string& statement, const std::string& stem);
 
-    void DateLiteral(const TField& field, std::string_view value, std::string& out);
+    void DateLiteral(TField& field, std::string_view value, std::string& out);
+    std::string KnownDateText(TField& field, const std::string& value);
     void NumericLiteral(std::size_t index, const TField& field, std::string_view value,
                         std::string& out);
     void BooleanLiteral(const TField& field, std::string_view value, std::string& out) const;

@@ -45,6 +45,10 @@ std::string TSqlExportOptions::MappedMode(std::string_view destMode) {
         return "Insert";
     if (mode == "upsert")
         return "Upsert";
+    // A mode with a typo must not become Replace, whose script empties the table first: it
+    // is kept as written, and the writer refuses it before making its file.
+    if (!Trim(destMode).empty() && mode != "replace")
+        return std::string(destMode);
     return "Replace";
 }
 

@@ -27,7 +27,8 @@ public:
     std::string DefaultExtension() const override { return "sql"; }
 
     //! The structure's mode for a "DestMode" text: "update" gives "Update", "insert"
-    //! "Insert", "upsert" "Upsert" (any letter case), anything else "Replace".
+    //! "Insert", "upsert" "Upsert" (any letter case), an empty text or "replace" "Replace";
+    //! any other text is kept as written, for the writer to refuse.
     static std::string MappedMode(std::string_view destMode);
 
     std::string DestDBType;

@@ -1,5 +1,7 @@
 #include "writer/sql/SqlWriter.h"
 
+#include "log/Log.h"
+
 #include <stdexcept>
 
 namespace tabulex {
@@ -68,6 +70,21 @@ void TSqlWriter::SetValue(int index, std::string_view value) {
     auto i = static_cast<std::size_t>(index);
     FCreator.RenderValue(i, value, FRendered[i]);
     FIsSet[i] = true;
+}
+
+void TSqlWriter::SetNull(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= FRendered.size())
+        throw std::runtime_error("No destination column for source column " +
+                                 std::to_string(index));
+    auto i = static_cast<std::size_t>(index);
+    FCreator.RenderNull(i, FRendered[i]);
+    FIsSet[i] = true;
+}
+
+void TSqlWriter::AfterWork() {
+    for (const std::string& note : FCreator.FractionCutNotes())
+        GetLogger().Warn(note);
+    TFlatFileWriter::AfterWork();
 }
 
 void TSqlWriter::Write() {

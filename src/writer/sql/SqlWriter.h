@@ -29,6 +29,10 @@ public:
     void BeginRecord() override;
     //! Renders field index's value into the record's statement.
     void SetValue(int index, std::string_view value) override;
+    //! null, whatever the field's kind: an empty text stays ''.
+    void SetNull(int index) override;
+    //! Closes the file; warns of timestamps whose fraction lost digits.
+    void AfterWork() override;
     //! Writes the record's statement; a field that got no value fails the record.
     void Write() override;
 

@@ -124,9 +124,34 @@ TEST(ExcelFolderContainOptions, KeysAndItemConfiguration) {
     EXPECT_TRUE(excel.ReplaceExistFile);
     EXPECT_EQ(excel.SaveType, "Replace");
     EXPECT_EQ(excel.RecordLimit, 65536);
-    folder.FileType = "Other";
-    folder.ConfigItem("T", "T", dest);
-    EXPECT_EQ(dest.FileOptions().FileName, "/data/out/T");
+    // Hand-written types in any letter case; a type that names no format fails the item
+    // rather than writing a file without extension.
+    const std::pair<const char*, const char*> types[] = {{"xlsx", "/data/out/T.xlsx"},
+                                                         {"XLSX", "/data/out/T.xlsx"},
+                                                         {"Xls", "/data/out/T.xls"},
+                                                         {"", "/data/out/T.xlsx"},
+                                                         {"Other", ""},
+                                                         {"csv", ""}};
+    for (const auto& [type, name] : types) {
+        folder.FileType = type;
+        if (*name) {
+            folder.ConfigItem("T", "T", dest);
+            EXPECT_EQ(dest.FileOptions().FileName, name) << type;
+        } else {
+            EXPECT_THROW(
+                {
+                    try {
+                        folder.ConfigItem("T", "T", dest);
+                    } catch (const std::runtime_error& e) {
+                        EXPECT_NE(std::string(e.what()).find("Unknown Excel file type"),
+                                  std::string::npos);
+                        throw;
+                    }
+                },
+                std::runtime_error)
+                << type;
+        }
+    }
 }
 
 } // namespace

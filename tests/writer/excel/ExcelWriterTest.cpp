@@ -101,6 +101,40 @@ TEST_P(ExcelWriter, AppendAddsRowsBelowTheLastRowWithoutASecondHeader) {
     EXPECT_EQ(ExcelReadBack("dump", File()), Sheet("Data", 1, 4) + Sheet("More", 5, 5));
 }
 
+// The workbook cleans a name such as "Q1/Q2: [draft]"; a run again under that name finds
+// the sheet by the same cleaning instead of adding one more each time.
+TEST_P(ExcelWriter, ASheetNameTheWorkbookCleansIsFoundAgainOnTheNextRun) {
+    const std::string name = "Q1/Q2: [draft]?";
+    TExcelRun first = Numbers(1, 1);
+    ASSERT_TRUE(first.Into(File(), ExcelOptions(name, "Replace"))) << first.Failure;
+    TExcelRun second = Numbers(2, 2);
+    ASSERT_TRUE(second.Into(File(), ExcelOptions(name, "Replace"))) << second.Failure;
+    TExcelRun third = Numbers(3, 3);
+    ASSERT_TRUE(third.Into(File(), ExcelOptions(name, "Append"))) << third.Failure;
+    EXPECT_EQ(ExcelReadBack("dump", File()), Sheet("Q1_Q2_ _draft__", 2, 3));
+}
+
+// A value longer than a cell holds (a photo as hexadecimal) is cut to the cell's 32,767
+// characters; its row is written, and the cut cells are counted in one warning.
+TEST_P(ExcelWriter, AValueLongerThanACellHoldsIsCutAndItsRowWritten) {
+    TExcelRun run;
+    run.Names = {"ID", "Photo"};
+    run.Types = {ftInteger, ftBlob};
+    const std::string photo(40000, 'A');
+    run.Rows = {{"1", photo}, {"2", "00FF"}, {"3", photo}};
+    TMemoryLogAppender log;
+    TLog::GetLogger().AddAppender(&log);
+    const bool ok = run.Into(File(), ExcelOptions("Data", "Replace"));
+    TLog::GetLogger().RemoveAppender(&log);
+    ASSERT_TRUE(ok) << run.Failure;
+    EXPECT_EQ(run.ErrorCount, 0);
+    EXPECT_EQ(ExcelReadBack("lengths", File()), "Data 5 32767 4 32767\n");
+    EXPECT_NE(
+        log.Text().find("2 cells of \"" + File().string() + "\" held more than 32767 characters"),
+        std::string::npos)
+        << log.Text();
+}
+
 TEST_P(ExcelWriter, AppendRollsOverWhenTheSheetReachesTheLimit) {
     TExcelRun first = Numbers(1, 2);
     ASSERT_TRUE(first.Into(File(), ExcelOptions("Data", "Replace", 4))) << first.Failure;
@@ -150,7 +184,9 @@ TEST_P(ExcelWriter, RejectedRecordLeavesNoCellsBehind) {
     TExcelRun run;
     run.Names = {"Name", "Note", "N"};
     run.Types = {ftWideString, ftMemo, ftInteger};
-    run.Rows = {{"first", std::string(40000, 'a'), "1"}, {"second", "", ""}, {"third", "t", "3"}};
+    run.Rows = {{"first", "note", "1"}, {"second", "", ""}, {"third", "t", "3"}};
+    // The first record fails after its first cell was set.
+    run.Fails = [](int record, int column) { return record == 1 && column == 1; };
     EXPECT_TRUE(run.Into(File(), ExcelOptions("Data", "Replace"))) << run.Failure;
     EXPECT_EQ(run.ErrorCount, 1);
     EXPECT_EQ(ExcelReadBack("dump", File()),

@@ -12,6 +12,8 @@ namespace tabulex::test {
 namespace {
 
 const std::string Head = "<html>\r\n"
+                         "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                         "charset=UTF-8\">\r\n"
                          "<style type=\"text/css\">\r\n"
                          "body { padding:0px; margin: 0px auto; text-align: center; "
                          "background-color: #DEE3E7;}\r\n"
@@ -78,6 +80,37 @@ TEST_F(HtmlWriterTest, WritesTheTablePage) {
                                            Foot);
 }
 
+// A browser reads the page in the encoding it was written in, never a guess.
+TEST_F(HtmlWriterTest, ThePageDeclaresItsEncoding) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"UTF-8", "UTF-8"}, {"utf8", "UTF-8"}, {"UTF-8 + BOM", "UTF-8"}, {"Unicode", "UTF-16"}};
+    for (const auto& [encoding, charset] : cases) {
+        TExportRun run{{"A"}, {}};
+        run.Encoding = encoding;
+        THtmlExportOptions options;
+        run.Run(options, Out());
+        std::string page = ReadBytes(Out());
+        if (std::string(charset) == "UTF-16") {
+            std::string narrow;
+            for (std::size_t i = 2; i < page.size(); i += 2)
+                narrow.push_back(page[i]);
+            page = narrow;
+        }
+        EXPECT_NE(page.find("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+                            std::string(charset) + "\">"),
+                  std::string::npos)
+            << encoding << page.substr(0, 120);
+    }
+    const std::string saved = AnsiCodePage();
+    SetAnsiCodePage("CP1251");
+    TExportRun run{{"A"}, {}};
+    run.Encoding = "ANSI";
+    THtmlExportOptions options;
+    run.Run(options, Out());
+    SetAnsiCodePage(saved);
+    EXPECT_NE(ReadBytes(Out()).find("charset=windows-1251\">"), std::string::npos);
+}
+
 TEST_F(HtmlWriterTest, NoRecordsStillGiveTheHeaderRow) {
     TExportRun run{{"A"}, {}};
     THtmlExportOptions options;
@@ -132,7 +165,7 @@ TEST_F(HtmlWriterTest, AParserReadsHostileValuesAndNamesAsText) {
         run.Encoding = encoding;
         THtmlExportOptions options;
         run.Run(options, Out());
-        EXPECT_EQ(Parse(cells, pythonName), "body br html style table td tr\nsame cells\n")
+        EXPECT_EQ(Parse(cells, pythonName), "body br html meta style table td tr\nsame cells\n")
             << encoding;
     }
     SetAnsiCodePage(saved);

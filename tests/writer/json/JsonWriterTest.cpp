@@ -1,5 +1,6 @@
 #include "writer/json/JsonWriter.h"
 
+#include "log/Log.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "writer/XmlJsonHtmlSupport.h"
@@ -185,6 +186,28 @@ TEST_F(JsonWriterTest, RewritesDatesAsTimeStamps) {
         {"Not A Date", "2020-01-15", "\"2020-01-15\""},
         {"no such format", "2020-01-15", "\"2020-01-15\""},
     };
+    // Texts: the format reads them.
+    for (const auto& c : cases) {
+        TExportRun run{{"D"}, {{c.Value}}, {ftWideString}};
+        TJsonExportOptions options;
+        options.JsonFormat = "JSON Lines";
+        options.DestTableStruct().FieldNames = {"D"};
+        options.DestTableStruct().DateFormats.Set("D", c.Format);
+        EXPECT_EQ(run.Run(options, Out()), "{\"D\":" + c.Json + "}\r\n")
+            << c.Format << " " << c.Value;
+    }
+}
+
+// A date the database gives as a date is written whatever the format describes; the format
+// reads texts only, and a text it cannot read is counted in a warning.
+TEST_F(JsonWriterTest, DatesOfTheDatabaseAreWrittenWhateverTheFormat) {
+    const DateCase cases[] = {
+        {"yyyy-mm-dd", "2020-03-03 14:05:09", "\"2020-03-03T14:05:09.000\""},
+        {"dd/mm/yyyy", "2020-03-03 00:00:00", "\"2020-03-03T00:00:00.000\""},
+        {"dd/mm/yyyy", "2020-03-03", "\"2020-03-03T00:00:00.000\""},
+        {"hh24:mi:ss", "2020-03-03 14:05:09", "\"2020-03-03T14:05:09.000\""},
+        {"yyyy-mm-dd", "", "null"},
+    };
     for (const auto& c : cases) {
         TExportRun run{{"D"}, {{c.Value}}, {ftDateTime}};
         TJsonExportOptions options;
@@ -194,6 +217,23 @@ TEST_F(JsonWriterTest, RewritesDatesAsTimeStamps) {
         EXPECT_EQ(run.Run(options, Out()), "{\"D\":" + c.Json + "}\r\n")
             << c.Format << " " << c.Value;
     }
+    TExportRun stamp{{"D"}, {{"2021-06-14 22:45:12.3456789"}}, {ftTimeStamp}};
+    TJsonExportOptions options;
+    options.JsonFormat = "JSON Lines";
+    options.DestTableStruct().FieldNames = {"D"};
+    options.DestTableStruct().DateFormats.Set("D", "yyyy-mm-dd");
+    EXPECT_EQ(stamp.Run(options, Out()), "{\"D\":\"2021-06-14T22:45:12.3456789\"}\r\n");
+
+    TMemoryLogAppender log;
+    TLog::GetLogger().AddAppender(&log);
+    TExportRun texts{{"D"}, {{"2020-03-03"}, {"soon"}, {"03.03.2020"}}, {ftWideString}};
+    const std::string written = texts.Run(options, Out());
+    TLog::GetLogger().RemoveAppender(&log);
+    EXPECT_EQ(written, "{\"D\":\"2020-03-03T00:00:00.000\"}\r\n{\"D\":null}\r\n{\"D\":null}\r\n");
+    EXPECT_NE(log.Text().find("2 values of date fields in \"" + Out().string() +
+                              "\" could not be read by their date format and were written as null"),
+              std::string::npos)
+        << log.Text();
 }
 
 TEST_F(JsonWriterTest, DateFormatsAreFoundUnderTheDestinationName) {
@@ -217,7 +257,7 @@ TEST_F(JsonWriterTest, AnImpossibleDateRejectsItsRecord) {
                                        "]");
     EXPECT_EQ(run.Errors, 1);
     EXPECT_NE(run.ErrorTexts.find("Set Value Error, at  Row 2, Col: 0 [D], Value: "
-                                  "2020-02-30\r\n'2020-02-30' is not a valid date"),
+                                  "2020-02-30\r\n'2020-02-30' is not a valid"),
               std::string::npos)
         << run.ErrorTexts;
     EXPECT_EQ(ReadBytes(Dir / "bad.csv"), "\xEF\xBB\xBF\"2020-02-30\"\r\n");

@@ -1,5 +1,6 @@
 #include "writer/sql/SqlWriter.h"
 
+#include "log/Log.h"
 #include "platform/RegionalSettings.h"
 #include "writer/XmlJsonHtmlSupport.h"
 #include "writer/sql/SqlExportOptions.h"
@@ -46,7 +47,6 @@ TEST_F(SqlWriterTest, CustomersInEveryMode) {
         {"UPDATE", "id", "", "update [Customers] set [Name]='O''Brien'\r\nwhere [ID]=7 ;\r\n"},
         {"", "", "", "delete from [Customers];\r\n" + insert},
         {"Replace", "", "", "delete from [Customers];\r\n" + insert},
-        {"Append", "", "", "delete from [Customers];\r\n" + insert},
         {"Insert", "", "dbo",
          "insert into [dbo].[Customers] ([ID],[Name]) \r\n  values (7,'O''Brien') ;\r\n"},
         {"Upsert", "ID", "",
@@ -107,12 +107,14 @@ TEST_F(SqlWriterTest, EveryDialectInsertsAndUpserts) {
          "VALUES (7,'O''B \\ x',to_date('2020-01-15 10:30:00','YYYY-MM-DD HH24:MI:SS'),1);\r\n"},
         {"PostgreSQL",
          "insert into \"T\" (\"ID\",\"Name\",\"D\",\"B\") \r\n"
-         "  values (7,'O''B \\ x',to_timestamp('2020-01-15 10:30:00','YYYY-MM-DD "
-         "HH24:MI:SS'),True) ;\r\n",
-         "WITH upsert AS (UPDATE \"T\" SET \"Name\"='O''B \\ x',\"D\"=to_timestamp('2020-01-15 "
-         "10:30:00','YYYY-MM-DD HH24:MI:SS'),\"B\"=True WHERE \"ID\"=7 RETURNING *)\r\n"
+         "  values (7,'O''B \\ x',(to_timestamp('2020-01-15 10:30:00'||' +00','YYYY-MM-DD "
+         "HH24:MI:SS TZH') at time zone 'UTC'),True) ;\r\n",
+         "WITH upsert AS (UPDATE \"T\" SET \"Name\"='O''B \\ x',\"D\"=(to_timestamp('2020-01-15 "
+         "10:30:00'||' +00','YYYY-MM-DD HH24:MI:SS TZH') at time zone 'UTC'),\"B\"=True WHERE "
+         "\"ID\"=7 RETURNING *)\r\n"
          "INSERT INTO \"T\" (\"ID\",\"Name\",\"D\",\"B\") SELECT 7,'O''B \\ x',"
-         "to_timestamp('2020-01-15 10:30:00','YYYY-MM-DD HH24:MI:SS'),True WHERE NOT EXISTS "
+         "(to_timestamp('2020-01-15 10:30:00'||' +00','YYYY-MM-DD HH24:MI:SS TZH') at time zone "
+         "'UTC'),True WHERE NOT EXISTS "
          "(SELECT * FROM upsert);\r\n"},
         {"SQLite",
          "insert into [T] ([ID],[Name],[D],[B]) \r\n"
@@ -184,7 +186,7 @@ TEST_F(SqlWriterTest, LiteralsOfEachKindOfField) {
         {"date empty", "Postgres", ftWideString, "yyyy-mm-dd", "", "", "null"},
         {"date n/a", "Postgres", ftWideString, "yyyy-mm-dd", "", "N/A", "null"},
         {"date text", "Postgres", ftWideString, "yyyy-mm-dd", "", "2020-01-15",
-         "to_timestamp('2020-01-15','YYYY-MM-DD')"},
+         "(to_timestamp('2020-01-15'||' +00','YYYY-MM-DD TZH') at time zone 'UTC')"},
         {"date sqlite", "Sqlite", ftWideString, "dd.mm.yy", "", "15.01.20", "'2020-01-15'"},
         {"date detect per record", "Postgres", ftWideString, "detect per record", "", "2020-01-15",
          "'2020-01-15'"},
@@ -214,6 +216,110 @@ TEST_F(SqlWriterTest, LiteralsOfEachKindOfField) {
         const std::size_t to = script.rfind(") ;\r\n");
         ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << c.What << script;
         EXPECT_EQ(script.substr(from + 8, to - from - 8), c.Literal) << c.What;
+    }
+}
+
+//! How one value reaches the target: a NULL of the source (Null), else the value text.
+struct ConsumerCase {
+    const char* What;
+    const char* DBType;
+    TFieldType Type;
+    bool Null;
+    std::string Value;
+    std::string Literal;
+};
+
+// Each literal in the form the target keeps as the source had it: NULL apart from an empty
+// text, bytes as bytes, every character of a text, every digit of a fraction the dialect
+// can hold, and dates that no session zone can move.
+TEST_F(SqlWriterTest, EachValueReachesTheTargetAsTheSourceHadIt) {
+    const std::string photo(2 * 21626, 'A');
+    const std::string longText(4100, 'x');
+    const ConsumerCase cases[] = {
+        {"null text", "Sqlite", ftWideString, true, "", "null"},
+        {"null memo", "MsSql", ftWideMemo, true, "", "null"},
+        {"null text postgres", "Postgres", ftWideString, true, "", "null"},
+        {"empty text stays empty", "Postgres", ftWideString, false, "", "''"},
+        {"null binary", "Postgres", ftBlob, true, "", "null"},
+        {"binary sqlite", "Sqlite", ftBlob, false, "00FF41", "X'00FF41'"},
+        {"binary mysql", "Mysql", ftVarBytes, false, "00FF41", "X'00FF41'"},
+        {"binary postgres", "Postgres", ftBlob, false, "00FF41", "'\\x00FF41'::bytea"},
+        {"binary sql server", "MsSql", ftBlob, false, "00FF41", "0x00FF41"},
+        {"binary oracle", "Oracle", ftBlob, false, "00FF41", "HEXTORAW('00FF41')"},
+        {"binary db2", "DB2", ftBlob, false, "00FF41", "BLOB(X'00FF41')"},
+        {"binary access", "Access", ftBlob, false, "00FF41", "0x00FF41"},
+        {"binary dbf", "DBF", ftBlob, false, "00FF41", "'00FF41'"},
+        {"photo", "Sqlite", ftBlob, false, photo, "X'" + photo + "'"},
+        {"sql server cyrillic", "MsSql", ftWideString, false, "Привет", "N'Привет'"},
+        {"sql server ascii", "MsSql", ftWideString, false, "O'Brien", "'O''Brien'"},
+        {"sql server emoji", "MsSql", ftWideMemo, false, "a \xF0\x9F\x98\x80",
+         "N'a \xF0\x9F\x98\x80'"},
+        {"oracle 4000 bytes", "Oracle", ftWideMemo, false, longText.substr(0, 4000),
+         "'" + longText.substr(0, 4000) + "'"},
+        {"oracle long text", "Oracle", ftWideMemo, false, longText,
+         "TO_CLOB('" + longText.substr(0, 4000) + "')||TO_CLOB('" + longText.substr(4000) + "')"},
+        {"postgres date", "Postgres", ftDateTime, false, "2006-04-02 02:30:00",
+         "(to_timestamp('2006-04-02 02:30:00'||' +00','YYYY-MM-DD HH24:MI:SS TZH') at time "
+         "zone 'UTC')"},
+        {"fraction sqlite", "Sqlite", ftTimeStamp, false, "2021-06-14 22:45:12.3456789",
+         "'2021-06-14 22:45:12.3456789'"},
+        {"fraction sql server", "MsSql", ftTimeStamp, false, "2021-06-14 22:45:12.3456789",
+         "'2021-06-14 22:45:12.3456789'"},
+        {"fraction access", "Access", ftTimeStamp, false, "2021-06-14 22:45:12.3456789",
+         "'2021-06-14 22:45:12.3456789'"},
+        {"fraction dbf", "DBF", ftTimeStamp, false, "2021-06-14 22:45:12.3456789",
+         "'2021-06-14 22:45:12.345'"},
+        {"fraction mysql", "Mysql", ftTimeStamp, false, "2021-06-14 22:45:12.3456789",
+         "str_to_date('2021-06-14 22:45:12.345678','%Y-%m-%d %H:%i:%s.%f')"},
+        {"fraction postgres", "Postgres", ftTimeStamp, false, "2021-06-14 22:45:12.3456789",
+         "(to_timestamp('2021-06-14 22:45:12.345678'||' +00','YYYY-MM-DD HH24:MI:SS.US TZH') "
+         "at time zone 'UTC')"},
+        {"fraction oracle", "Oracle", ftTimeStamp, false, "2021-06-14 22:45:12.3456789",
+         "to_timestamp('2021-06-14 22:45:12.3456789','YYYY-MM-DD HH24:MI:SS.FF7')"},
+        {"fraction db2", "DB2", ftTimeStamp, false, "2021-06-14 22:45:12.3456789",
+         "TIMESTAMP_FORMAT('2021-06-14 22:45:12.3456789','YYYY-MM-DD HH24:MI:SS.FF7')"},
+        {"timestamp without fraction", "Sqlite", ftTimeStamp, false, "2021-06-14 22:45:12",
+         "'2021-06-14 22:45:12.0000000'"},
+        {"short fraction", "Sqlite", ftTimeStamp, false, "2021-06-14 22:45:12.5",
+         "'2021-06-14 22:45:12.5000000'"},
+    };
+    for (const ConsumerCase& c : cases) {
+        TExportRun run{{"V"}, {{c.Value}}, {c.Type}};
+        if (c.Null)
+            run.Nulls = [](int, int) { return true; };
+        auto options = Options(c.DBType);
+        std::string script = run.Run(*options, Out());
+        const std::size_t from = script.find("values (");
+        const std::size_t to = script.rfind(") ;\r\n");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos)
+            << c.What << script.substr(0, 300) << run.ErrorTexts;
+        EXPECT_EQ(script.substr(from + 8, to - from - 8), c.Literal) << c.What;
+    }
+}
+
+TEST_F(SqlWriterTest, TimestampDigitsADialectCannotHoldAreCutAndSaid) {
+    TExportRun run{
+        {"V"}, {{"2021-06-14 22:45:12.3456789"}, {"2021-06-14 22:45:12.1234560"}}, {ftTimeStamp}};
+    TMemoryLogAppender log;
+    TLog::GetLogger().AddAppender(&log);
+    auto options = Options("PostgreSQL");
+    const std::string script = run.Run(*options, Out());
+    TLog::GetLogger().RemoveAppender(&log);
+    EXPECT_NE(script.find("'2021-06-14 22:45:12.123456'"), std::string::npos) << script;
+    EXPECT_NE(log.Text().find("1 values of the field V had more digits of a fraction of a "
+                              "second than Postgres takes; they were cut to 6 digits"),
+              std::string::npos)
+        << log.Text();
+}
+
+TEST_F(SqlWriterTest, AnUnknownModeFailsTheItemBeforeItsFileIsMade) {
+    for (const char* mode : {"Upsret", "Append", "merge"}) {
+        TExportRun run{{"ID", "Name"}, {{"7", "x"}}, {ftInteger, ftWideString}};
+        auto options = Options("SQLite", mode);
+        EXPECT_EQ(run.Run(*options, Out()),
+                  "<failed: Unknown SQL statement mode (DestMode) \"" + std::string(mode) +
+                      "\": use Insert, Update or Upsert, or none for Replace>");
+        EXPECT_FALSE(std::filesystem::exists(Out())) << mode;
     }
 }
 
@@ -413,7 +519,8 @@ TEST_F(SqlWriterTest, SampleRowsDecideDatesAndNumbersOfAnUntypedSource) {
     writer.Write();
     writer.AfterWork();
     EXPECT_EQ(ReadBytes(Out()), "insert into \"T\" (\"D\",\"N\",\"T\") \r\n"
-                                "  values (to_timestamp('2020-01-17','YYYY-MM-DD'),4,'7') ;\r\n");
+                                "  values ((to_timestamp('2020-01-17'||' +00','YYYY-MM-DD TZH') at "
+                                "time zone 'UTC'),4,'7') ;\r\n");
 }
 
 TEST_F(SqlWriterTest, AFieldWithoutValueFailsItsRecord) {
@@ -548,7 +655,7 @@ TEST(SqlExportOptions, SessionKeysRoundTripAndEveryItemNamesItsTable) {
 
     const std::pair<const char*, const char*> modes[] = {
         {"update", "Update"}, {"INSERT", "Insert"}, {"Upsert", "Upsert"},
-        {"", "Replace"},      {"merge", "Replace"}, {"replace", "Replace"}};
+        {"", "Replace"},      {"merge", "merge"},   {"replace", "Replace"}};
     for (const auto& [mode, mapped] : modes)
         EXPECT_EQ(TSqlExportOptions::MappedMode(mode), mapped) << mode;
 }
