@@ -11,6 +11,7 @@ table=${3:-Table1}
 cmake --build build --target tabulex-ui-shots >/dev/null
 # A settings folder of its own, so that the pages show their defaults and no user's choices.
 home=$(mktemp -d)
+mkdir -p "$home/Documents"
 trap 'rm -rf "$home"' EXIT
 env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     XDG_DOCUMENTS_DIR="$home/Documents" XDG_RUNTIME_DIR="$home" \

@@ -1,10 +1,11 @@
 // The destination pages of every format, driven as a user would: type, pick, tick.
 
+#include "ui/dest/DestPages.h"
+
 #include "UiTestSupport.h"
 #include "platform/Folders.h"
 #include "platform/SettingsStore.h"
 #include "ui/dest/DestFileController.h"
-#include "ui/dest/DestPages.h"
 #include "ui/dest/FileDestController.h"
 #include "ui/dest/TxtExportController.h"
 #include "writer/dest/DestSetOptions.h"
@@ -48,7 +49,8 @@ TFileDestOptions& FileDest(TPageFixture& page) {
     return page.Session->DestSet().DestOptions();
 }
 
-template <class T> T& Export(TPageFixture& page) {
+template <class T>
+T& Export(TPageFixture& page) {
     return static_cast<T&>(FileDest(page).ExportOptions());
 }
 
@@ -90,16 +92,16 @@ private slots:
         const QStringList file = QStringList{"edtDataFile", "cbbEncoding"} + map;
         const QStringList folder =
             QStringList{"edtDataFolder", "cbbEncoding", "cbMapColumns"} + map;
-        const QStringList txt{"cbbDelimiter", "btnDelimiterCustom", "cbbQuote",
-                              "btnQuoteCustom", "chkHeader", "chkReplaceCRLF"};
+        const QStringList txt{"cbbDelimiter",   "btnDelimiterCustom", "cbbQuote",
+                              "btnQuoteCustom", "chkHeader",          "chkReplaceCRLF"};
         QTest::newRow("Txt") << "Txt" << false << "TSaveTxtDlg" << file + txt;
         QTest::newRow("Csv") << "Csv" << false << "TSaveTxtDlg" << file + txt;
         QTest::newRow("Excel") << "Excel" << false << "TSaveExcelDlg"
                                << file + QStringList{"chkNewFile", "cbbSheetName", "btnNewSheet",
                                                      "edtRecordsPerSheet"};
         QTest::newRow("Xml") << "Xml" << false << "TSaveXmlDlg"
-                             << file + QStringList{"edtRootName", "edtRecordName",
-                                                   "cbbFieldNodeType"};
+                             << file +
+                                    QStringList{"edtRootName", "edtRecordName", "cbbFieldNodeType"};
         QTest::newRow("Json") << "Json" << false << "TSaveJsonDlg"
                               << file + QStringList{"cbbJsonFormat", "edtArrayName"};
         QTest::newRow("Html") << "Html" << false << "TSaveHtmlDlg" << file;
@@ -139,9 +141,18 @@ private slots:
         QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("Txt") << "Txt" << "|" << "txt" << "Text file (*.txt)|*.txt";
-        QTest::newRow("Csv") << "Csv" << "," << "csv" << "CSV file (*.csv)|*.csv";
-        QTest::newRow("Tsv") << "Tsv" << "TAB" << "tsv" << "TSV file (*.tsv)|*.tsv";
+        QTest::newRow("Txt") << "Txt"
+                             << "|"
+                             << "txt"
+                             << "Text file (*.txt)|*.txt";
+        QTest::newRow("Csv") << "Csv"
+                             << ","
+                             << "csv"
+                             << "CSV file (*.csv)|*.csv";
+        QTest::newRow("Tsv") << "Tsv"
+                             << "TAB"
+                             << "tsv"
+                             << "TSV file (*.tsv)|*.tsv";
     }
     void TheFormatSetsDelimiterExtensionAndFilter() {
         QFETCH(QString, format);
@@ -153,8 +164,9 @@ private slots:
         QCOMPARE(page.Control<QComboBox>("cbbDelimiter")->currentText(), delimiter);
         QCOMPARE(QString::fromStdString(FileView(page).DefaultExt()), ext);
         QCOMPARE(QString::fromStdString(FileView(page).Filter()), filter);
-        QCOMPARE(page.Control<QLineEdit>("edtDataFile")->text(),
-                 QString::fromStdString((DocumentsFolder() / ("query." + ext.toStdString())).string()));
+        QCOMPARE(
+            page.Control<QLineEdit>("edtDataFile")->text(),
+            QString::fromStdString((DocumentsFolder() / ("query." + ext.toStdString())).string()));
         QCOMPARE(page.Control<QComboBox>("cbbEncoding")->currentText(), QString("ANSI"));
     }
 
@@ -166,7 +178,8 @@ private slots:
         Retype(page.Control<QLineEdit>("edtDataFile"), "/tmp/out/orders.txt");
         txt.TxtView().SetFormat("Csv");
         QCOMPARE(page.Control<QComboBox>("cbbDelimiter")->currentText(), QString(","));
-        QCOMPARE(QString::fromStdString(FileView(page).Filter()), QString("CSV file (*.csv)|*.csv"));
+        QCOMPARE(QString::fromStdString(FileView(page).Filter()),
+                 QString("CSV file (*.csv)|*.csv"));
         QCOMPARE(page.Control<QLineEdit>("edtDataFile")->text(), QString("/tmp/out/orders.csv"));
     }
 
@@ -196,7 +209,8 @@ private slots:
         QCOMPARE(box->currentText(), QString("~"));
         QVERIFY(Items(box).contains("~"));
         page.Configuration().SaveAll();
-        QCOMPARE(QString::fromStdString(Export<TTxtExportOptions>(page).DestDelimiter), QString("~"));
+        QCOMPARE(QString::fromStdString(Export<TTxtExportOptions>(page).DestDelimiter),
+                 QString("~"));
     }
 
     void TheTxtPageWritesWhatTheUserChose() {
@@ -240,7 +254,8 @@ private slots:
         TPageFixture page(kOneTable, "Csv");
         Retype(page.Control<QLineEdit>("edtDataFile"), "/tmp/exports/old.csv");
         page.ChooseTable("Table1");
-        QCOMPARE(page.Control<QLineEdit>("edtDataFile")->text(), QString("/tmp/exports/table1.csv"));
+        QCOMPARE(page.Control<QLineEdit>("edtDataFile")->text(),
+                 QString("/tmp/exports/table1.csv"));
         QVERIFY(page.Control<QCheckBox>("chkHeader")->isChecked());
     }
 
@@ -266,7 +281,8 @@ private slots:
         recorder.Answers = {"Totals"};
         std::filesystem::path dir = Scratch("excel");
         TPageFixture page(kOneTable, "Excel");
-        Retype(page.Control<QLineEdit>("edtDataFile"), QString::fromStdString((dir / "b.xls").string()));
+        Retype(page.Control<QLineEdit>("edtDataFile"),
+               QString::fromStdString((dir / "b.xls").string()));
         page.ChooseTable("Table2");
         QComboBox* sheet = page.Control<QComboBox>("cbbSheetName");
         QCOMPARE(sheet->currentText(), QString("Table2"));
@@ -307,7 +323,7 @@ private slots:
         QVERIFY(!page.DestinationValid());
         QCOMPARE(recorder.Messages, QStringList({"Please choice data file folder.",
                                                  "Directory \"/nonexistent-folder\" not exists."}));
-        QCOMPARE(QApplication::focusWidget(), folder);
+        QCOMPARE(page.Wizard->Dialog().focusWidget(), folder);
     }
 
     void XmlNamesFollowTheSourceAndAreChecked() {

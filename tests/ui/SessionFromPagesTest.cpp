@@ -5,8 +5,8 @@
 #include "e2e/CliSupport.h"
 #include "ui/columnmap/FileColumnMapController.h"
 
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <filesystem>
@@ -87,8 +87,8 @@ private slots:
         {
             TPageFixture page("TableToSelectFile", c.DestType);
             page.ChooseTable(c.Table);
-            page.Control<QLineEdit>("edtDataFile")->setText(
-                QString::fromStdString((dir / ("pages." + ext)).string()));
+            page.Control<QLineEdit>("edtDataFile")
+                ->setText(QString::fromStdString((dir / ("pages." + ext)).string()));
             c.Drive(page);
             QVERIFY(page.Configuration().SaveSessionFile(pagesSession.string()));
         }
@@ -100,20 +100,22 @@ private slots:
 
         fs::path handSession = dir / "hand.uld";
         WriteBytes(handSession, "[Unload]\r\nConvertType=TableToSelectFile\r\nSourceType=Table\r\n"
-                                "DestType=" + std::string(c.DestType) + "\r\nSourceTable=" +
-                                    c.Table + "\r\nDestFile=" + (dir / ("hand." + ext)).string() +
-                                    "\r\n" + c.HandKeys + fields + "\r\n");
+                                "DestType=" +
+                                    std::string(c.DestType) + "\r\nSourceTable=" + c.Table +
+                                    "\r\nDestFile=" + (dir / ("hand." + ext)).string() + "\r\n" +
+                                    c.HandKeys + fields + "\r\n");
 
         for (const fs::path& session : {pagesSession, handSession}) {
-            TCliResult run = RunTabulex({"session=" + session.string(),
-                                         "database=" + database.string(),
-                                         "logfile=" + (dir / "run.log").string()},
-                                        dir);
+            TCliResult run =
+                RunTabulex({"session=" + session.string(), "database=" + database.string(),
+                            "logfile=" + (dir / "run.log").string()},
+                           dir);
             QVERIFY2(run.ExitCode == 0, run.Stderr.c_str());
         }
         const std::string pages = ReadBytes(dir / ("pages." + ext));
         QVERIFY(!pages.empty());
-        QCOMPARE(QString::fromStdString(pages), QString::fromStdString(ReadBytes(dir / ("hand." + ext))));
+        QCOMPARE(QString::fromStdString(pages),
+                 QString::fromStdString(ReadBytes(dir / ("hand." + ext))));
     }
 };
 

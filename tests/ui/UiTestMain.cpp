@@ -17,6 +17,10 @@ std::map<std::string, TSuiteFactory>& Suites() {
 //! arguments go to Qt Test.
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // A message no test expects must never wait for a click that does not come.
+    tabulex::ui::TUiMessages::SetShow([](QWidget*, const QString& text) {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+    });
     using tabulex::test::ui::Suites;
     std::vector<std::string> names;
     int first = 1;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -20,7 +21,8 @@ using TSuiteFactory = std::function<std::unique_ptr<QObject>()>;
 //! The test classes by name; the test program runs the one its argument names.
 std::map<std::string, TSuiteFactory>& Suites();
 
-template <class T> struct TRegisterSuite {
+template <class T>
+struct TRegisterSuite {
     explicit TRegisterSuite(const char* name) {
         Suites()[name] = [] { return std::make_unique<T>(); };
     }
@@ -44,7 +46,9 @@ public:
         tabulex::ui::TUiMessages::SetConfirm([](QWidget*, const QString&) { return false; });
     }
     ~TMessageRecorder() {
-        tabulex::ui::TUiMessages::SetShow({});
+        tabulex::ui::TUiMessages::SetShow([](QWidget*, const QString& text) {
+            std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+        });
         tabulex::ui::TUiMessages::SetAsk({});
         tabulex::ui::TUiMessages::SetConfirm({});
     }
@@ -58,6 +62,7 @@ public:
 
 } // namespace tabulex::test::ui
 
+#include "platform/Folders.h"
 #include "session/ConvertSession.h"
 #include "source/SourceSetOptions.h"
 #include "source/TableSourceOptions.h"
@@ -74,11 +79,12 @@ class TPageFixture {
 public:
     TPageFixture(const std::string& convertType, const std::string& destType,
                  const std::string& database = "V2003/test.mdb")
-        : Env(database),
+        : Env(database), FDocuments(MakeDocumentsFolder()),
           Session(tabulex::ui::NewSessionOfType(Env.Factory, convertType, destType)),
           Wizard(std::make_unique<tabulex::ui::TDestinationWizard>(*Session)) {}
 
-    template <class T> T* Control(const char* name) {
+    template <class T>
+    T* Control(const char* name) {
         return tabulex::ui::FindControl<T>(Wizard->DestPage(), name);
     }
     //! Makes the one-table source read table and tells the pages.
@@ -95,6 +101,15 @@ public:
     bool DestinationValid() { return Wizard->ValidateDestination(); }
 
     TAccessEnvironment Env;
+
+private:
+    static bool MakeDocumentsFolder() {
+        std::filesystem::create_directories(DocumentsFolder());
+        return true;
+    }
+    bool FDocuments;
+
+public:
     std::unique_ptr<TConvertSession> Session;
     std::unique_ptr<tabulex::ui::TDestinationWizard> Wizard;
 };

@@ -16,7 +16,8 @@ namespace tabulex::test::ui {
 using namespace tabulex::ui;
 
 namespace {
-template <class T> T* Named(QWidget* root, const char* name) {
+template <class T>
+T* Named(QWidget* root, const char* name) {
     return FindControl<T>(root, name);
 }
 } // namespace
@@ -45,7 +46,7 @@ private slots:
         QTest::mouseClick(Named<QPushButton>(&dialog, "btnNext"), Qt::LeftButton);
         QCOMPARE(dialog.CurrentIndex(), 0);
         QCOMPARE(recorder.Messages, QStringList({"Please input data file name."}));
-        QCOMPARE(QApplication::focusWidget(), page.Control<QLineEdit>("edtDataFile"));
+        QCOMPARE(dialog.focusWidget(), page.Control<QLineEdit>("edtDataFile"));
     }
 
     void NextShowsTheSummaryAndBackReturnsToThePageBefore() {

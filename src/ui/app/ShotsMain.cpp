@@ -9,6 +9,7 @@
 #include "source/SourceOptions.h"
 #include "source/SourceSetOptions.h"
 #include "ui/dest/DestPages.h"
+#include "ui/framework/UiMessages.h"
 #include "ui/session/NewSession.h"
 #include "ui/wizard/DestinationWizard.h"
 
@@ -26,6 +27,7 @@ void Render(QWidget& window, const std::filesystem::path& file) {
     QApplication::processEvents();
     window.grab().save(QString::fromStdString(file.string()));
     std::printf("%s\n", file.c_str());
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[1];
     const std::string table = argc > 3 ? argv[3] : "Table1";
     std::filesystem::create_directories(out);
+    // Nobody is there to close a message box: messages go to stderr.
+    ui::TUiMessages::SetShow([](QWidget*, const QString& text) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    });
 
     TDumpwellSessionObjectFactory factory;
     TSessionObjectFactory::SetCurrent(&factory);

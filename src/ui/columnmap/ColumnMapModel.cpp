@@ -93,8 +93,7 @@ void TColumnMapModel::SetAllIncluded(bool include) {
         return;
     for (TColumnMapRow& row : FRows)
         row.Include = include;
-    emit dataChanged(index(0, colInclude), index(rowCount() - 1, colInclude),
-                     {Qt::CheckStateRole});
+    emit dataChanged(index(0, colInclude), index(rowCount() - 1, colInclude), {Qt::CheckStateRole});
 }
 
 } // namespace tabulex::ui

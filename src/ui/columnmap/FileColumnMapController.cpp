@@ -97,8 +97,13 @@ TFileColumnMapView::TFileColumnMapView(TFieldMapUIPackage& package)
         grid->setColumnWidth(TColumnMapModel::colIsNumeric, 76);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
 
-    RegisterEvent(FModel, "OnChange");
-    connect(FModel, &QAbstractItemModel::dataChanged, this, [this] { DoChange(FModel); });
+    // The model itself is never muted (its view would miss the new rows); its edits are
+    // ignored while the controller loads instead.
+    RegisterEvent(grid, "OnChange");
+    connect(FModel, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!EventsDisabled())
+            DoChange(FPackage.grdFields);
+    });
     connect(package.btnSelectAll, &QPushButton::clicked, this,
             [this] { FModel->SetAllIncluded(true); });
     connect(package.btnSelectNone, &QPushButton::clicked, this,

@@ -140,9 +140,9 @@ void TDestFileView::ProposeFileName(const std::string& itemName) {
 }
 
 void TDestFileView::Browse() {
-    QString chosen = QFileDialog::getSaveFileName(
-        FPackage.edtDataFile->window(), {}, FileName(), DialogFilter(FFilter), nullptr,
-        QFileDialog::DontConfirmOverwrite);
+    QString chosen = QFileDialog::getSaveFileName(FPackage.edtDataFile->window(), {}, FileName(),
+                                                  DialogFilter(FFilter), nullptr,
+                                                  QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return;
     if (QFileInfo(chosen).suffix().isEmpty())
@@ -156,8 +156,7 @@ void TDestFileController::SetOptions(TDataConvertModel* options) {
 }
 
 void TDestFileController::InitUI() {
-    auto& package =
-        CheckedCast<TDestFileUIPackage>(FPackage, "TUIPackage", "TDestFileUIPackage");
+    auto& package = CheckedCast<TDestFileUIPackage>(FPackage, "TUIPackage", "TDestFileUIPackage");
     SetView(std::make_unique<TDestFileView>(package, FDestType));
 }
 

@@ -94,8 +94,8 @@ TFolderContainController::~TFolderContainController() = default;
 
 void TFolderContainController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);
-    auto& folder = CheckedCast<TFolderContainOptions>(options, "TDataConvertModel",
-                                                      "TFolderContainOptions");
+    auto& folder =
+        CheckedCast<TFolderContainOptions>(options, "TDataConvertModel", "TFolderContainOptions");
     FFolderController->SetOptions(&folder.FolderOptions());
     FExportController->SetOptions(&folder.ExportOptions());
 }
@@ -120,8 +120,8 @@ TNItemDestSetController::~TNItemDestSetController() = default;
 
 void TNItemDestSetController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);
-    auto& set = CheckedCast<TNItemDestSetOptions>(options, "TDataConvertModel",
-                                                  "TNItemDestSetOptions");
+    auto& set =
+        CheckedCast<TNItemDestSetOptions>(options, "TDataConvertModel", "TNItemDestSetOptions");
     FContainer->SetOptions(&set.Container());
 }
 

@@ -12,6 +12,7 @@
 #include "ui_TxtExportPart.h"
 #include "ui_XmlExportPart.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -21,7 +22,8 @@ namespace tabulex::ui {
 
 namespace {
 
-template <class TForm> QWidget* NewPart(QWidget* page) {
+template <class TForm>
+QWidget* NewPart(QWidget* page) {
     auto* part = new QWidget(page);
     TForm form;
     form.setupUi(part);
@@ -74,6 +76,9 @@ void AlignLabels(QWidget* page) {
         width = std::max(width, label->sizeHint().width());
     for (QLabel* label : labels)
         label->setMinimumWidth(width);
+    // Boxes of one width read as one column; the widest item still fits.
+    for (QComboBox* box : page->findChildren<QComboBox*>())
+        box->setMinimumWidth(std::max(box->sizeHint().width(), 160));
 }
 
 } // namespace

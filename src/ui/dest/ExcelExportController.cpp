@@ -105,8 +105,7 @@ void TExcelExportView::NewSheet() {
 
 void TExcelExportController::SetOptions(TDataConvertModel* options) {
     TExportController::SetOptions(options);
-    FExcel =
-        &CheckedCast<TExcelExportOptions>(options, "TDataConvertModel", "TExcelExportOptions");
+    FExcel = &CheckedCast<TExcelExportOptions>(options, "TDataConvertModel", "TExcelExportOptions");
 }
 
 void TExcelExportController::InitUI() {

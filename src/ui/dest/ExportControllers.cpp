@@ -31,7 +31,8 @@ std::unique_ptr<TExportController> NewExportController(const std::string& destTy
 }
 
 namespace {
-template <class T> void HookText(TDataConvertView* view, QLineEdit* edit) {
+template <class T>
+void HookText(TDataConvertView* view, QLineEdit* edit) {
     if (!edit)
         return;
     view->RegisterEvent(edit, "OnChange");
@@ -42,7 +43,8 @@ void HookCombo(TDataConvertView* view, QComboBox* box) {
     if (!box)
         return;
     view->RegisterEvent(box, "OnChange");
-    QObject::connect(box, &QComboBox::currentTextChanged, view, [view, box] { view->DoChange(box); });
+    QObject::connect(box, &QComboBox::currentTextChanged, view,
+                     [view, box] { view->DoChange(box); });
 }
 } // namespace
 
@@ -70,8 +72,7 @@ void TXmlExportController::SetOptions(TDataConvertModel* options) {
 }
 
 void TXmlExportController::InitUI() {
-    auto& package =
-        CheckedCast<TXmlExportUIPackage>(FPackage, "TUIPackage", "TXmlExportUIPackage");
+    auto& package = CheckedCast<TXmlExportUIPackage>(FPackage, "TUIPackage", "TXmlExportUIPackage");
     SetView(std::make_unique<TXmlExportView>(package));
 }
 
@@ -237,8 +238,7 @@ void TSqlExportController::SetOptions(TDataConvertModel* options) {
 }
 
 void TSqlExportController::InitUI() {
-    auto& package =
-        CheckedCast<TSqlExportUIPackage>(FPackage, "TUIPackage", "TSqlExportUIPackage");
+    auto& package = CheckedCast<TSqlExportUIPackage>(FPackage, "TUIPackage", "TSqlExportUIPackage");
     SetView(std::make_unique<TSqlExportView>(package, *this));
 }
 

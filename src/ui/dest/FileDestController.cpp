@@ -2,6 +2,7 @@
 
 #include "source/SourceOptions.h"
 #include "ui/dest/ExportControllers.h"
+#include "ui/framework/Controls.h"
 #include "ui/framework/UiError.h"
 #include "writer/dest/DestSetOptions.h"
 #include "writer/dest/FileDestOptions.h"
@@ -29,8 +30,7 @@ void TFileDestController::SetOptions(TDataConvertModel* options) {
 }
 
 void TFileDestController::InitUIForSubControllers() {
-    auto& package =
-        CheckedCast<TFileDestUIPackage>(FPackage, "TUIPackage", "TFileDestUIPackage");
+    auto& package = CheckedCast<TFileDestUIPackage>(FPackage, "TUIPackage", "TFileDestUIPackage");
     FFileController->Init(&package.DestFile);
     FExportController->Init(package.Export.get());
     if (std::string kind = FExportController->FileKind(); !kind.empty())
@@ -63,8 +63,8 @@ T1ItemDestSetController::~T1ItemDestSetController() = default;
 
 void T1ItemDestSetController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);
-    auto& set = CheckedCast<T1ItemDestSetOptions>(options, "TDataConvertModel",
-                                                  "T1ItemDestSetOptions");
+    auto& set =
+        CheckedCast<T1ItemDestSetOptions>(options, "TDataConvertModel", "T1ItemDestSetOptions");
     FFileDest->SetOptions(&set.DestOptions());
 }
 

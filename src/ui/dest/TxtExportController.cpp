@@ -105,8 +105,7 @@ void TTxtExportController::SetOptions(TDataConvertModel* options) {
 }
 
 void TTxtExportController::InitUI() {
-    auto& package =
-        CheckedCast<TTxtExportUIPackage>(FPackage, "TUIPackage", "TTxtExportUIPackage");
+    auto& package = CheckedCast<TTxtExportUIPackage>(FPackage, "TUIPackage", "TTxtExportUIPackage");
     SetView(std::make_unique<TTxtExportView>(package));
     FTxt->FileType = TxtView().FileKind();
 }

@@ -14,7 +14,8 @@ public:
 };
 
 //! The control of that name on the form; "Can not find 'name' in 'form'" when there is none.
-template <class T> T* FindControl(QWidget* form, const char* name) {
+template <class T>
+T* FindControl(QWidget* form, const char* name) {
     T* control = form ? form->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     if (!control)
         throw TUiError("Can not find '" + std::string(name) + "' in '" +
@@ -23,7 +24,8 @@ template <class T> T* FindControl(QWidget* form, const char* name) {
 }
 
 //! The control of that name on the form, or null: for controls only some forms carry.
-template <class T> T* FindOptionalControl(QWidget* form, const char* name) {
+template <class T>
+T* FindOptionalControl(QWidget* form, const char* name) {
     return form ? form->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 

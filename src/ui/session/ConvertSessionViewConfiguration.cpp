@@ -9,6 +9,7 @@
 #include "ui/dest/FileDestController.h"
 #include "writer/dest/DestSetOptions.h"
 #include "writer/dest/FileDestOptions.h"
+#include "writer/dest/ItemMapOptions.h"
 
 namespace tabulex::ui {
 
