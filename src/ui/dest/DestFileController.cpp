@@ -65,6 +65,8 @@ std::string CleanFileBaseName(const std::string& name) {
 std::string CannotCreateReason(const std::string& fileName) {
     namespace fs = std::filesystem;
     std::error_code error;
+    if (fs::is_directory(fileName, error))
+        return std::strerror(EISDIR);
     if (fs::exists(fileName, error))
         return {};
     // Made and removed again: only the system can tell whether a file may be created there.
