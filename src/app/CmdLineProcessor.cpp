@@ -14,8 +14,34 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace tabulex {
+
+namespace {
+
+//! The lines of a workspace file, decoded like SQL files (byte-order mark, else ANSI);
+//! Windows files end their lines with CR LF.
+std::vector<std::string> WorkspaceLines(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = DecodeTextBytes(bytes);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
 
 TExitCode Worse(TExitCode a, TExitCode b) {
     return static_cast<int>(a) >= static_cast<int>(b) ? a : b;
@@ -147,13 +173,14 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
         return;
     }
     Logger.Info(Workspace);
-    std::ifstream in(Workspace, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        // Workspaces written on Windows end their lines with CR LF.
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string& line : WorkspaceLines(Workspace)) {
         SessionFile = NativePath(line);
-        RunSession(TExitCode::ItemsFailed);
+        // A session that cannot even be loaded fails alone; the following ones still run.
+        try {
+            RunSession(TExitCode::ItemsFailed);
+        } catch (const std::exception& e) {
+            Fail(TExitCode::ItemsFailed, SessionFile + ": " + e.what());
+        }
     }
 }
 

@@ -36,6 +36,11 @@ bool TConvertSessionCmdHandler::RunSessionFile(const std::string& sessionFile,
     executor->SetFromCommandLine(true);
     bool ran = executor->Execute();
     TConvertTypeOptions::SetCurrent(nullptr);
+    if (ran && executor->ItemCount == 0) {
+        // Nothing chosen is a mistake in the session, not a successful run.
+        outputer.Output("The session " + sessionFile + " names no table or query to export.");
+        return false;
+    }
     const auto& grades = executor->Grades();
     return ran && static_cast<int>(grades.size()) == executor->ItemCount &&
            std::all_of(grades.begin(), grades.end(), [](auto grade) {

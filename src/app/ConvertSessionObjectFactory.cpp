@@ -86,10 +86,15 @@ TConvertSessionObjectFactory::NewSession(std::unique_ptr<TConvertTypeOptions> op
 
 std::unique_ptr<TConvertSession>
 TConvertSessionObjectFactory::SessionFromFile(const std::string& fileName) {
+    const std::string byExtension =
+        TypeOfExtension(std::filesystem::path(fileName).extension().string());
     std::unique_ptr<TConvertTypeOptions> options = TConvertTypeOptions::FromSessionFile(fileName);
     if (!options)
-        options = TConvertTypeOptions::FromConvertType(
-            TypeOfExtension(std::filesystem::path(fileName).extension().string()));
+        options = TConvertTypeOptions::FromConvertType(byExtension);
+    // A file that names its source and destination but not its session type is the type of
+    // its extension, so that it finds its own section and keys.
+    if (options->ConvertType.empty())
+        options->ConvertType = byExtension;
     // A file that names no format at all gets a session of defaults: delimited text.
     std::string fileType = TConvertTypeOptions::FileTypeOfSession(fileName);
     if (fileType.empty())

@@ -4,6 +4,7 @@
 #include "app/DumpwellSessionObjectFactory.h"
 #include "app/StartSettings.h"
 #include "db/DbConnection.h"
+#include "platform/RegionalSettings.h"
 #include "source/DBConvertObjectFactory.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
@@ -20,9 +21,13 @@ constexpr const char* kUsage =
     "usage: tabulex name=value ...\n"
     "  session=FILE        run a session file (.uld, .ulq, .uls, .ula)\n"
     "  workspace=FILE      run every session file listed in FILE, one per line\n"
-    "  sql=FILE            run the SELECT statements of FILE on the database\n"
+    "  sql=FILE            run the statements of FILE on the database\n"
+    "  source_sql=FILE     run the statements of FILE on the source database\n"
+    "  dest_sql=FILE       there is no target database: always reported as an error\n"
     "  database=FILE       the .mdb or .accdb file (also access_database)\n"
+    "  username=TEXT       the user name of its logon (also access_username)\n"
     "  password=TEXT       its database password (also access_password)\n"
+    "  access_unicode=True|False  the logon's Unicode option (False when absent)\n"
     "  logfile=FILE        append the run's log to FILE\n"
     "\n"
     "Exit codes: 0 every item succeeded, 1 some item failed or was only partly converted,\n"
@@ -47,6 +52,8 @@ void TTabulex::Initialize() {
 
 void TTabulex::InitDatabases() {
     FSourceDBFactory = std::make_unique<TDBObjectFactory>(SourceDBType);
+    if (!ConfiguredCodePage().empty())
+        FSourceDBFactory->Logon().Connection().SetCodePageOverride(ConfiguredCodePage());
     TDBObjectFactory::SetSource(FSourceDBFactory.get());
     FSourceConvertFactory = std::make_unique<TDBConvertObjectFactory>();
     FSourceConvertFactory->SetConnection(&FSourceDBFactory->Logon().Connection());

@@ -70,6 +70,7 @@ void TDbConnection::Open() {
     TMdbFile::TOptions options;
     options.Password = FPassword;
     options.CodePage = FCodePage;
+    options.CodePageOverridesFile = FCodePageOverridesFile;
     OpenFile(TMdbFile::Open(FDatabase, options));
 }
 
@@ -78,6 +79,7 @@ void TDbConnection::OpenImage(std::string image, const std::string& name) {
     TMdbFile::TOptions options;
     options.Password = FPassword;
     options.CodePage = FCodePage;
+    options.CodePageOverridesFile = FCodePageOverridesFile;
     FDatabase = name;
     OpenFile(TMdbFile::OpenImage(std::move(image), name, options));
 }

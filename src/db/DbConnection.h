@@ -46,6 +46,11 @@ public:
     const std::string& Password() const { return FPassword; }
     //! Code page of Jet3 (Access 97) text when the file does not name one; default CP1252.
     void SetCodePage(std::string codePage) { FCodePage = std::move(codePage); }
+    //! A code page the user named: Jet3 text is read in it whatever the file declares.
+    void SetCodePageOverride(std::string codePage) {
+        FCodePage = std::move(codePage);
+        FCodePageOverridesFile = true;
+    }
     const std::string& CodePage() const { return FCodePage; }
     //! Options of the driver ("UseUnicode", "DriverVersion", ...), kept and given back. They
     //! change nothing: text is always Unicode and every file version is read alike.
@@ -105,6 +110,7 @@ private:
     std::string FUserName;
     std::string FPassword;
     std::string FCodePage = "CP1252";
+    bool FCodePageOverridesFile = false;
     TNameValueList FSpecificOptions;
     std::shared_ptr<TMdbFile> FFile;
     std::unique_ptr<TMdbVirtualTables> FTables;

@@ -270,6 +270,8 @@ TFormatSettings ReadLocaleFormatSettings(const std::string& localeName) {
     return settings;
 }
 
+std::string& ConfiguredCodePageState();
+
 void ApplyRegionalOverrides(TFormatSettings& settings, const TIniFile& config) {
     static constexpr std::string_view kSection = "Regional";
     const std::pair<std::string_view, std::string TFormatSettings::*> fields[] = {
@@ -297,6 +299,7 @@ void ApplyRegionalOverrides(TFormatSettings& settings, const TIniFile& config) {
         std::string codePage = read("CodePage");
         try {
             SetAnsiCodePage(codePage);
+            ConfiguredCodePageState() = AnsiCodePage();
         } catch (const std::exception& e) {
             throw std::runtime_error(std::string(e.what()) + " in [Regional] CodePage of " +
                                      (config.Path().empty() ? std::string("the configuration")
@@ -305,7 +308,17 @@ void ApplyRegionalOverrides(TFormatSettings& settings, const TIniFile& config) {
     }
 }
 
+std::string& ConfiguredCodePageState() {
+    static std::string name;
+    return name;
+}
+
+const std::string& ConfiguredCodePage() {
+    return ConfiguredCodePageState();
+}
+
 void InitRegionalSettings(const TIniFile* config) {
+    ConfiguredCodePageState().clear();
     SetAnsiCodePage(DefaultCodePageForLanguage(EnvironmentLocaleName("LC_CTYPE")));
     TFormatSettings settings = ReadLocaleFormatSettings();
     if (config)

@@ -46,6 +46,9 @@ void ApplyRegionalOverrides(TFormatSettings& settings, const TIniFile& config);
 //! Start-up: reads the environment's locale, applies config's overrides (when given) and sets
 //! the process-wide settings and ANSI code page.
 void InitRegionalSettings(const TIniFile* config);
+//! The code page that [Regional] CodePage set (normalised, e.g. "CP936"); empty when the
+//! configuration names none. A code page the user names wins over one a file declares.
+const std::string& ConfiguredCodePage();
 
 //! Converts a strftime pattern ("%d.%m.%Y") to the Delphi style ("dd.mm.yyyy"). Letters that
 //! are text, not fields, come out in double quotes; time zones are dropped.

@@ -10,6 +10,7 @@
 #include "writer/dest/DestSetOptions.h"
 #include "writer/dest/FileDestOptions.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tabulex {
@@ -35,6 +36,7 @@ void TConvertItem::Prepare() {
     LogDebug("SourceOptions.PrepareConvert");
     TLog::GetLogger("cmdline").Info("SourceOptions.PrepareConvert");
     SourceOptions->PrepareConvert();
+    MatchColumnsByName();
     LogDebug("SourceOptions.DataReader");
     DataReader = SourceOptions->DataReader();
     // A shared writer is made by the first item, or by the first that gets this far when
@@ -63,12 +65,25 @@ void TConvertItem::Prepare() {
     LogDebug(DataWriter->Describe());
 }
 
+void TConvertItem::MatchColumnsByName() {
+    // The header is written from the destination's columns; when each of them names a
+    // source column, the values are read in that order too, so that a session made against
+    // another column order (or edited by hand) cannot put values under another name.
+    // Otherwise the columns pair by position.
+    if (!DestOptions || DestOptions->DestColumns.empty())
+        return;
+    if (SourceOptions->SelectColumnsByName(DestOptions->DestColumns))
+        LogDebug("Source columns matched to the destination's by name");
+}
+
 void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
     FRowWindow.reset();
     if (!RowsSelectOptions || !RowsSelectOptions->IsPart())
         return;
     int total = DataReader->RecordCount();
-    int skip = RowsSelectOptions->SkipRows;
+    // Skipping fewer than no rows skips none: a negative count would move the window before
+    // the first row and make it count rows that are never written.
+    int skip = std::max(0, RowsSelectOptions->SkipRows);
     if (total > 0 && total <= skip)
         throw std::runtime_error("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +
                                  std::to_string(total) + ")");

@@ -49,6 +49,7 @@ public:
 private:
     void ConfigDataReaderWithConvertRowsSelectOptions();
     void CheckColumnCount() const;
+    void MatchColumnsByName();
 
     std::unique_ptr<TBadFileCreator> FBadFileCreator;
     std::unique_ptr<TPartRowDataReader> FRowWindow;

@@ -29,17 +29,18 @@ void TSourceItemsOptions::Save(TIniFile& file, const std::string& section) const
     file.WriteString(section, "SelectedItems", JoinCommaText(SelectedItems));
 }
 
-void TSourceItemsOptions::Load(const TIniFile& file, const std::string& section) {
-    std::string text = file.ReadString(section, "SelectedItems");
-    if (text.empty())
-        text = file.ReadString(section, "Tables");
-    if (text.empty())
-        text = file.ReadString(section, "Collections");
-    if (!text.empty()) {
-        SelectedItems = SplitCommaText(text);
-        return;
+std::vector<std::string> TSourceItemsOptions::ReadItems(const TIniFile& file,
+                                                        const std::string& section) {
+    for (const char* key : {"SelectedItems", "SelectedTables", "Tables", "Collections"}) {
+        std::string text = file.ReadString(section, key);
+        if (!text.empty())
+            return SplitCommaText(text);
     }
-    SelectedItems = ParseTableMaps(file.ReadString(section, "TableMaps"));
+    return ParseTableMaps(file.ReadString(section, "TableMaps"));
+}
+
+void TSourceItemsOptions::Load(const TIniFile& file, const std::string& section) {
+    SelectedItems = ReadItems(file, section);
 }
 
 bool TSourceItemsOptions::Equals(const TDataConvertModel& other) const {

@@ -15,6 +15,11 @@ public:
     void Load(const TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
 
+    //! The item names a session file lists, under any of the keys older files use:
+    //! "SelectedItems", "SelectedTables", "Tables", "Collections" (comma-delimited) or
+    //! "TableMaps" (flag#name entries joined by "|").
+    static std::vector<std::string> ReadItems(const TIniFile& file, const std::string& section);
+
     std::vector<std::string> SelectedItems;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 
 namespace tabulex {
 
@@ -88,7 +89,10 @@ void TSourceOptions::ReadSourceColumns() {
 void TSourceOptions::ValidateSelection() {
     int last = static_cast<int>(OriginColumnNames.size()) - 1;
     bool fits = std::all_of(SelectedColumnIndexes.begin(), SelectedColumnIndexes.end(),
-                            [&](const std::string& index) { return ParseIndex(index) <= last; });
+                            [&](const std::string& index) {
+                                const int i = ParseIndex(index);
+                                return i >= 0 && i <= last;
+                            });
     if (fits)
         return;
     // The selection quietly becomes every column, as before; the log says why.
@@ -113,13 +117,64 @@ bool TSourceOptions::IsAllSelected() const {
     return SelectedColumnIndexes.size() == OriginColumnNames.size();
 }
 
+void TSourceOptions::IndexesFromNames() {
+    // A choice stored by names alone (the older "SelectedFields", or a hand-made file) is
+    // turned into positions; a name the source lacks fails the item rather than silently
+    // exporting other columns.
+    if (!SelectedColumnIndexes.empty() || SelectedColumnNames.empty())
+        return;
+    for (const std::string& name : SelectedColumnNames) {
+        auto found =
+            std::find_if(OriginColumnNames.begin(), OriginColumnNames.end(),
+                         [&](const std::string& origin) { return SameText(origin, name); });
+        if (found == OriginColumnNames.end()) {
+            SelectedColumnIndexes.clear();
+            throw std::runtime_error("The chosen column \"" + name + "\" is not a column of " +
+                                     ItemName + ".");
+        }
+        SelectedColumnIndexes.push_back(std::to_string(found - OriginColumnNames.begin()));
+    }
+}
+
+void TSourceOptions::NamesFromIndexes() {
+    // A choice stored by positions alone ("Columns" without "SelectedColumnNames") names its
+    // columns, which is what a query's column wrapper reads.
+    if (!SelectedColumnNames.empty())
+        return;
+    for (const std::string& index : SelectedColumnIndexes)
+        SelectedColumnNames.push_back(
+            OriginColumnNames[static_cast<std::size_t>(ParseIndex(index))]);
+}
+
 void TSourceOptions::PrepareConvert() {
     ReadSourceColumns();
+    IndexesFromNames();
     ValidateSelection();
     if (SelectedColumnIndexes.empty())
         SelectAll();
+    else
+        NamesFromIndexes();
     SetupTableStruct();
     PrepareExportSql();
+}
+
+bool TSourceOptions::SelectColumnsByName(const std::vector<std::string>& names) {
+    std::vector<std::string> indexes;
+    std::vector<std::string> chosen;
+    for (const std::string& name : names) {
+        auto found =
+            std::find_if(OriginColumnNames.begin(), OriginColumnNames.end(),
+                         [&](const std::string& origin) { return SameText(origin, name); });
+        if (found == OriginColumnNames.end())
+            return false;
+        indexes.push_back(std::to_string(found - OriginColumnNames.begin()));
+        chosen.push_back(*found);
+    }
+    SelectedColumnIndexes = std::move(indexes);
+    SelectedColumnNames = std::move(chosen);
+    SetupTableStruct();
+    PrepareExportSql();
+    return true;
 }
 
 TDataReader* TSourceOptions::DataReader() {

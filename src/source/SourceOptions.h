@@ -44,6 +44,10 @@ public:
     void ValidateSelection();
     void SelectAll();
     bool IsAllSelected() const;
+    //! Chooses the source columns named, in that order (matched ignoring case), and builds
+    //! the structure and statement again. False, changing nothing, when a name is not a
+    //! column of the source; call after PrepareConvert.
+    virtual bool SelectColumnsByName(const std::vector<std::string>& names);
 
     //! Replaces the reader, e.g. with one bound to another connection.
     void SetReader(std::unique_ptr<TDBReader> reader);
@@ -60,6 +64,8 @@ protected:
     virtual void PrepareSampleSql() = 0;
     virtual void PrepareExportSql() = 0;
     virtual void SetupTableStruct() = 0;
+    void IndexesFromNames();
+    void NamesFromIndexes();
 
     std::unique_ptr<TDBReader> FReader;
     std::unique_ptr<TTableStruct> FTableStruct;

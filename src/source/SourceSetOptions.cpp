@@ -60,6 +60,8 @@ void TNItemSourceSetOptions::Load(const TIniFile& file, const std::string& secti
     // Similar tables share one column choice only when the file says how to map them.
     if (FSetType != "SetTypeNTo1" || file.ValueExists(section, "MapColumns"))
         FSource->Load(file, section);
+    FLoadedIndexes = FSource->SelectedColumnIndexes;
+    FLoadedNames = FSource->SelectedColumnNames;
     if (FChoice->Items().empty())
         return;
     FSource->SetSourceItem(FChoice->Schema(), FChoice->Items().front());
@@ -95,6 +97,9 @@ void TNItemSourceSetOptions::ConfigItemByName(const std::string& sourceName) {
     if (FSetType == "SetTypeNToN" && !FSource->MapColumns) {
         FSource->SelectedColumnIndexes.clear();
         FSource->SelectedColumnNames.clear();
+    } else {
+        FSource->SelectedColumnIndexes = FLoadedIndexes;
+        FSource->SelectedColumnNames = FLoadedNames;
     }
     FSource->AfterLoad();
 }

@@ -74,6 +74,10 @@ private:
     std::string FSetType;
     std::unique_ptr<TSourceSetChoiceOptions> FChoice;
     std::unique_ptr<TSourceOptions> FSource;
+    //! The column choice as loaded: each item starts from it, whatever an earlier item did
+    //! to the source options' own copy.
+    std::vector<std::string> FLoadedIndexes;
+    std::vector<std::string> FLoadedNames;
 };
 
 } // namespace tabulex

@@ -83,6 +83,15 @@ void TTableSourceOptions::SetSourceItem(const std::string& schema, const std::st
     TableOptions.SourceTable = name;
 }
 
+bool TTableSourceOptions::SelectColumnsByName(const std::vector<std::string>& names) {
+    const bool usedUnloadFields = UseUnloadFields;
+    UseUnloadFields = false;
+    if (TSourceOptions::SelectColumnsByName(names))
+        return true;
+    UseUnloadFields = usedUnloadFields;
+    return false;
+}
+
 std::string TTableSourceOptions::QualifiedTable() const {
     const std::string& table = TableOptions.SourceTable;
     if (table.empty())

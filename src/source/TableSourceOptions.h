@@ -34,6 +34,7 @@ public:
     bool Equals(const TDataConvertModel& other) const override;
     std::string SourceDescription() const override;
     void SetSourceItem(const std::string& schema, const std::string& name) override;
+    bool SelectColumnsByName(const std::vector<std::string>& names) override;
 
     //! The chosen column names, in output order.
     std::vector<std::string> ChosenColumnNames() const;

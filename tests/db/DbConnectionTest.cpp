@@ -137,5 +137,21 @@ TEST(DbConnection, DecodesJet3TextInTheFilesCodePage) {
     EXPECT_EQ(cyrillic.AsText(0), "\xD0\xB9ijklmnop"); // й
 }
 
+// A file made on a Chinese system that still declares 1252: the code page the user names
+// in the configuration wins.
+TEST(DbConnection, CodePageTheUserNamesWinsOverTheFilesOwn) {
+    std::string image = test::ReadBytes(Fixture("V1997/test.mdb"));
+    const std::size_t text = image.find("hijklmnop");
+    ASSERT_NE(text, std::string::npos);
+    image.replace(text, 4, "\xB1\xE0\xC2\xEB"); // GBK for 编码
+    TDbConnection connection;
+    connection.SetCodePageOverride("CP936");
+    connection.OpenImage(image, "jet3.mdb");
+    TDbQuery query(connection);
+    query.SetSql("SELECT B FROM Table1 WHERE A = 'abcdefg'");
+    query.Open();
+    EXPECT_EQ(query.AsText(0), "\xE7\xBC\x96\xE7\xA0\x81lmnop");
+}
+
 } // namespace
 } // namespace tabulex

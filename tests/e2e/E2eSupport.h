@@ -11,15 +11,55 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace tabulex::test::e2e {
 
-//! The two fixture databases every output format is checked on.
+//! The independent Access reader (Jackcess) beside the fixtures, and its class path.
+inline std::filesystem::path AccessCheckDir() {
+    return FixturesDir() / ".." / ".." / "tools" / "access-check";
+}
+
+//! An Access 2010 database whose table "Calculated" has a calculated column of every result
+//! type, made once per build tree by Jackcess (tests/e2e/MakeCalculatedDb.java) from a copy
+//! of the empty fixture; no Access file of that kind is among the fixtures.
+inline std::filesystem::path CalculatedDatabase() {
+    const std::filesystem::path dir = TABULEX_TEST_DATA_DIR;
+    const std::filesystem::path file = dir / "calculated-1.accdb";
+    if (std::filesystem::exists(file))
+        return file;
+    std::filesystem::create_directories(dir);
+    // Several test processes may get here at once: each makes its own copy, and the rename
+    // puts a complete file in place.
+    const std::filesystem::path part = dir / ("calculated-" + std::to_string(::getpid()) + ".part");
+    std::filesystem::copy_file(Fixture("V2010/empty.accdb"), part,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(part, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    const std::string classPath = (AccessCheckDir() / "access-check.jar").string() +
+                                  ":/usr/share/java/commons-lang3.jar:/usr/share/java/"
+                                  "commons-logging.jar:/usr/share/java/poi.jar";
+    const TCommandResult made = RunCommand(
+        "java -Dorg.apache.commons.logging.Log=org.apache.commons.logging.impl.NoOpLog -cp " +
+        ShellQuote(classPath) + " " +
+        ShellQuote(std::string(TABULEX_SOURCE_DIR) + "/tests/e2e/MakeCalculatedDb.java") + " " +
+        ShellQuote(part.string()) + " 2>&1");
+    if (made.Status != 0)
+        throw std::runtime_error("Cannot make the calculated-columns database: " + made.Output);
+    std::filesystem::rename(part, file);
+    return file;
+}
+
+//! The databases every output format is checked on: two fixtures of every scalar type, the
+//! Large Number and Date/Time Extended fixtures and the calculated columns above.
 inline const std::vector<std::string>& E2eFixtures() {
-    static const std::vector<std::string> files = {"V2003/test.mdb", "V2010/test.accdb"};
+    static const std::vector<std::string> files = {"V2003/test.mdb", "V2010/test.accdb",
+                                                   "V2016/bigint.accdb", "V2019/extdate.accdb",
+                                                   CalculatedDatabase().string()};
     return files;
 }
 
@@ -141,7 +181,7 @@ inline TE2eRun ExportCsv(const std::filesystem::path& work, const std::filesyste
 struct TE2eExport {
     std::filesystem::path Database;
     std::vector<TE2eTable> Tables;
-    std::string Tag; //!< the fixture's folder ("V2003"), which names the output folders
+    std::string Tag; //!< the fixture's folder and name ("V2003-test"), naming the output folders
     std::filesystem::path Csv;
     std::filesystem::path Output; //!< work / (destType in lower case + "-" + Tag)
     TE2eRun Run;                  //!< the run of the format under test
@@ -154,7 +194,7 @@ inline void ExportFixture(const std::filesystem::path& work, const std::string& 
     out.Database = Fixture(fixture);
     out.Tables = E2eTables(out.Database);
     ASSERT_FALSE(out.Tables.empty());
-    out.Tag = std::filesystem::path(fixture).parent_path().string();
+    out.Tag = out.Database.parent_path().filename().string() + "-" + out.Database.stem().string();
     out.Csv = work / ("csv-" + out.Tag);
     out.Output = work / (LowerCase(destType) + "-" + out.Tag);
     TE2eRun csv = ExportCsv(work, out.Database, out.Tables, out.Csv);
@@ -170,7 +210,8 @@ inline const char* E2ePython() {
 
 //! Reads exports with real consumers and compares their values with the CSV export of the
 //! same table. Each line of the jobs file holds, separated by tabs: a label, KIND, the CSV
-//! file, the other file, the value classes joined by "," and, optionally, a key column, a
+//! file, the other file, the value classes joined by "," ("decimal15": a decimal to 15
+//! significant digits, as a double holds it) and, optionally, a key column, a
 //! key WITHOUT and a key EXTRA. KIND is "json" (Python's json module), "html" (html.parser),
 //! "xml" (ElementTree) or "table" (the CSV dump of a loaded database table, compared as a set
 //! of rows). Values are compared by class: Booleans as 1/0, numbers as decimals, dates as
@@ -178,7 +219,7 @@ inline const char* E2ePython() {
 //! WITHOUT and gain a row holding only the key EXTRA. Prints per job the label, a tab and
 //! "same" or what differs.
 inline const char* const CompareScript = R"PY(
-import csv, json, sys, datetime
+import csv, json, re, sys, datetime
 from decimal import Decimal, InvalidOperation
 from html.parser import HTMLParser
 import xml.etree.ElementTree as ET
@@ -197,11 +238,13 @@ def norm(cls, v):
         if s in ('true', 't', '1', '-1', 'yes'): return '1'
         if s in ('false', 'f', '0', 'no'): return '0'
         return 'bad bool ' + s
-    if cls in ('int', 'float', 'decimal'):
+    if cls in ('int', 'float', 'decimal', 'decimal15'):
         try:
             d = Decimal(str(v))
         except InvalidOperation:
             return 'bad number ' + str(v)
+        if cls == 'decimal15':
+            d = Decimal(format(d, '.15g'))
         return 'number ' + str(d.normalize() if d != 0 else Decimal(0))
     if cls == 'date':
         s = str(v).replace('T', ' ')
@@ -212,6 +255,11 @@ def norm(cls, v):
                 pass
         return 'bad date ' + s
     return str(v)
+
+def cdata(text):
+    # Large objects stand in a CDATA section on lines of their own, the closing tag indented
+    m = re.fullmatch(r'\n\n(.*)\n\n *', text, re.S)
+    return m.group(1) if m else text
 
 class Cells(HTMLParser):
     def __init__(self):
@@ -249,7 +297,7 @@ def compare(kind, csv_path, other_path, classes, key=None, without=None, extra=N
         names = [[c.tag for c in rec] for rec in root]
         if any(n != header for n in names):
             return 'element names differ: %s %s' % (names[:1], header)
-        got = [[(c.text or '') for c in rec] for rec in root]
+        got = [[cdata(c.text or '') for c in rec] for rec in root]
     else:
         names, got = read_csv(other_path)
         if names is not None and names != header:

@@ -12,9 +12,12 @@ TEST(ExportXml, EveryFixtureTableIsWellFormedAndHoldsTheCsvValues) {
         SCOPED_TRACE(fixture);
         TE2eExport done;
         ASSERT_NO_FATAL_FAILURE(ExportFixture(work.Path(), fixture, "Xml", {}, done));
-        EXPECT_NE(done.Run.Log.find("Succeeded " + std::to_string(done.Tables.size()) + " tables"),
-                  std::string::npos)
-            << done.Run.Log;
+        // Totals per item kind are printed for runs of several tables only.
+        if (done.Tables.size() > 1)
+            EXPECT_NE(
+                done.Run.Log.find("Succeeded " + std::to_string(done.Tables.size()) + " tables"),
+                std::string::npos)
+                << done.Run.Log;
         std::string files;
         for (const TE2eTable& table : done.Tables) {
             const auto file = done.Output / (table.Name + ".xml");

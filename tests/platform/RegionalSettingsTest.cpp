@@ -155,6 +155,12 @@ TEST(RegionalSettingsTest, InitSetsTheProcessWideSettingsAndCodePage) {
     InitRegionalSettings(&config);
     EXPECT_EQ(FormatSettings().DecimalSeparator, ",");
     EXPECT_EQ(AnsiCodePage(), "CP1251");
+    EXPECT_EQ(ConfiguredCodePage(), ""); // from the locale, not named by the user
+    TIniFile named = TIniFile::FromBytes("[Regional]\nCodePage=936\n");
+    InitRegionalSettings(&named);
+    EXPECT_EQ(ConfiguredCodePage(), "CP936");
+    InitRegionalSettings(nullptr);
+    EXPECT_EQ(ConfiguredCodePage(), "");
     SetAnsiCodePage(savedCodePage);
 }
 

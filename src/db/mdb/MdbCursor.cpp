@@ -34,6 +34,10 @@ std::string_view Unwrap(std::string_view bytes) {
     return bytes.substr(20, std::min<std::size_t>(length, bytes.size() - 20));
 }
 
+// A calculated Decimal keeps its result in the 16-byte DECIMAL layout (reserved word, scale,
+// sign, high 32 bits, low 64 bits), not in a column's 17-byte one.
+constexpr std::size_t kCalculatedDecimalSize = 16;
+
 // Bytes a fixed-size type needs; 0 for the variable ones.
 std::size_t NeededSize(int type) {
     switch (type) {
@@ -59,6 +63,12 @@ std::size_t NeededSize(int type) {
     default:
         return 0;
     }
+}
+
+std::size_t NeededSize(const TMdbColumn& info) {
+    if (info.Calculated && info.Type == mtNumeric)
+        return kCalculatedDecimalSize;
+    return NeededSize(info.Type);
 }
 
 const std::uint8_t* Bytes8(std::string_view view) {
@@ -459,7 +469,7 @@ bool TMdbCursor::IsNull(int column) {
     case mtBool:
         return Raw(column).empty();
     default: {
-        const std::size_t needed = NeededSize(info.Type);
+        const std::size_t needed = NeededSize(info);
         return needed > 0 && Raw(column).size() < needed;
     }
     }
@@ -469,7 +479,7 @@ void TMdbCursor::FormatText(int column, std::string& out) {
     const TMdbColumn& info = FTable->Columns()[static_cast<std::size_t>(column)];
     const std::string_view raw = Raw(column);
     const std::uint8_t* p = Bytes8(raw);
-    const std::size_t needed = NeededSize(info.Type);
+    const std::size_t needed = NeededSize(info);
     if (needed > 0 && raw.size() < needed)
         return;
     switch (info.Type) {
@@ -492,7 +502,10 @@ void TMdbCursor::FormatText(int column, std::string& out) {
         AppendCurrencyText(out, static_cast<std::int64_t>(MdbU64(p)));
         break;
     case mtNumeric:
-        AppendDecimalText(out, p, raw.size(), info.Scale);
+        if (info.Calculated)
+            AppendCalculatedDecimalText(out, p, raw.size());
+        else
+            AppendDecimalText(out, p, raw.size(), info.Scale);
         break;
     case mtFloat:
         AppendDouble(out, FloatToDouble(MdbFloat(p)));
@@ -636,7 +649,7 @@ std::int64_t TMdbCursor::Int64(int column) {
         return Boolean(column) ? -1 : 0;
     const std::string_view raw = Raw(column);
     const std::uint8_t* p = Bytes8(raw);
-    const std::size_t needed = NeededSize(info.Type);
+    const std::size_t needed = NeededSize(info);
     if (needed > 0 && raw.size() < needed)
         return 0;
     switch (info.Type) {
@@ -660,7 +673,7 @@ double TMdbCursor::Double(int column) {
     const TMdbColumn& info = FTable->Columns()[static_cast<std::size_t>(column)];
     const std::string_view raw = Raw(column);
     const std::uint8_t* p = Bytes8(raw);
-    const std::size_t needed = NeededSize(info.Type);
+    const std::size_t needed = NeededSize(info);
     if (needed > 0 && raw.size() < needed)
         return 0;
     switch (info.Type) {

@@ -118,10 +118,13 @@ void TMdbFile::Initialise(const TOptions& options) {
                                " is not correct.");
     }
     if (IsJet3()) {
-        // Jet3 text is in a Windows code page: the file's own when it names one.
-        std::string candidates[] = {FHeader.CodePage() ? "CP" + std::to_string(FHeader.CodePage())
-                                                       : std::string(),
-                                    options.CodePage, "CP1252"};
+        // Jet3 text is in a Windows code page: the file's own when it names one, unless the
+        // user named one (files made on a machine of another language declare the wrong one).
+        std::string declared =
+            FHeader.CodePage() ? "CP" + std::to_string(FHeader.CodePage()) : std::string();
+        std::string candidates[] = {options.CodePageOverridesFile ? options.CodePage : declared,
+                                    options.CodePageOverridesFile ? declared : options.CodePage,
+                                    "CP1252"};
         for (const std::string& name : candidates) {
             if (name.empty())
                 continue;

@@ -41,6 +41,8 @@ public:
         std::string Password; //!< the database password, if any
         //! Code page of Jet3 text when the file does not name one (an iconv name).
         std::string CodePage = "CP1252";
+        //! CodePage was named by the user: it wins over the code page the file declares.
+        bool CodePageOverridesFile = false;
     };
     //! Complex column values by the key stored in the row, already joined with ";".
     using TComplexValues = std::unordered_map<std::int32_t, std::string>;

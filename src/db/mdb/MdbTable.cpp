@@ -43,12 +43,13 @@ void ApplyProperties(TMdbColumn& column, const TMdbProperties& properties) {
     column.Required = SameText(properties.Value(column.Name, "Required"), "True");
     column.DefaultValue = properties.Value(column.Name, "DefaultValue");
     column.Description = properties.Value(column.Name, "Description");
-    // A calculated column keeps its last result behind a wrapper; ResultType says what the
-    // wrapped bytes are.
+    // A calculated column keeps its last result behind a wrapper. The table definition names
+    // the result's column type; ResultType, whose numbers partly follow another numbering
+    // (20 is a Decimal there, a Date/Time Extended here), stands in only when it does not.
     if (properties.Has(column.Name, "Expression") && properties.Has(column.Name, "ResultType")) {
         column.Calculated = true;
         const int resultType = std::atoi(properties.Value(column.Name, "ResultType").c_str());
-        if (resultType > 0)
+        if (column.Type == 0 && resultType > 0)
             column.Type = resultType;
     }
 }

@@ -88,6 +88,18 @@ bool AppendDecimalText(std::string& out, const std::uint8_t* data, std::size_t s
     return true;
 }
 
+bool AppendCalculatedDecimalText(std::string& out, const std::uint8_t* data, std::size_t size) {
+    if (size < 16)
+        return false;
+    int scale = data[2];
+    if (scale > 38)
+        scale = 0;
+    const unsigned __int128 magnitude =
+        (static_cast<unsigned __int128>(MdbU32(data + 4)) << 64) | MdbU64(data + 8);
+    AppendScaledDecimal(out, (data[3] & 0x80) != 0, magnitude, scale);
+    return true;
+}
+
 void AppendCurrencyText(std::string& out, std::int64_t value) {
     const bool negative = value < 0;
     const unsigned __int128 magnitude =

@@ -51,6 +51,11 @@ void AppendGuidText(std::string& out, const std::uint8_t* data16);
 //! significant first) as exact decimal text with the given scale. False when too short.
 bool AppendDecimalText(std::string& out, const std::uint8_t* data, std::size_t size, int scale);
 
+//! Decodes the result of a calculated Decimal column: a reserved word, the scale, a sign byte
+//! (0x80 when negative), the high 32 bits and the low 64 bits of the magnitude, all
+//! little-endian. The scale is the value's own. False when too short.
+bool AppendCalculatedDecimalText(std::string& out, const std::uint8_t* data, std::size_t size);
+
 //! Currency: a 64-bit integer counting ten-thousandths, as exact decimal text.
 void AppendCurrencyText(std::string& out, std::int64_t value);
 

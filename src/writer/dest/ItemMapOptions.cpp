@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
 #include "source/ItemMapSourceColumnOptions.h"
+#include "source/SourceItemsOptions.h"
 #include "source/SourceSetOptions.h"
 #include "writer/dest/DestSetOptions.h"
 #include "writer/dest/FileDestOptions.h"
@@ -40,13 +41,9 @@ void TNToNItemMapOptions::SetSourceSet(TSourceSetOptions* sourceSet) {
 }
 
 void TNToNItemMapOptions::Load(const TIniFile& file, const std::string& section) {
-    std::string text = file.ReadString(section, "SelectedItems");
-    if (text.empty())
-        text = file.ReadString(section, "SelectedTables");
-    if (text.empty())
-        text = file.ReadString(section, "Tables");
+    // The same keys as the source set's, so that the items the source knows are exported.
     FItems.clear();
-    for (const std::string& name : SplitCommaText(text))
+    for (const std::string& name : TSourceItemsOptions::ReadItems(file, section))
         FItems.push_back({true, name, {}});
 }
 

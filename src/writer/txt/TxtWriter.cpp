@@ -1,5 +1,7 @@
 #include "writer/txt/TxtWriter.h"
 
+#include "log/Log.h"
+
 #include <cstring>
 
 namespace tabulex {
@@ -18,6 +20,7 @@ void TTxtWriter::BeforeWork() {
     for (std::size_t i = 0; i < FNumeric.size(); ++i)
         FNumeric[i] = !QuotedNumber && IsNumericSourceField(i);
     PrepareSpecialBytes();
+    FGuardedCount = 0;
     OpenFile();
     if (Header)
         WriteHeader();
@@ -39,7 +42,7 @@ void TTxtWriter::WriteHeader() {
 void TTxtWriter::SetValue(int index, std::string_view value) {
     auto i = static_cast<std::size_t>(index);
     if (i < FNumeric.size() && FNumeric[i])
-        RecordText.append(value);
+        AppendBare(value);
     else
         AppendQuoted(value, ReplaceCRLF);
     AppendSeparator(i);
@@ -66,7 +69,37 @@ bool TTxtWriter::NeedsEscaping(std::string_view value) const {
     return false;
 }
 
+bool TTxtWriter::BreaksTheLine(std::string_view value, bool replaceBreaks) const {
+    if (!Delimiter.empty() && value.find(Delimiter) != std::string_view::npos)
+        return true;
+    return !replaceBreaks && value.find_first_of("\r\n") != std::string_view::npos;
+}
+
+void TTxtWriter::AppendBare(std::string_view value) {
+    // A bare value holding the delimiter or a line break would shift every later column
+    // when the file is read back; such values alone go out quoted as RFC 4180 does it.
+    if (!BreaksTheLine(value, false)) {
+        RecordText.append(value);
+        return;
+    }
+    ++FGuardedCount;
+    RecordText.push_back('"');
+    for (char c : value) {
+        if (c == '"')
+            RecordText.push_back('"');
+        RecordText.push_back(c);
+    }
+    RecordText.push_back('"');
+}
+
 void TTxtWriter::AppendQuoted(std::string_view value, bool replaceBreaks) {
+    if (Quote.empty() && BreaksTheLine(value, replaceBreaks)) {
+        std::string text(value);
+        if (replaceBreaks)
+            text = ReplaceBreaks(text);
+        AppendBare(text);
+        return;
+    }
     RecordText.append(Quote);
     // The special bytes hold the quote and, when breaks are replaced, CR and LF: a value
     // without any of them goes out as it is.
@@ -90,6 +123,29 @@ void TTxtWriter::AppendQuoted(std::string_view value, bool replaceBreaks) {
             RecordText.push_back(c);
     }
     RecordText.append(Quote);
+}
+
+std::string TTxtWriter::ReplaceBreaks(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (char c : value)
+        if (c == '\r')
+            text.push_back(' ');
+        else if (c != '\n')
+            text.push_back(c);
+    return text;
+}
+
+void TTxtWriter::AfterWork() {
+    if (FGuardedCount > 0) {
+        std::string message = std::to_string(FGuardedCount) +
+                              " value(s) holding the delimiter or a line break were written in "
+                              "double quotes, as no quote is set.";
+        TLog::GetLogger().Warn(message);
+        TLog::GetLogger("cmdline").Warn(message);
+        FGuardedCount = 0;
+    }
+    TFlatFileWriter::AfterWork();
 }
 
 void TTxtWriter::Write() {

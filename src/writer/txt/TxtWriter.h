@@ -17,6 +17,8 @@ public:
     void BeginRecord() override { RecordText.clear(); }
     void SetValue(int index, std::string_view value) override;
     void Write() override;
+    //! Closes the file and says in the log how many bare values had to be quoted.
+    void AfterWork() override;
 
     //! "TAB" gives a tab and "WHITESPACE" a blank; any other text is used as it is.
     void SetDelimiterByName(const std::string& name);
@@ -33,9 +35,14 @@ private:
     bool NeedsEscaping(std::string_view value) const;
     void AppendQuoted(std::string_view value, bool replaceBreaks);
     void AppendSeparator(std::size_t index);
+    bool BreaksTheLine(std::string_view value, bool replaceBreaks) const;
+    void AppendBare(std::string_view value);
+    static std::string ReplaceBreaks(std::string_view value);
     void WriteHeader();
 
     std::vector<char> FNumeric;
+    //! Bare values written in double quotes because they held the delimiter or a line break.
+    long long FGuardedCount = 0;
     //! Bytes that start a quote or a line break: values without them are copied as they are.
     std::array<bool, 256> FSpecial{};
 };

@@ -127,6 +127,32 @@ TEST(DbValue, KeepsEveryDigitOfCurrencyAndDecimal) {
     EXPECT_EQ(SignificantDigits("0.00012"), 2);
 }
 
+// The bytes stored for calculated Decimal results (as Jackcess writes and reads them): the
+// value's own scale, a sign byte, then the high 32 and low 64 bits of the magnitude.
+TEST(DbValue, DecodesCalculatedDecimalResults) {
+    struct TCase {
+        const char* Hex;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"0e001200eb35fd034ef338be917a796d", "1234567890.123456789012345678"},
+        {"0e000080000000000100000000000000", "-1"},
+        {"0e000400000000003930000000000000", "1.2345"},
+        {"0e001c00ffffffffffffffffffffffff", "7.9228162514264337593543950335"},
+    };
+    for (const TCase& c : cases) {
+        std::uint8_t stored[16];
+        for (int i = 0; i < 16; ++i)
+            stored[i] =
+                static_cast<std::uint8_t>(std::stoi(std::string(c.Hex + 2 * i, 2), nullptr, 16));
+        std::string text;
+        ASSERT_TRUE(AppendCalculatedDecimalText(text, stored, sizeof stored));
+        EXPECT_EQ(text, c.Text) << c.Hex;
+    }
+    std::string text;
+    EXPECT_FALSE(AppendCalculatedDecimalText(text, nullptr, 15));
+}
+
 TEST(DbValue, ShowsGuidsLikeAccess) {
     const std::uint8_t stored[16] = {0x78, 0x56, 0x34, 0x12, 0x34, 0x12, 0x78, 0x56,
                                      0x9A, 0xBC, 0xDE, 0xF0, 0x01, 0x23, 0x45, 0x67};
