@@ -1,0 +1,18 @@
+#!/bin/sh
+# Renders every page of the desktop interface into PNG files, offscreen (no display needed).
+# Usage: scripts/screenshots.sh [OUTPUT_FOLDER] [DATABASE] [TABLE]
+# The default folder is outside the repository: ${TMPDIR:-/tmp}/tabulex-screenshots.
+set -eu
+cd "$(dirname "$0")/.."
+out=${1:-${TMPDIR:-/tmp}/tabulex-screenshots}
+database=${2:-../shared/fixtures/access/V2003/test.mdb}
+table=${3:-Table1}
+[ -d build ] || scripts/build.sh build >/dev/null
+cmake --build build --target tabulex-ui-shots >/dev/null
+# A settings folder of its own, so that the pages show their defaults and no user's choices.
+home=$(mktemp -d)
+mkdir -p "$home/Documents"
+trap 'rm -rf "$home"' EXIT
+env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+    XDG_DOCUMENTS_DIR="$home/Documents" XDG_RUNTIME_DIR="$home" \
+    build/src/ui/tabulex-ui-shots "$out" "$database" "$table"

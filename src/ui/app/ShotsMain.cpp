@@ -1,0 +1,88 @@
+// Renders every destination page, filled from a table of an Access database, into PNG files:
+// tabulex-ui-shots OUTPUT_FOLDER DATABASE [TABLE]. Used by scripts/screenshots.sh.
+
+#include "app/DumpwellSessionObjectFactory.h"
+#include "session/ConvertSession.h"
+#include "source/DBConvertObjectFactory.h"
+#include "source/DBLogon.h"
+#include "source/DBObjectFactory.h"
+#include "source/SourceOptions.h"
+#include "source/SourceSetOptions.h"
+#include "ui/dest/DestPages.h"
+#include "ui/framework/UiMessages.h"
+#include "ui/session/NewSession.h"
+#include "ui/wizard/DestinationWizard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using namespace tabulex;
+
+void Render(QWidget& window, const std::filesystem::path& file) {
+    window.show();
+    QApplication::processEvents();
+    window.grab().save(QString::fromStdString(file.string()));
+    std::printf("%s\n", file.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs("usage: tabulex-ui-shots OUTPUT_FOLDER DATABASE [TABLE]\n", stderr);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName("Tabulex");
+    const std::filesystem::path out = argv[1];
+    const std::string table = argc > 3 ? argv[3] : "Table1";
+    std::filesystem::create_directories(out);
+    // Nobody is there to close a message box: messages go to stderr.
+    ui::TUiMessages::SetShow([](QWidget*, const QString& text) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    });
+
+    TDumpwellSessionObjectFactory factory;
+    TSessionObjectFactory::SetCurrent(&factory);
+    TDBObjectFactory db("Access");
+    TDBObjectFactory::SetSource(&db);
+    TDBConvertObjectFactory convert;
+    convert.SetConnection(&db.Logon().Connection());
+    TDBConvertObjectFactory::SetSource(&convert);
+    db.Logon().ConnectFromCommandLine(TCommandParams({std::string("database=") + argv[2]}));
+
+    int status = 0;
+    for (bool folder : {false, true})
+        for (const char* type : {"Csv", "Excel", "Xml", "Json", "Html", "Sql"}) {
+            try {
+                auto session = ui::NewSessionOfType(
+                    factory, folder ? "TableSetToSelectFileSet" : "TableToSelectFile", type);
+                ui::TDestinationWizard wizard(*session);
+                TSourceOptions& source = session->SourceSet().SourceOptions();
+                source.SetSourceItem("", table);
+                source.ReadSourceColumns();
+                wizard.Configuration().SourceSetChanged();
+                if (auto* map = wizard.DestPage()->findChild<QCheckBox*>("cbMapColumns"))
+                    map->setChecked(true);
+                wizard.Dialog().resize(900, 640);
+                const std::string name = ui::DestPageName(type, folder);
+                Render(wizard.Dialog(), out / (name + ".png"));
+                if (!folder && std::string(type) == "Csv") {
+                    wizard.Dialog().Next();
+                    Render(wizard.Dialog(), out / "Summary.png");
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s%s: %s\n", type, folder ? "Set" : "", e.what());
+                status = 1;
+            }
+        }
+    TDBConvertObjectFactory::SetSource(nullptr);
+    TDBObjectFactory::SetSource(nullptr);
+    TSessionObjectFactory::SetCurrent(nullptr);
+    return status;
+}

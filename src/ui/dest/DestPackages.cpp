@@ -1,0 +1,114 @@
+#include "ui/dest/DestPackages.h"
+
+#include "ui/framework/UiError.h"
+
+#include <QGroupBox>
+
+namespace tabulex::ui {
+
+std::string PartType(const std::string& destType) {
+    if (destType == "Csv" || destType == "Tsv")
+        return "Txt";
+    return destType;
+}
+
+void TDestFileUIPackage::BindControls(QWidget* form) {
+    edtDataFile = FindOptionalControl<QLineEdit>(form, "edtDataFile");
+    btnBrowseDataFile = FindOptionalControl<QToolButton>(form, "btnBrowseDataFile");
+    lblEncoding = FindOptionalControl<QLabel>(form, "lblEncoding");
+    cbbEncoding = FindControl<QComboBox>(form, "cbbEncoding");
+}
+
+void TDestFolderUIPackage::BindControls(QWidget* form) {
+    edtDataFolder = FindControl<QLineEdit>(form, "edtDataFolder");
+    btnBrowseDataFolder = FindOptionalControl<QToolButton>(form, "btnBrowseDataFolder");
+    cbbEncoding = FindControl<QComboBox>(form, "cbbEncoding");
+}
+
+void TTxtExportUIPackage::BindControls(QWidget* form) {
+    cbbDelimiter = FindControl<QComboBox>(form, "cbbDelimiter");
+    btnDelimiterCustom = FindControl<QToolButton>(form, "btnDelimiterCustom");
+    cbbQuote = FindControl<QComboBox>(form, "cbbQuote");
+    btnQuoteCustom = FindControl<QToolButton>(form, "btnQuoteCustom");
+    chkHeader = FindControl<QCheckBox>(form, "chkHeader");
+    chkReplaceCRLF = FindControl<QCheckBox>(form, "chkReplaceCRLF");
+    Format = form->property("destFormat").toString().toStdString();
+}
+
+void TExcelExportUIPackage::BindControls(QWidget* form) {
+    chkNewFile = FindControl<QCheckBox>(form, "chkNewFile");
+    cbbSheetName = FindControl<QComboBox>(form, "cbbSheetName");
+    btnNewSheet = FindControl<QPushButton>(form, "btnNewSheet");
+    edtRecordsPerSheet = FindControl<QSpinBox>(form, "edtRecordsPerSheet");
+}
+
+void TXmlExportUIPackage::BindControls(QWidget* form) {
+    edtRootName = FindOptionalControl<QLineEdit>(form, "edtRootName");
+    edtRecordName = FindOptionalControl<QLineEdit>(form, "edtRecordName");
+    cbbFieldNodeType = FindControl<QComboBox>(form, "cbbFieldNodeType");
+}
+
+void TJsonExportUIPackage::BindControls(QWidget* form) {
+    cbbJsonFormat = FindControl<QComboBox>(form, "cbbJsonFormat");
+    lblArrayName = FindOptionalControl<QLabel>(form, "lblArrayName");
+    edtArrayName = FindControl<QLineEdit>(form, "edtArrayName");
+}
+
+void TSqlExportUIPackage::BindControls(QWidget* form) {
+    cbbDBType = FindControl<QComboBox>(form, "cbbDBType");
+    edtTable = FindOptionalControl<QLineEdit>(form, "edtTable");
+    cbbMode = FindOptionalControl<QComboBox>(form, "cbbMode");
+    lblUpdateKey = FindOptionalControl<QLabel>(form, "lblUpdateKey");
+    edtUpdateKey = FindOptionalControl<QLineEdit>(form, "edtUpdateKey");
+}
+
+std::unique_ptr<TUIPackage> NewExportUIPackage(const std::string& destType) {
+    const std::string type = PartType(destType);
+    if (type == "Txt")
+        return std::make_unique<TTxtExportUIPackage>();
+    if (type == "Excel")
+        return std::make_unique<TExcelExportUIPackage>();
+    if (type == "Xml")
+        return std::make_unique<TXmlExportUIPackage>();
+    if (type == "Json")
+        return std::make_unique<TJsonExportUIPackage>();
+    if (type == "Html")
+        return std::make_unique<THtmlExportUIPackage>();
+    if (type == "Sql")
+        return std::make_unique<TSqlExportUIPackage>();
+    throw TUiError("No destination page for the type \"" + destType + "\"");
+}
+
+TFileDestUIPackage::TFileDestUIPackage(const std::string& destType)
+    : Export(NewExportUIPackage(destType)) {}
+
+void TFileDestUIPackage::BindControls(QWidget* form) {
+    DestFile.BindControls(form);
+    Export->BindControls(form);
+}
+
+TFolderContainUIPackage::TFolderContainUIPackage(const std::string& destType)
+    : Export(NewExportUIPackage(destType)) {}
+
+void TFolderContainUIPackage::BindControls(QWidget* form) {
+    DestFolder.BindControls(form);
+    Export->BindControls(form);
+}
+
+void TExcelFolderContainUIPackage::BindControls(QWidget* form) {
+    edtDataFolder = FindControl<QLineEdit>(form, "edtDataFolder");
+    btnBrowseDataFolder = FindOptionalControl<QToolButton>(form, "btnBrowseDataFolder");
+    FindControl<QGroupBox>(form, "rgFileType");
+    rbXls = FindControl<QRadioButton>(form, "rbXls");
+    rbXlsx = FindControl<QRadioButton>(form, "rbXlsx");
+    edtRecordsPerSheet = FindControl<QSpinBox>(form, "edtRecordsPerSheet");
+}
+
+TNItemDestSetUIPackage::TNItemDestSetUIPackage(const std::string& destType) {
+    if (PartType(destType) == "Excel")
+        Container = std::make_unique<TExcelFolderContainUIPackage>();
+    else
+        Container = std::make_unique<TFolderContainUIPackage>(destType);
+}
+
+} // namespace tabulex::ui

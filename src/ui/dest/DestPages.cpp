@@ -1,0 +1,124 @@
+#include "ui/dest/DestPages.h"
+
+#include "ui/dest/DestPackages.h"
+#include "ui/framework/UiError.h"
+#include "ui_ColumnMapPart.h"
+#include "ui_DestFilePart.h"
+#include "ui_DestFolderPart.h"
+#include "ui_ExcelExportPart.h"
+#include "ui_ExcelSetPart.h"
+#include "ui_JsonExportPart.h"
+#include "ui_SqlExportPart.h"
+#include "ui_TxtExportPart.h"
+#include "ui_XmlExportPart.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tabulex::ui {
+
+namespace {
+
+template <class TForm>
+QWidget* NewPart(QWidget* page) {
+    auto* part = new QWidget(page);
+    TForm form;
+    form.setupUi(part);
+    return part;
+}
+
+void Drop(QWidget* page, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        delete page->findChild<QWidget*>(name);
+}
+
+QWidget* NewFormatPart(const std::string& type, bool folder, QWidget* page) {
+    if (type == "Txt")
+        return NewPart<Ui::TxtExportPart>(page);
+    if (type == "Excel")
+        return folder ? NewPart<Ui::ExcelSetPart>(page) : NewPart<Ui::ExcelExportPart>(page);
+    if (type == "Xml")
+        return NewPart<Ui::XmlExportPart>(page);
+    if (type == "Json")
+        return NewPart<Ui::JsonExportPart>(page);
+    if (type == "Sql")
+        return NewPart<Ui::SqlExportPart>(page);
+    return nullptr;
+}
+
+//! The folder pages carry fewer format controls than the one-file pages.
+void TrimForFolder(const std::string& type, QWidget* page) {
+    if (type == "Xml")
+        Drop(page, {"lblRootName", "edtRootName", "lblRecordName", "edtRecordName"});
+    if (type == "Sql")
+        Drop(page, {"lblTable", "edtTable", "lblMode", "cbbMode", "lblUpdateKey", "edtUpdateKey"});
+    if (type == "Json")
+        if (auto* name = page->findChild<QWidget*>("edtArrayName"))
+            name->setEnabled(false);
+}
+
+//! The labels of all parts share one width, so that their boxes line up.
+void AlignLabels(QWidget* page) {
+    std::vector<QLabel*> labels;
+    for (QGridLayout* grid : page->findChildren<QGridLayout*>())
+        for (int i = 0; i < grid->count(); ++i) {
+            int row, column, rowSpan, columnSpan;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            if (column == 0)
+                if (auto* label = qobject_cast<QLabel*>(grid->itemAt(i)->widget()))
+                    labels.push_back(label);
+        }
+    int width = 0;
+    for (QLabel* label : labels)
+        width = std::max(width, label->sizeHint().width());
+    for (QLabel* label : labels)
+        label->setMinimumWidth(width);
+    // Boxes of one width read as one column; the widest item still fits.
+    for (QComboBox* box : page->findChildren<QComboBox*>())
+        box->setMinimumWidth(std::max(box->sizeHint().width(), 160));
+}
+
+} // namespace
+
+std::string DestPageName(const std::string& destType, bool folder) {
+    const std::string type = PartType(destType);
+    if (folder && type == "Html")
+        return "TSaveFileSetDlg";
+    return "TSave" + type + (folder ? "SetDlg" : "Dlg");
+}
+
+QWidget* NewDestPage(const std::string& destType, bool folder, QWidget* parent) {
+    const std::string type = PartType(destType);
+    if (type != "Txt" && type != "Excel" && type != "Xml" && type != "Json" && type != "Html" &&
+        type != "Sql")
+        throw TUiError("No destination page for the type \"" + destType + "\"");
+    auto* page = new QWidget(parent);
+    page->setObjectName(QString::fromStdString(DestPageName(destType, folder)));
+    page->setProperty("destFormat", QString::fromStdString(destType));
+    page->setProperty("withIsNumeric", folder || type == "Json" || type == "Sql");
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    const bool excelFolder = folder && type == "Excel";
+    if (!excelFolder)
+        layout->addWidget(folder ? NewPart<Ui::DestFolderPart>(page)
+                                 : NewPart<Ui::DestFilePart>(page));
+    if (QWidget* part = NewFormatPart(type, folder, page))
+        layout->addWidget(part);
+    if (excelFolder) {
+        // The workbook folder view holds the folder box itself; the map switch stays.
+        QWidget* folderPart = NewPart<Ui::DestFolderPart>(page);
+        Drop(folderPart, {"lblEncoding", "cbbEncoding"});
+        layout->insertWidget(0, folderPart);
+    }
+    if (folder)
+        TrimForFolder(type, page);
+    layout->addWidget(NewPart<Ui::ColumnMapPart>(page), 1);
+    AlignLabels(page);
+    return page;
+}
+
+} // namespace tabulex::ui

@@ -1,0 +1,204 @@
+#include "ui/dest/ExcelExportController.h"
+
+#include "ui/dest/DestFolderController.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/UiError.h"
+#include "ui/framework/UiMessages.h"
+#include "workbook/ExcelObject.h"
+#include "writer/excel/ExcelExportOptions.h"
+#include "writer/excel/ExcelFolderContainOptions.h"
+
+#include <filesystem>
+
+namespace tabulex::ui {
+
+namespace {
+constexpr int kXlsRows = 65536;
+constexpr int kXlsxRows = 1048576;
+
+bool IsXlsxName(const std::string& name) {
+    std::string ext = std::filesystem::path(name).extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".xlsx" || ext == ".xlsb";
+}
+} // namespace
+
+TRecordLimitGuard::TRecordLimitGuard(QSpinBox* box) : QObject(box), FBox(box) {
+    connect(box, &QSpinBox::valueChanged, this, [this] { Check(); });
+}
+
+void TRecordLimitGuard::SetXlsx(bool xlsx, bool resetValue) {
+    FXlsx = xlsx;
+    if (resetValue)
+        FBox->setValue(xlsx ? kXlsxRows : kXlsRows);
+}
+
+void TRecordLimitGuard::Check() {
+    const int limit = FXlsx ? kXlsxRows : kXlsRows;
+    if (FBox->value() <= limit)
+        return;
+    TUiMessages::Show(FBox->window(), FXlsx ? "xlsx file sheet max records 1048576."
+                                            : "xls file sheet max records 65536.");
+    FBox->setValue(limit);
+}
+
+TExcelExportView::TExcelExportView(TExcelExportUIPackage& package)
+    : FPackage(package), FLimit(new TRecordLimitGuard(package.edtRecordsPerSheet)) {
+    RegisterEvent(package.cbbSheetName, "OnChange");
+    connect(package.cbbSheetName, &QComboBox::currentTextChanged, this,
+            [this] { DoChange(FPackage.cbbSheetName); });
+    RegisterEvent(package.edtRecordsPerSheet, "OnChange");
+    connect(package.edtRecordsPerSheet, &QSpinBox::valueChanged, this,
+            [this] { DoChange(FPackage.edtRecordsPerSheet); });
+    RegisterEvent(package.chkNewFile, "OnClick");
+    connect(package.chkNewFile, &QCheckBox::toggled, this,
+            [this] { DoChange(FPackage.chkNewFile); });
+    connect(package.btnNewSheet, &QPushButton::clicked, this, [this] { NewSheet(); });
+}
+
+bool TExcelExportView::Validate() {
+    if (FPackage.cbbSheetName->currentText().trimmed().isEmpty())
+        return Reject(FPackage.cbbSheetName, "choice or input sheet name");
+    return true;
+}
+
+void TExcelExportView::SetFileName(const std::string& name) {
+    std::error_code error;
+    const bool exists = !name.empty() && std::filesystem::is_regular_file(name, error);
+    FPackage.chkNewFile->setEnabled(exists);
+    QString sheet = FPackage.cbbSheetName->currentText();
+    FPackage.cbbSheetName->clear();
+    if (exists) {
+        try {
+            TNativeExcelObject workbook;
+            workbook.ReadFile(name);
+            for (const std::string& sheetName : workbook.SheetNames())
+                FPackage.cbbSheetName->addItem(Q(sheetName));
+        } catch (const std::exception&) {
+            // Not a workbook we can read: it is replaced by a new one, so no sheets to offer.
+        }
+    }
+    SetSheetName(sheet.isEmpty() ? QString("Data") : sheet);
+    FLimit->SetXlsx(IsXlsxName(name), true);
+}
+
+void TExcelExportView::SetSheetName(const QString& name) {
+    QComboBox* box = FPackage.cbbSheetName;
+    int index = box->findText(name, Qt::MatchFixedString);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    else if (box->count() > 0)
+        box->setCurrentIndex(0);
+    else
+        box->setEditText(name);
+}
+
+void TExcelExportView::NewSheet() {
+    std::optional<QString> answer =
+        TUiMessages::Ask(FPackage.cbbSheetName->window(), "New Sheet", "Sheet Name");
+    if (!answer || answer->trimmed().isEmpty())
+        return;
+    FPackage.cbbSheetName->addItem(*answer);
+    FPackage.cbbSheetName->setCurrentIndex(FPackage.cbbSheetName->count() - 1);
+}
+
+void TExcelExportController::SetOptions(TDataConvertModel* options) {
+    TExportController::SetOptions(options);
+    FExcel = &CheckedCast<TExcelExportOptions>(options, "TDataConvertModel", "TExcelExportOptions");
+}
+
+void TExcelExportController::InitUI() {
+    auto& package =
+        CheckedCast<TExcelExportUIPackage>(FPackage, "TUIPackage", "TExcelExportUIPackage");
+    SetView(std::make_unique<TExcelExportView>(package));
+}
+
+void TExcelExportController::LoadOptions() {
+    auto& package = static_cast<TExcelExportUIPackage&>(*FPackage);
+    View()->DisableEvents();
+    package.chkNewFile->setChecked(FExcel->ReplaceExistFile);
+    if (!FExcel->SheetName.empty())
+        ExcelView().SetSheetName(Q(FExcel->SheetName));
+    package.edtRecordsPerSheet->setValue(FExcel->RecordLimit);
+    View()->EnableEvents();
+}
+
+void TExcelExportController::SaveOptions() {
+    auto& package = static_cast<TExcelExportUIPackage&>(*FPackage);
+    FExcel->ReplaceExistFile = package.chkNewFile->isEnabled() && package.chkNewFile->isChecked();
+    FExcel->SheetName = S(package.cbbSheetName->currentText().trimmed());
+    FExcel->RecordLimit = package.edtRecordsPerSheet->value();
+    // The page offers no other way of writing a sheet.
+    FExcel->SaveType = "Replace";
+}
+
+void TExcelExportController::FileNameChanged(const std::string& name) {
+    View()->DisableEvents();
+    ExcelView().SetFileName(name);
+    View()->EnableEvents();
+    SaveOptions();
+}
+
+void TExcelExportController::SourceItemChanged(TSourceOptions& source) {
+    ExcelView().SetSheetName(Q(SourceItemName(source)));
+}
+
+TExcelFolderContainView::TExcelFolderContainView(TExcelFolderContainUIPackage& package)
+    : FPackage(package), FLimit(new TRecordLimitGuard(package.edtRecordsPerSheet)) {
+    RegisterEvent(package.edtDataFolder, "OnChange");
+    connect(package.edtDataFolder, &QLineEdit::textChanged, this,
+            [this] { DoChange(FPackage.edtDataFolder); });
+    for (QRadioButton* button : {package.rbXls, package.rbXlsx}) {
+        RegisterEvent(button, "OnClick");
+        connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
+            if (!on)
+                return;
+            FLimit->SetXlsx(button == FPackage.rbXlsx, true);
+            DoChange(button);
+        });
+    }
+    RegisterEvent(package.edtRecordsPerSheet, "OnChange");
+    connect(package.edtRecordsPerSheet, &QSpinBox::valueChanged, this,
+            [this] { DoChange(FPackage.edtRecordsPerSheet); });
+    BindFolderBrowse(package.edtDataFolder, package.btnBrowseDataFolder);
+    package.edtDataFolder->setText(Q(DefaultExportFolder()));
+}
+
+bool TExcelFolderContainView::Validate() {
+    return ValidateFolder(*this, FPackage.edtDataFolder);
+}
+
+void TExcelFolderContainController::SetOptions(TDataConvertModel* options) {
+    TDataConvertController::SetOptions(options);
+    FFolder = &CheckedCast<TExcelFolderContainOptions>(options, "TDataConvertModel",
+                                                       "TExcelFolderContainOptions");
+}
+
+void TExcelFolderContainController::InitUI() {
+    auto& package = CheckedCast<TExcelFolderContainUIPackage>(FPackage, "TUIPackage",
+                                                              "TExcelFolderContainUIPackage");
+    SetView(std::make_unique<TExcelFolderContainView>(package));
+}
+
+void TExcelFolderContainController::LoadOptions() {
+    auto& package = static_cast<TExcelFolderContainUIPackage&>(*FPackage);
+    auto& view = static_cast<TExcelFolderContainView&>(*View());
+    View()->DisableEvents();
+    if (!FFolder->DestFolder.empty())
+        package.edtDataFolder->setText(Q(FFolder->DestFolder));
+    const bool xlsx = FFolder->FileType == "Xlsx (Excel 2007)";
+    (xlsx ? package.rbXlsx : package.rbXls)->setChecked(true);
+    view.Limit().SetXlsx(xlsx, false);
+    package.edtRecordsPerSheet->setValue(FFolder->RecordLimit);
+    View()->EnableEvents();
+}
+
+void TExcelFolderContainController::SaveOptions() {
+    auto& package = static_cast<TExcelFolderContainUIPackage&>(*FPackage);
+    FFolder->DestFolder = S(package.edtDataFolder->text().trimmed());
+    FFolder->FileType = package.rbXlsx->isChecked() ? "Xlsx (Excel 2007)" : "Xls (Excel)";
+    FFolder->RecordLimit = package.edtRecordsPerSheet->value();
+}
+
+} // namespace tabulex::ui

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ui/dest/DestPackages.h"
+#include "ui/dest/ExportController.h"
+
+namespace tabulex {
+class TExcelExportOptions;
+class TExcelFolderContainOptions;
+} // namespace tabulex
+
+namespace tabulex::ui {
+
+//! Keeps a rows-per-sheet box within the limit of its workbook kind, with the message.
+class TRecordLimitGuard : public QObject {
+    Q_OBJECT
+public:
+    explicit TRecordLimitGuard(QSpinBox* box);
+    //! 65536 for .xls, 1048576 for .xlsx; the box takes the limit as its value.
+    void SetXlsx(bool xlsx, bool resetValue);
+    bool IsXlsx() const { return FXlsx; }
+
+private:
+    void Check();
+
+    QSpinBox* FBox;
+    bool FXlsx = false;
+};
+
+//! Sheet list, replace flag and rows per sheet of the Excel page.
+class TExcelExportView : public TDataConvertView {
+    Q_OBJECT
+public:
+    explicit TExcelExportView(TExcelExportUIPackage& package);
+
+    //! "choice or input sheet name".
+    bool Validate() override;
+    //! Reads the sheets of an existing workbook; sets the replace flag and the row limit.
+    void SetFileName(const std::string& name);
+    //! Selects the sheet of that name, the first sheet when the list lacks it, or types it
+    //! into an empty list.
+    void SetSheetName(const QString& name);
+
+private:
+    void NewSheet();
+
+    TExcelExportUIPackage& FPackage;
+    TRecordLimitGuard* FLimit;
+};
+
+class TExcelExportController : public TExportController {
+public:
+    std::string_view ClassName() const override { return "TExcelExportController"; }
+    void InitUI() override;
+    void LoadOptions() override;
+    void SaveOptions() override;
+    void SetOptions(TDataConvertModel* options) override;
+    void FileNameChanged(const std::string& name) override;
+    void SourceItemChanged(TSourceOptions& source) override;
+
+    TExcelExportView& ExcelView() { return static_cast<TExcelExportView&>(*View()); }
+
+private:
+    TExcelExportOptions* FExcel = nullptr;
+};
+
+//! Folder, file type and rows per sheet of a folder of workbooks, in one view.
+class TExcelFolderContainView : public TDataConvertView {
+    Q_OBJECT
+public:
+    explicit TExcelFolderContainView(TExcelFolderContainUIPackage& package);
+    //! "Please choice data file folder." or "Directory "folder" not exists.".
+    bool Validate() override;
+    TRecordLimitGuard& Limit() { return *FLimit; }
+
+private:
+    TExcelFolderContainUIPackage& FPackage;
+    TRecordLimitGuard* FLimit;
+};
+
+class TExcelFolderContainController : public TDataConvertController {
+public:
+    std::string_view ClassName() const override { return "TExcelFolderContainController"; }
+    void InitUI() override;
+    void LoadOptions() override;
+    void SaveOptions() override;
+    void SetOptions(TDataConvertModel* options) override;
+
+private:
+    TExcelFolderContainOptions* FFolder = nullptr;
+};
+
+} // namespace tabulex::ui

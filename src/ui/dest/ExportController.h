@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/framework/DataConvertController.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tabulex::ui {
+
+//! The base of the format parts of a destination page: they hear of the file name and of
+//! the source item, and may name the kind of file they write.
+class TExportController : public TDataConvertController {
+public:
+    std::string_view ClassName() const override { return "TExportController"; }
+    //! The destination file is now name (the Excel part reads its sheets).
+    virtual void FileNameChanged(const std::string& name) {}
+    //! Sets the fields named after the source item (sheet, root, array, table, header).
+    virtual void SourceItemChanged(TSourceOptions& source) {}
+    //! The kind of file the options write ("csv", "xml"...), or empty to keep the page's.
+    virtual std::string FileKind() const { return {}; }
+
+    //! Gives the destination names of the included columns, for checks that need them.
+    std::function<std::vector<std::string>()> IncludedDestColumns;
+};
+
+//! The item name of a source: the table, or "Data" for a query.
+std::string SourceItemName(const TSourceOptions& source);
+
+} // namespace tabulex::ui

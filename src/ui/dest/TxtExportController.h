@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/dest/DestPackages.h"
+#include "ui/dest/ExportController.h"
+
+namespace tabulex {
+class TTxtExportOptions;
+}
+
+namespace tabulex::ui {
+
+//! Delimiter, quote, header and line-break boxes; the last delimiter and quote the user
+//! chose are offered again.
+class TTxtExportView : public TDataConvertView {
+    Q_OBJECT
+public:
+    explicit TTxtExportView(TTxtExportUIPackage& package);
+    //! Writes the delimiter and quote shown back as the ones last used.
+    ~TTxtExportView() override;
+
+    //! Tells the page its format: "Txt", "Csv" or "Tsv" (delimiter and file kind).
+    void SetFormat(const std::string& format);
+    //! "txt", "csv" or "tsv".
+    const std::string& FileKind() const { return FFileKind; }
+
+private:
+    void AskCustom(QComboBox* box, const QString& caption, const QString& prompt);
+
+    TTxtExportUIPackage& FPackage;
+    std::string FFileKind = "txt";
+};
+
+class TTxtExportController : public TExportController {
+public:
+    std::string_view ClassName() const override { return "TTxtExportController"; }
+    void InitUI() override;
+    void LoadOptions() override;
+    void SaveOptions() override;
+    void SetOptions(TDataConvertModel* options) override;
+    void SourceItemChanged(TSourceOptions& source) override;
+    std::string FileKind() const override;
+
+    TTxtExportView& TxtView() { return static_cast<TTxtExportView&>(*View()); }
+
+private:
+    TTxtExportOptions* FTxt = nullptr;
+};
+
+} // namespace tabulex::ui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+#include <string>
+
+namespace tabulex::ui {
+
+inline QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+inline std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+//! Selects the item with that text (ignoring case), or for an editable box types the text;
+//! a fixed box without it keeps its selection. Gives whether the text is shown now.
+bool SetComboText(QComboBox* box, const QString& text);
+
+//! The text a box shows: its edit text when editable, else the selected item's.
+QString ComboText(const QComboBox* box);
+
+//! A dialog filter from a "Text (*.txt)|*.txt" pair: the part before the bar.
+QString DialogFilter(const std::string& filter);
+
+} // namespace tabulex::ui
