@@ -65,6 +65,7 @@ private slots:
 
     void FinishRunsTheFinishStepAndCancelClosesTheWizard() {
         TPageFixture page("TableToSelectFile", "Csv");
+        page.ChooseTable("Table4");
         TWizardDlg& dialog = page.Wizard->Dialog();
         int finished = 0;
         dialog.OnFinish = [&] { return ++finished > 1; };
