@@ -2,6 +2,7 @@
 
 #include "db/accesssql/AccessFunctionDate.h"
 #include "db/accesssql/AccessSqlFunctionMap.h"
+#include "platform/Strings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -185,25 +186,10 @@ TAccessSqlTranslator::TAccessSqlTranslator(std::string_view sql, const TAccessSq
 
 namespace {
 
-bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 const std::string* Lookup(const std::vector<std::pair<std::string, std::string>>& pairs,
                           std::string_view name) {
     for (const auto& [key, value] : pairs)
-        if (SameWord(key, name))
+        if (SameText(key, name))
             return &value;
     return nullptr;
 }
@@ -473,7 +459,7 @@ std::string TAccessSqlTranslator::SelectList(int& exprCounter) {
             if (e.Kind == TExpr::Star)
                 Fail("'*' cannot have an alias");
             items.push_back(e.Sql + " AS " + QuoteName(alias));
-            if (e.Kind != TExpr::Column || !SameWord(e.LastName, alias))
+            if (e.Kind != TExpr::Column || !SameText(e.LastName, alias))
                 FAliases.emplace_back(alias, e.Sql);
         } else if (e.Kind == TExpr::Column || e.Kind == TExpr::Star) {
             items.push_back(e.Sql);
@@ -711,7 +697,7 @@ const std::pair<const char*, const char*> kDomainFunctions[] = {
 
 const char* DomainAggregate(std::string_view name) {
     for (const auto& [function, aggregate] : kDomainFunctions)
-        if (SameWord(function, name))
+        if (SameText(function, name))
             return aggregate;
     return nullptr;
 }

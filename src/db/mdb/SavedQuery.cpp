@@ -1,5 +1,7 @@
 #include "db/mdb/SavedQuery.h"
 
+#include "platform/Strings.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -60,21 +62,6 @@ enum TOption {
 
 const char* const kNewLine = "\r\n";
 
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 std::string Bracket(const std::string& name) {
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
         return name;
@@ -115,7 +102,7 @@ struct TSource {
 
     bool Contains(const std::string& name) const {
         if (JoinType == 0)
-            return SameName(Name, name);
+            return SameText(Name, name);
         return Left->Contains(name) || Right->Contains(name);
     }
 
@@ -256,7 +243,7 @@ std::string OrderBy(const std::vector<TQueryDefRow>& rows) {
     std::string sql = std::string(kNewLine) + "ORDER BY ";
     for (std::size_t i = 0; i < terms.size(); ++i) {
         sql += (i ? ", " : "") + terms[i]->Expression;
-        if (SameName(terms[i]->Name1, "D"))
+        if (SameText(terms[i]->Name1, "D"))
             sql += " DESC";
     }
     return sql;
