@@ -51,7 +51,8 @@ TDump DumpTables(const std::shared_ptr<tabulex::TMdbFile>& file) {
                 text.push_back('\n');
             }
         } catch (const tabulex::EDbDamaged&) {
-            text = "\x01" "damaged";
+            text = "\x01"
+                   "damaged";
         }
     }
     return dump;
@@ -112,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& [table, text] : original.Dump) {
         const auto found = after.find(table);
-        if (found != after.end() && (found->second == text || found->second == "\x01" "damaged"))
+        if (found != after.end() && (found->second == text || found->second == "\x01"
+                                                                               "damaged"))
             continue;
         std::fprintf(stderr, "table \"%s\" read without error but differs from the original\n",
                      table.c_str());
