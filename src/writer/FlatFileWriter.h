@@ -1,7 +1,7 @@
 #pragma once
 
-#include "writer/FileWriter.h"
 #include "platform/OutputFile.h"
+#include "writer/FileWriter.h"
 #include "writer/TextEncoder.h"
 
 #include <memory>
