@@ -1,20 +1,12 @@
 #include "app/Tabulex.h"
+#include "platform/Display.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-//! A window needs a display; without one the program says how to run it instead.
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* value = std::getenv(name); value && *value)
-            return true;
-    return false;
-}
 
 //! Without parameters the program is the desktop application. Its windows live in a program
 //! of their own beside this one, so that command-line runs never load the widget toolkit
@@ -34,7 +26,7 @@ void StartDesktop(char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc <= 1 && HasDisplay())
+    if (argc <= 1 && tabulex::HasDisplay())
         StartDesktop(argv);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     tabulex::TTabulex application;

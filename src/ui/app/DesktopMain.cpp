@@ -4,6 +4,7 @@
 #include "app/DumpwellSessionObjectFactory.h"
 #include "log/Log.h"
 #include "model/ConvertTypeOptions.h"
+#include "platform/Display.h"
 #include "session/ConvertSession.h"
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiMessages.h"
@@ -13,18 +14,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* value = std::getenv(name); value && *value)
-            return true;
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     using namespace tabulex;
