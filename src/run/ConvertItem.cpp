@@ -106,6 +106,13 @@ void TConvertItem::FinishWriter() {
     DataWriter->AfterWork();
 }
 
+void TConvertItem::AbandonWriter() {
+    WriterStarted = false;
+    DataWriter = nullptr;
+    if (DestOptions)
+        DestOptions->FreeWriter();
+}
+
 void TConvertItem::DoAfterDataReaderOpen() {
     FBadFileCreator->Init(DataReader);
     CheckColumnCount();

@@ -35,6 +35,9 @@ public:
     void StartWriter();
     //! AfterWork of the writer, at most once per start.
     void FinishWriter();
+    //! Drops a started writer without completing it: its file is never committed, so the
+    //! target keeps what it held before the run.
+    void AbandonWriter();
 
     TSourceOptions* SourceOptions = nullptr;
     TDestOptions* DestOptions = nullptr;

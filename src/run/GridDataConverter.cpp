@@ -90,7 +90,9 @@ void TGridDataConverter::StartConvert() {
 
 void TGridDataConverter::EndConvert() {
     try {
-        if (WriterEndsHere()) {
+        // A user's Stop leaves the file unfinished; the executor drops it, as an interrupted
+        // command-line run does, so that the earlier file stays in place.
+        if (WriterEndsHere() && !Stopped) {
             LogDebug("TGridDataConverter.EndConvert DataWriter.AfterWork");
             ConvertItem->FinishWriter();
         }

@@ -97,7 +97,10 @@ void TConvertSessionExecutor::RunItems() {
     int index = 0;
     for (; index < ItemCount && !Stopped; ++index)
         RunItem(index, failed, done);
-    FinishSharedWriter(failed);
+    if (Stopped)
+        FItem->AbandonWriter();
+    else
+        FinishSharedWriter(failed);
     Stopped = false;
     Output("Total Convert Records: " + std::to_string(TotalRecords));
     Output("End Convert");
@@ -144,7 +147,7 @@ void TConvertSessionExecutor::RunItem(int index, std::vector<std::string>& faile
 
 void TConvertSessionExecutor::FinishSharedWriter(std::vector<std::string>& failed) {
     // Several items into one file: the file is completed once, whatever became of the items,
-    // so that what was written survives a failed last item or a Stop.
+    // so that what was written survives a failed last item. A Stop drops it instead (above).
     TConvertItem& item = *FItem;
     if (!item.WriterStarted)
         return;

@@ -107,6 +107,31 @@ TEST_F(SessionExecutor, StopEndsTheRunAfterTheCurrentItem) {
     EXPECT_FALSE(std::filesystem::exists(Folder() + "/C.csv"));
 }
 
+TEST_F(SessionExecutor, StopLeavesTheEarlierFileOfTheItemInProgressInPlace) {
+    struct TCase {
+        const char* File;
+        const char* Keys;
+    };
+    for (const TCase& c : {TCase{"one.uld", "ConvertType=TableToSelectFile\r\nSourceType=Table\r\n"
+                                            "DestType=Csv\r\nSourceTable=A\r\n"},
+                           TCase{"set.uls", "ConvertType=TableSetToSelectFile\r\nSourceType="
+                                            "TableSet\r\nDestType=Csv\r\nSelectedItems=A,B\r\n"}}) {
+        Factory.Db["A"] = Numbers(1, 50);
+        Factory.Db["B"] = Numbers(1, 50);
+        std::filesystem::create_directories(Folder());
+        WriteBytes(Folder() + "/out.csv", "earlier\r\n");
+        Executor.Converter.Status.OnProgress = nullptr;
+        Executor.Converter.ProcessMessages = [&] {
+            if (Executor.Converter.Status.ConvertedCount == 10)
+                Executor.Stop();
+        };
+        ASSERT_TRUE(Run(c.File, std::string(c.Keys) + "DestFile=" + Folder() + "/out.csv\r\n"));
+        EXPECT_EQ(ReadBytes(Folder() + "/out.csv"), "earlier\r\n") << c.File;
+        EXPECT_FALSE(std::filesystem::exists(Folder() + "/out.csv.bak")) << c.File;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 1) << c.File;
+    }
+}
+
 TEST_F(SessionExecutor, SharedFileSurvivesAFailedLastItemAndKeepsOneHeader) {
     Factory.Db["A"] = Numbers(1, 2);
     Factory.Db["B"] = Numbers(3, 4);

@@ -9,6 +9,7 @@
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiMessages.h"
 #include "ui/session/NewSession.h"
+#include "ui/wizard/ConvertWizards.h"
 #include "ui/wizard/DestinationWizard.h"
 
 #include <QApplication>
@@ -25,6 +26,18 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName("Tabulex");
+    // tabulex-desktop SESSION_FILE opens a saved session in its wizard;
+    // tabulex-desktop DATABASE [CONVERT_TYPE [TABLE]] runs a new wizard over a database.
+    if (argc > 1) {
+        const std::string first = argv[1];
+        const QString ext = QFileInfo(QString::fromStdString(first)).suffix().toLower();
+        if (ext == "uld" || ext == "ulq" || ext == "uls" || ext == "ula")
+            return ui::OpenSessionInWizard(nullptr, first) ? 0 : 1;
+        return ui::RunConvertWizard(nullptr, first, {}, argc > 2 ? argv[2] : "",
+                                    argc > 3 ? argv[3] : "")
+                   ? 0
+                   : 1;
+    }
     TDumpwellSessionObjectFactory factory;
     TSessionObjectFactory::SetCurrent(&factory);
     try {

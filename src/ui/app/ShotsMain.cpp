@@ -12,6 +12,7 @@
 #include "ui/framework/UiMessages.h"
 #include "ui/session/NewSession.h"
 #include "ui/wizard/DestinationWizard.h"
+#include "ui/wizard/WizardShots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
                 status = 1;
             }
         }
+    if (!ui::RenderWizardPages(out, table, Render))
+        status = 1;
     TDBConvertObjectFactory::SetSource(nullptr);
     TDBObjectFactory::SetSource(nullptr);
     TSessionObjectFactory::SetCurrent(nullptr);

@@ -1,17 +1,47 @@
 #include "ui/session/ConvertSessionViewConfiguration.h"
 
 #include "log/Log.h"
+#include "platform/IniFile.h"
 #include "session/ConvertSession.h"
 #include "source/SourceOptions.h"
 #include "source/SourceSetOptions.h"
 #include "ui/columnmap/FileColumnMapController.h"
 #include "ui/dest/DestFolderController.h"
 #include "ui/dest/FileDestController.h"
+#include "ui/pages/RunController.h"
+#include "ui/pages/SetControllers.h"
+#include "ui/pages/SourceControllers.h"
+#include "ui/pages/SummaryControllers.h"
+#include "ui/run/DbWorker.h"
 #include "writer/dest/DestSetOptions.h"
 #include "writer/dest/FileDestOptions.h"
 #include "writer/dest/ItemMapOptions.h"
 
 namespace tabulex::ui {
+
+namespace {
+
+//! The controller of a wizard area, chosen by the package its page was bound with; an area
+//! without a page (an empty package) gets the plain controller.
+std::unique_ptr<TDataConvertController> NewAreaController(TUIPackage& package) {
+    if (dynamic_cast<TTableSourceUIPackage*>(&package))
+        return std::make_unique<TTableSourceController>();
+    if (dynamic_cast<TQuerySourceUIPackage*>(&package))
+        return std::make_unique<TQuerySourceController>();
+    if (dynamic_cast<TSchemaChoiceUIPackage*>(&package))
+        return std::make_unique<TSchemaChoiceController>();
+    if (dynamic_cast<TItemMapUIPackage*>(&package))
+        return std::make_unique<TNToNItemMapController>();
+    if (dynamic_cast<TConvertRowsSelectUIPackage*>(&package))
+        return std::make_unique<TConvertRowsSelectController>();
+    if (dynamic_cast<TConvertMiscUIPackage*>(&package))
+        return std::make_unique<TConvertMiscController>();
+    if (dynamic_cast<TOutputUIPackage*>(&package))
+        return std::make_unique<TConvertSessionExecuteController>();
+    return std::make_unique<TDataConvertController>();
+}
+
+} // namespace
 
 void TConvertSessionFormMapper::LoadAll() {
     for (TDataConvertController* controller : FControllers)
@@ -32,13 +62,13 @@ bool TConvertSessionFormMapper::ValidateAll() {
 
 TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession& session,
                                                                    TConvertUIPackage& package)
-    : FSession(session), FPackage(package) {
+    : FSession(session), FPackage(package), FWorker(std::make_unique<TDbWorker>()) {
     const TConvertTypeOptions& type = session.ConvertTypeOptions();
     const std::string dest = DestBaseType(type);
-    // 1. Create, in the fixed order; the areas still to come are plain controllers.
+    // 1. Create, in the fixed order.
     FControllers.resize(Count);
-    for (auto& controller : FControllers)
-        controller = std::make_unique<TDataConvertController>();
+    for (int i = 0; i < Count; ++i)
+        FControllers[static_cast<std::size_t>(i)] = NewAreaController(package.Package(i));
     if (type.IsNToN())
         FControllers[DestSet] = std::make_unique<TNItemDestSetController>(dest);
     else
@@ -54,6 +84,15 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
     FControllers[SourceSet]->SetOptions(&session.SourceSet());
     FControllers[DestSet]->SetOptions(&session.DestSet());
     FControllers[ItemMap]->SetOptions(&session.ItemMap());
+    FControllers[RowsSelect]->SetOptions(&session.RowsSelectOptions());
+    FControllers[Misc]->SetOptions(&session.MiscOptions());
+    if (auto* map = dynamic_cast<TNToNItemMapController*>(FControllers[ItemMap].get()))
+        map->SetSourceSet(dynamic_cast<TNItemSourceSetOptions*>(&session.SourceSet()));
+    if (auto* run = dynamic_cast<TConvertSessionExecuteController*>(FControllers[Execute].get()))
+        run->SetSession(&session);
+    for (auto& controller : FControllers)
+        if (auto* user = dynamic_cast<TUsesDbWorker*>(controller.get()))
+            user->SetWorker(FWorker.get());
     ColumnMap().SetSourceAndDest(&session.SourceSet().SourceOptions(),
                                  &session.DestSet().DestOptions());
     // 4. Bind each controller to its package.
@@ -90,7 +129,27 @@ bool TConvertSessionViewConfiguration::SaveSessionFile(const std::string& fileNa
 
 void TConvertSessionViewConfiguration::LoadSessionFile(const std::string& fileName) {
     TLog::GetLogger().Debug("Load session file: " + fileName);
-    FSession.LoadFromFile(fileName);
+    // Loading reads the source's columns and sample from the database, off the window's
+    // thread. A table the database no longer has must not keep the session from the pages,
+    // which name what is missing; the reading error goes to the log.
+    FWorker->RunAndWait([this, fileName] {
+        FSession.FileName = fileName;
+        try {
+            FSession.RecentList.Add(fileName);
+        } catch (const std::exception& e) {
+            TLog::GetLogger().Warn(std::string("The recent session list cannot be written: ") +
+                                   e.what());
+        }
+        TIniFile file(fileName);
+        for (TDataConvertModel* model : FSession.Models()) {
+            model->Load(file, FSession.Section.empty() ? "Convert" : FSession.Section);
+            try {
+                model->AfterLoad();
+            } catch (const std::exception& e) {
+                TLog::GetLogger().Warn("Load session file " + fileName + ": " + e.what());
+            }
+        }
+    });
     // The map lists the loaded source's columns before the stored choice is put on them.
     FControllers[FieldMap]->SourceChanged(&FSession.SourceSet().SourceOptions());
     FMapper.LoadAll();

@@ -13,6 +13,7 @@ class TConvertSession;
 
 namespace tabulex::ui {
 
+class TDbWorker;
 class TFileColumnMapController;
 
 //! Loads, saves and validates a list of controllers at once (it does not own them).
@@ -45,6 +46,9 @@ public:
     }
     TFileColumnMapController& ColumnMap() const;
     TConvertSessionFormMapper& FormMapper() { return FMapper; }
+    //! The thread the pages' database work runs on.
+    TDbWorker& Worker() { return *FWorker; }
+    TConvertSession& Session() { return FSession; }
 
     //! The source set changed: the destination and the columns map follow it.
     void SourceSetChanged();
@@ -61,6 +65,7 @@ public:
 private:
     TConvertSession& FSession;
     TConvertUIPackage& FPackage;
+    std::unique_ptr<TDbWorker> FWorker;
     std::vector<std::unique_ptr<TDataConvertController>> FControllers;
     TConvertSessionFormMapper FMapper;
 };

@@ -104,3 +104,29 @@ bool TWizardDlg::Finish() {
 }
 
 } // namespace tabulex::ui
+
+namespace tabulex::ui {
+
+void TWizardDlg::reject() {
+    if (OnCloseQuery && !OnCloseQuery())
+        return;
+    QDialog::reject();
+}
+
+QPushButton* TWizardDlg::BackButton() const {
+    return FUi->btnBack;
+}
+
+QPushButton* TWizardDlg::NextButton() const {
+    return FUi->btnNext;
+}
+
+QPushButton* TWizardDlg::FinishButton() const {
+    return FUi->btnFinish;
+}
+
+QPushButton* TWizardDlg::CancelButton() const {
+    return FUi->btnCancel;
+}
+
+} // namespace tabulex::ui

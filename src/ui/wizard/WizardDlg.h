@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPushButton>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -40,6 +41,17 @@ public:
 
     //! Runs when the user finishes on the last page; false keeps the wizard open.
     TCheck OnFinish;
+    //! Asked before the window closes any other way (Cancel, Escape, the title bar); false
+    //! keeps it open.
+    TCheck OnCloseQuery;
+
+    //! Closes the window unless OnCloseQuery refuses.
+    void reject() override;
+    //! The bottom buttons, for pages that bring their own (the run page).
+    QPushButton* BackButton() const;
+    QPushButton* NextButton() const;
+    QPushButton* FinishButton() const;
+    QPushButton* CancelButton() const;
     //! Runs whenever a page is shown, with its index.
     std::function<void(int)> OnPageShown;
 

@@ -1,0 +1,293 @@
+#include "ui/pages/SetControllers.h"
+
+#include "source/SourceOptions.h"
+#include "source/SourceSetChoiceOptions.h"
+#include "source/SourceSetOptions.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/UiError.h"
+#include "ui/framework/UiMessages.h"
+#include "ui/pages/PageHooks.h"
+#include "ui/pages/SourceGrid.h"
+#include "ui/run/DbWorker.h"
+#include "writer/dest/ItemMapOptions.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QToolButton>
+#include <algorithm>
+
+namespace tabulex::ui {
+
+namespace {
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+QTableWidgetItem* CheckItem(bool on) {
+    auto* item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+QTableWidgetItem* TextItem(const std::string& text) {
+    auto* item = new QTableWidgetItem(Q(text));
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+//! The names of the rows whose check column is checked.
+std::vector<std::string> Checked(const QTableWidget* grid, int checkColumn, int nameColumn) {
+    std::vector<std::string> names;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, checkColumn) && grid->item(r, checkColumn)->checkState() == Qt::Checked)
+            names.push_back(S(grid->item(r, nameColumn)->text()));
+    return names;
+}
+
+void SetAllChecks(QTableWidget* grid, int column, bool on) {
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (QTableWidgetItem* item = grid->item(r, column))
+            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+} // namespace
+
+void TSchemaChoiceUIPackage::BindControls(QWidget* form) {
+    lblSchema = FindOptionalControl<QLabel>(form, "lblSchema");
+    cbbSourceSchema = FindControl<QComboBox>(form, "cbbSourceSchema");
+    chkShowViews = FindControl<QCheckBox>(form, "chkShowViews");
+    grdTableList = FindControl<QTableWidget>(form, "grdTableList");
+    btnSelectAll = FindControl<QPushButton>(form, "btnSelectAll");
+    btnSelectNone = FindControl<QPushButton>(form, "btnSelectNone");
+}
+
+TSchemaChoiceUIPackage& TSchemaChoiceController::Package() const {
+    return CheckedCast<TSchemaChoiceUIPackage>(FPackage, "TUIPackage", "TSchemaChoiceUIPackage");
+}
+
+void TSchemaChoiceController::SetOptions(TDataConvertModel* options) {
+    TDataConvertController::SetOptions(options);
+    FSet = &CheckedCast<TNItemSourceSetOptions>(options, "TSourceSetOptions",
+                                                "TNItemSourceSetOptions");
+    FChoice = &CheckedCast<TSchemaChoiceOptions>(&FSet->Choice(), "TSourceSetChoiceOptions",
+                                                 "TSchemaChoiceOptions");
+}
+
+void TSchemaChoiceController::InitUI() {
+    auto view = std::make_unique<TPageView>();
+    TSchemaChoiceUIPackage& p = Package();
+    QTableWidget* grid = p.grdTableList;
+    grid->setColumnCount(2);
+    grid->setHorizontalHeaderLabels({"Include", "Table"});
+    grid->setColumnWidth(0, 60);
+    grid->setColumnWidth(1, 240);
+    grid->verticalHeader()->setVisible(false);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->Check = [this] {
+        if (CheckedItems().empty())
+            return View()->Reject(Package().grdTableList, "Please select items.");
+        return true;
+    };
+    view->RegisterEvent(p.cbbSourceSchema, "OnChange");
+    view->RegisterEvent(p.chkShowViews, "OnClick");
+    QObject::connect(p.cbbSourceSchema, &QComboBox::currentTextChanged, view.get(),
+                     [this] { SchemaChanged(); });
+    QObject::connect(p.chkShowViews, &QCheckBox::toggled, view.get(), [this] { SchemaChanged(); });
+    QObject::connect(p.btnSelectAll, &QPushButton::clicked, view.get(), [this] { CheckAll(true); });
+    QObject::connect(p.btnSelectNone, &QPushButton::clicked, view.get(),
+                     [this] { CheckAll(false); });
+    SetView(std::move(view));
+}
+
+void TSchemaChoiceController::CheckAll(bool on) {
+    SetAllChecks(Package().grdTableList, 0, on);
+}
+
+void TSchemaChoiceController::ShowItems(const std::vector<std::string>& items) {
+    QTableWidget* grid = Package().grdTableList;
+    grid->setRowCount(0);
+    grid->setRowCount(static_cast<int>(items.size()));
+    for (int r = 0; r < static_cast<int>(items.size()); ++r) {
+        grid->setItem(r, 0, CheckItem(true));
+        grid->setItem(r, 1, TextItem(items[static_cast<std::size_t>(r)]));
+    }
+}
+
+void TSchemaChoiceController::LoadOptions() {
+    TSchemaChoiceUIPackage& p = Package();
+    const std::string schema = FChoice->SchemaOptions.SourceSchema;
+    const bool showViews = FChoice->SchemaOptions.ShowViews;
+    TSchemaListing listing;
+    Worker->RunAndWait([&] { listing = ListSchema(schema, showViews); });
+    View()->DisableEvents();
+    FillSchemaBox(p.cbbSourceSchema, p.lblSchema, listing.Schemas);
+    if (!schema.empty() && !Contains(listing.Schemas, schema))
+        TUiMessages::Show(p.cbbSourceSchema->window(),
+                          "Source DB Schema: \"" + Q(schema) + "\" not exists.");
+    SetComboText(p.cbbSourceSchema, Q(schema.empty() ? listing.DefaultSchema : schema));
+    p.chkShowViews->setChecked(showViews);
+    ShowItems(listing.Items);
+    // A new session starts with every table checked; a loaded one with its own choice.
+    const auto& saved = FChoice->ItemsOptions.SelectedItems;
+    if (!saved.empty())
+        for (int r = 0; r < p.grdTableList->rowCount(); ++r)
+            p.grdTableList->item(r, 0)->setCheckState(
+                Contains(saved, S(p.grdTableList->item(r, 1)->text())) ? Qt::Checked
+                                                                       : Qt::Unchecked);
+    View()->EnableEvents();
+}
+
+void TSchemaChoiceController::SaveOptions() {
+    TSchemaChoiceUIPackage& p = Package();
+    FChoice->SchemaOptions.SourceSchema =
+        p.cbbSourceSchema->count() > 0 ? S(p.cbbSourceSchema->currentText()) : std::string();
+    FChoice->SchemaOptions.ShowViews = p.chkShowViews->isChecked();
+    FChoice->ItemsOptions.SelectedItems = CheckedItems();
+}
+
+std::vector<std::string> TSchemaChoiceController::CheckedItems() const {
+    return Checked(Package().grdTableList, 0, 1);
+}
+
+void TSchemaChoiceController::SchemaChanged() {
+    TSchemaChoiceUIPackage& p = Package();
+    const std::string schema =
+        p.cbbSourceSchema->count() > 0 ? S(p.cbbSourceSchema->currentText()) : std::string();
+    const bool showViews = p.chkShowViews->isChecked();
+    auto listing = std::make_shared<TSchemaListing>();
+    Worker->Post([=] { *listing = ListSchema(schema, showViews); }, View(),
+                 [this, listing](const std::string& error) {
+                     if (!error.empty())
+                         TUiMessages::Show(Package().grdTableList->window(), Q(error));
+                     ShowItems(listing->Items);
+                 });
+}
+
+void TSchemaChoiceController::ReadFirstItem() {
+    Worker->WaitIdle();
+    SaveOptions();
+    TNItemSourceSetOptions* set = FSet;
+    Worker->RunAndWait([set] {
+        set->ConfigItem(0);
+        set->SourceOptions().ReadSourceColumns();
+    });
+}
+
+// --- item map ---
+
+void TItemMapUIPackage::BindControls(QWidget* form) {
+    grdTables = FindControl<QTableWidget>(form, "grdTables");
+    btnSelectAll = FindControl<QPushButton>(form, "btnSelectAll");
+    btnSelectNone = FindControl<QPushButton>(form, "btnSelectNone");
+}
+
+TItemMapUIPackage& TNToNItemMapController::Package() const {
+    return CheckedCast<TItemMapUIPackage>(FPackage, "TUIPackage", "TItemMapUIPackage");
+}
+
+void TNToNItemMapController::SetOptions(TDataConvertModel* options) {
+    TDataConvertController::SetOptions(options);
+    FMap = &CheckedCast<TNToNItemMapOptions>(options, "TItemMapOptions", "TNToNItemMapOptions");
+}
+
+void TNToNItemMapController::InitUI() {
+    auto view = std::make_unique<TPageView>();
+    TItemMapUIPackage& p = Package();
+    QTableWidget* grid = p.grdTables;
+    grid->setColumnCount(ColumnCount);
+    grid->setHorizontalHeaderLabels(
+        {"Include", "Source Item", "Destination Item", "Fields", "Result", "Rows"});
+    grid->verticalHeader()->setVisible(false);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setColumnWidth(Include, 60);
+    // Table sources are chosen on the source set page; file destinations are named after
+    // their tables: the columns that would repeat that are hidden and their room shared.
+    grid->setColumnHidden(Include, true);
+    grid->setColumnHidden(DestItem, true);
+    grid->setColumnHidden(Fields, true);
+    grid->setColumnHidden(Result, true);
+    grid->setColumnHidden(Rows, true);
+    grid->horizontalHeader()->setSectionResizeMode(SourceItem, QHeaderView::Stretch);
+    p.btnSelectAll->hide();
+    p.btnSelectNone->hide();
+    QObject::connect(p.btnSelectAll, &QPushButton::clicked, view.get(),
+                     [this] { SetAllChecks(Package().grdTables, Include, true); });
+    QObject::connect(p.btnSelectNone, &QPushButton::clicked, view.get(),
+                     [this] { SetAllChecks(Package().grdTables, Include, false); });
+    view->Check = [this] {
+        if (Checked(Package().grdTables, Include, SourceItem).empty())
+            return View()->Reject(Package().grdTables, "please select items");
+        return true;
+    };
+    SetView(std::move(view));
+}
+
+void TNToNItemMapController::Fill(const std::vector<std::string>& items,
+                                  const std::vector<std::string>& included) {
+    QTableWidget* grid = Package().grdTables;
+    grid->setRowCount(0);
+    grid->setRowCount(static_cast<int>(items.size()));
+    for (int r = 0; r < static_cast<int>(items.size()); ++r) {
+        const std::string& name = items[static_cast<std::size_t>(r)];
+        grid->setItem(r, Include, CheckItem(Contains(included, name)));
+        grid->setItem(r, SourceItem, TextItem(name));
+        // The row's "..." shows the table's rows in the data viewer.
+        auto* cell = new QWidget;
+        auto* layout = new QHBoxLayout(cell);
+        layout->setContentsMargins(4, 0, 0, 0);
+        layout->addWidget(new QLabel(Q(name)), 1);
+        auto* button = new QToolButton;
+        button->setText("...");
+        button->setObjectName("btnView_" + QString::number(r));
+        layout->addWidget(button);
+        QObject::connect(button, &QToolButton::clicked, View(), [this, name] { ViewItem(name); });
+        grid->setCellWidget(r, SourceItem, cell);
+        grid->setItem(r, DestItem, TextItem(name));
+    }
+}
+
+void TNToNItemMapController::ViewItem(const std::string& item) {
+    std::string quoted;
+    for (char c : item)
+        quoted += c == ']' ? std::string("]]") : std::string(1, c);
+    TPageHooks::ViewData(Package().grdTables->window(), "select * from [" + quoted + "]");
+}
+
+void TNToNItemMapController::SourceChanged(TSourceOptions*) {
+    if (!FSet)
+        return;
+    const auto& items = FSet->Choice().Items();
+    Fill(items, items);
+}
+
+void TNToNItemMapController::LoadOptions() {
+    if (!FSet)
+        return;
+    std::vector<std::string> included;
+    for (const TItemMapItem& item : FMap->Items())
+        if (item.Selected)
+            included.push_back(item.SourceName);
+    Fill(FSet->Choice().Items(), included);
+}
+
+void TNToNItemMapController::SaveOptions() {
+    QTableWidget* grid = Package().grdTables;
+    // Before the source set was chosen the grid is empty and says nothing about the items.
+    if (grid->rowCount() == 0)
+        return;
+    TItemMapItems items;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        items.push_back({grid->item(r, Include)->checkState() == Qt::Checked,
+                         S(grid->item(r, SourceItem)->text()),
+                         {}});
+    FMap->Items() = items;
+    // The file keeps one list of items, which the source set writes.
+    if (FSet) {
+        auto& choice = static_cast<TSchemaChoiceOptions&>(FSet->Choice());
+        choice.ItemsOptions.SelectedItems = Checked(grid, Include, SourceItem);
+    }
+}
+
+} // namespace tabulex::ui

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ui/framework/DataConvertController.h"
+#include "ui/pages/PageView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <string>
+#include <vector>
+
+namespace tabulex {
+class TNItemSourceSetOptions;
+class TNToNItemMapOptions;
+class TSchemaChoiceOptions;
+} // namespace tabulex
+
+namespace tabulex::ui {
+
+//! The source set page (TSelectSourceDBSchemaDlg).
+class TSchemaChoiceUIPackage : public TUIPackage {
+public:
+    std::string_view ClassName() const override { return "TSchemaChoiceUIPackage"; }
+    void BindControls(QWidget* form) override;
+
+    QLabel* lblSchema = nullptr;
+    QComboBox* cbbSourceSchema = nullptr;
+    QCheckBox* chkShowViews = nullptr;
+    QTableWidget* grdTableList = nullptr;
+    QPushButton* btnSelectAll = nullptr;
+    QPushButton* btnSelectNone = nullptr;
+};
+
+//! Schema, "Show Views" and the checked tables of a set ("SourceSchema", "ShowViews",
+//! "SelectedItems").
+class TSchemaChoiceController : public TDataConvertController, public TUsesDbWorker {
+public:
+    std::string_view ClassName() const override { return "TSchemaChoiceController"; }
+    void InitUI() override;
+    void LoadOptions() override;
+    void SaveOptions() override;
+    void SetOptions(TDataConvertModel* options) override;
+
+    //! Points the set's source options at its first item and reads its columns and sample;
+    //! waits for the database worker.
+    void ReadFirstItem();
+    //! The checked table names, in grid order.
+    std::vector<std::string> CheckedItems() const;
+
+private:
+    TSchemaChoiceUIPackage& Package() const;
+    void SchemaChanged();
+    void ShowItems(const std::vector<std::string>& items);
+    void CheckAll(bool on);
+
+    TNItemSourceSetOptions* FSet = nullptr;
+    TSchemaChoiceOptions* FChoice = nullptr;
+};
+
+//! The item map page of a many-to-many wizard (TItemMapDlg).
+class TItemMapUIPackage : public TUIPackage {
+public:
+    std::string_view ClassName() const override { return "TItemMapUIPackage"; }
+    void BindControls(QWidget* form) override;
+
+    QTableWidget* grdTables = nullptr;
+    QPushButton* btnSelectAll = nullptr;
+    QPushButton* btnSelectNone = nullptr;
+};
+
+//! Which items of the set run and where each goes ("SelectedItems").
+class TNToNItemMapController : public TDataConvertController {
+public:
+    enum { Include, SourceItem, DestItem, Fields, Result, Rows, ColumnCount };
+
+    std::string_view ClassName() const override { return "TNToNItemMapController"; }
+    void InitUI() override;
+    void LoadOptions() override;
+    void SaveOptions() override;
+    void SetOptions(TDataConvertModel* options) override;
+    //! The source set changed: one row per item, all included.
+    void SourceChanged(TSourceOptions* source) override;
+    //! Gives the map the session's source set, whose items it lists.
+    void SetSourceSet(TNItemSourceSetOptions* set) { FSet = set; }
+
+private:
+    TItemMapUIPackage& Package() const;
+    void Fill(const std::vector<std::string>& items, const std::vector<std::string>& included);
+    void ViewItem(const std::string& item);
+
+    TNToNItemMapOptions* FMap = nullptr;
+    TNItemSourceSetOptions* FSet = nullptr;
+};
+
+} // namespace tabulex::ui

@@ -1,0 +1,263 @@
+#include "ui/pages/SourceControllers.h"
+
+#include "source/QuerySourceOptions.h"
+#include "source/SourceSetOptions.h"
+#include "source/TableSourceOptions.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/UiError.h"
+#include "ui/framework/UiMessages.h"
+#include "ui/pages/SourceGrid.h"
+#include "ui/pages/SqlHighlighter.h"
+#include "ui/run/DbWorker.h"
+
+#include <algorithm>
+
+namespace tabulex::ui {
+
+namespace {
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+QString Quoted(const std::string& text) {
+    return "\"" + Q(text) + "\"";
+}
+
+TSourceOptions& OneSource(TDataConvertModel* options, std::string_view target) {
+    auto& set = CheckedCast<TSourceSetOptions>(options, "TSourceSetOptions", target);
+    return set.SourceOptions();
+}
+
+} // namespace
+
+void TTableSourceUIPackage::BindControls(QWidget* form) {
+    lblSchema = FindOptionalControl<QLabel>(form, "lblSchema");
+    cbbSourceSchema = FindControl<QComboBox>(form, "cbbSourceSchema");
+    chkShowViews = FindControl<QCheckBox>(form, "chkShowViews");
+    cbbSourceTable = FindControl<QComboBox>(form, "cbbSourceTable");
+    grdData = FindOptionalControl<QTableWidget>(form, "grdData");
+}
+
+void TQuerySourceUIPackage::BindControls(QWidget* form) {
+    edtSql = FindControl<QPlainTextEdit>(form, "edtSql");
+    chkWordWrap = FindOptionalControl<QCheckBox>(form, "chkWordWrap");
+    btnGetFields = FindControl<QPushButton>(form, "btnGetFields");
+    grdData = FindOptionalControl<QTableWidget>(form, "grdData");
+}
+
+// --- shared ---
+
+void TShowDataSourceController::RefreshSample() {
+    SaveOptions();
+    const std::string key = ReadKey();
+    FReadFor = key;
+    if (key.empty()) {
+        Drawn({});
+        return;
+    }
+    TSourceOptions* source = &Source();
+    Worker->Post([source] { source->ReadSourceColumns(); }, View(),
+                 [this](const std::string& error) { Drawn(error); });
+}
+
+void TShowDataSourceController::Drawn(const std::string& error) {
+    if (!error.empty()) {
+        FReadFor.clear();
+        TUiMessages::Show(Grid() ? Grid()->window() : nullptr, Q(error));
+    }
+    DrawSampleGrid(Grid(), Source());
+    DoChange(nullptr);
+}
+
+void TShowDataSourceController::EnsureRead() {
+    Worker->WaitIdle();
+    SaveOptions();
+    const std::string key = ReadKey();
+    if (key.empty() || key == FReadFor)
+        return;
+    TSourceOptions* source = &Source();
+    std::string error;
+    try {
+        Worker->RunAndWait([source] { source->ReadSourceColumns(); });
+        FReadFor = key;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    Drawn(error);
+}
+
+// --- table ---
+
+TTableSourceUIPackage& TTableSourceController::Package() const {
+    return CheckedCast<TTableSourceUIPackage>(FPackage, "TUIPackage", "TTableSourceUIPackage");
+}
+
+void TTableSourceController::SetOptions(TDataConvertModel* options) {
+    TDataConvertController::SetOptions(options);
+    FTable = &CheckedCast<TTableSourceOptions>(&OneSource(options, "T1ItemSourceSetOptions"),
+                                               "TSourceOptions", "TTableSourceOptions");
+}
+
+TSourceOptions& TTableSourceController::Source() const {
+    return *FTable;
+}
+
+std::string TTableSourceController::ReadKey() const {
+    if (FTable->TableOptions.SourceTable.empty())
+        return {};
+    return FTable->SchemaOptions.SourceSchema + "." + FTable->TableOptions.SourceTable;
+}
+
+QTableWidget* TTableSourceController::Grid() const {
+    return Package().grdData;
+}
+
+void TTableSourceController::InitUI() {
+    auto view = std::make_unique<TPageView>();
+    TTableSourceUIPackage& p = Package();
+    view->Check = [this] { return Check(); };
+    view->RegisterEvent(p.cbbSourceSchema, "OnChange");
+    view->RegisterEvent(p.chkShowViews, "OnClick");
+    view->RegisterEvent(p.cbbSourceTable, "OnChange");
+    QObject::connect(p.cbbSourceSchema, &QComboBox::currentTextChanged, view.get(),
+                     [this] { SchemaChanged(); });
+    QObject::connect(p.chkShowViews, &QCheckBox::toggled, view.get(), [this] { SchemaChanged(); });
+    QObject::connect(p.cbbSourceTable, &QComboBox::currentTextChanged, view.get(),
+                     [this] { RefreshSample(); });
+    SetView(std::move(view));
+}
+
+void TTableSourceController::LoadOptions() {
+    TTableSourceUIPackage& p = Package();
+    const std::string schema = FTable->SchemaOptions.SourceSchema;
+    const bool showViews = FTable->SchemaOptions.ShowViews;
+    TSchemaListing listing;
+    Worker->RunAndWait([&] { listing = ListSchema(schema, showViews); });
+    View()->DisableEvents();
+    FillSchemaBox(p.cbbSourceSchema, p.lblSchema, listing.Schemas);
+    if (!schema.empty() && !Contains(listing.Schemas, schema))
+        TUiMessages::Show(p.cbbSourceSchema->window(),
+                          "Source DB Schema: " + Quoted(schema) + " not exists.");
+    SetComboText(p.cbbSourceSchema, Q(schema.empty() ? listing.DefaultSchema : schema));
+    p.chkShowViews->setChecked(showViews);
+    ShowItems(listing.Items, FTable->TableOptions.SourceTable);
+    View()->EnableEvents();
+    // A session read from a file has its sample already; the grid shows it.
+    if (!FTable->OriginColumnNames.empty())
+        FReadFor = ReadKey();
+    DrawSampleGrid(p.grdData, *FTable);
+}
+
+void TTableSourceController::ShowItems(const std::vector<std::string>& items,
+                                       const std::string& select) {
+    QComboBox* box = Package().cbbSourceTable;
+    box->clear();
+    for (const std::string& item : items)
+        box->addItem(Q(item));
+    box->setCurrentIndex(-1);
+    if (select.empty())
+        return;
+    if (!Contains(items, select)) {
+        TUiMessages::Show(box->window(), "Source DB Table: " + Quoted(select) + " not exists.");
+        return;
+    }
+    box->setCurrentText(Q(select));
+}
+
+void TTableSourceController::SaveOptions() {
+    TTableSourceUIPackage& p = Package();
+    FTable->SchemaOptions.SourceSchema =
+        p.cbbSourceSchema->count() > 0 ? S(p.cbbSourceSchema->currentText()) : std::string();
+    FTable->SchemaOptions.ShowViews = p.chkShowViews->isChecked();
+    FTable->TableOptions.SourceTable = S(p.cbbSourceTable->currentText());
+}
+
+void TTableSourceController::SchemaChanged() {
+    SaveOptions();
+    const std::string schema = FTable->SchemaOptions.SourceSchema;
+    const bool showViews = FTable->SchemaOptions.ShowViews;
+    auto listing = std::make_shared<TSchemaListing>();
+    Worker->Post([=] { *listing = ListSchema(schema, showViews); }, View(),
+                 [this, listing](const std::string& error) {
+                     if (!error.empty())
+                         TUiMessages::Show(Package().cbbSourceTable->window(), Q(error));
+                     const std::string table = FTable->TableOptions.SourceTable;
+                     View()->DisableEvents();
+                     ShowItems(listing->Items,
+                               Contains(listing->Items, table) ? table : std::string());
+                     View()->EnableEvents();
+                     RefreshSample();
+                 });
+}
+
+bool TTableSourceController::Check() {
+    TTableSourceUIPackage& p = Package();
+    if (p.cbbSourceTable->currentText().trimmed().isEmpty())
+        return View()->Reject(p.cbbSourceTable, "choice or input table name");
+    if (p.cbbSourceSchema->count() > 0 && p.cbbSourceSchema->currentText().isEmpty())
+        return View()->Reject(p.cbbSourceSchema, "choice or input schema name");
+    return true;
+}
+
+// --- query ---
+
+TQuerySourceUIPackage& TQuerySourceController::Package() const {
+    return CheckedCast<TQuerySourceUIPackage>(FPackage, "TUIPackage", "TQuerySourceUIPackage");
+}
+
+void TQuerySourceController::SetOptions(TDataConvertModel* options) {
+    TDataConvertController::SetOptions(options);
+    FQuery = &CheckedCast<TQuerySourceOptions>(&OneSource(options, "T1ItemSourceSetOptions"),
+                                               "TSourceOptions", "TQuerySourceOptions");
+}
+
+TSourceOptions& TQuerySourceController::Source() const {
+    return *FQuery;
+}
+
+std::string TQuerySourceController::ReadKey() const {
+    return FQuery->ExportSql();
+}
+
+QTableWidget* TQuerySourceController::Grid() const {
+    return Package().grdData;
+}
+
+void TQuerySourceController::InitUI() {
+    auto view = std::make_unique<TPageView>();
+    TQuerySourceUIPackage& p = Package();
+    view->Check = [this] {
+        if (Package().edtSql->toPlainText().trimmed().isEmpty())
+            return View()->Reject(Package().edtSql, "Please input query.");
+        return true;
+    };
+    new TSqlHighlighter(p.edtSql->document());
+    QFont font("Monospace");
+    font.setStyleHint(QFont::TypeWriter);
+    p.edtSql->setFont(font);
+    if (p.chkWordWrap) {
+        QObject::connect(p.chkWordWrap, &QCheckBox::toggled, p.edtSql, [edit = p.edtSql](bool on) {
+            edit->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        });
+    }
+    view->RegisterEvent(p.edtSql, "OnChange");
+    QObject::connect(p.btnGetFields, &QPushButton::clicked, view.get(),
+                     [this] { RefreshSample(); });
+    SetView(std::move(view));
+}
+
+void TQuerySourceController::LoadOptions() {
+    View()->DisableEvents();
+    Package().edtSql->setPlainText(Q(FQuery->QueryOptions.Sql));
+    View()->EnableEvents();
+    if (!FQuery->OriginColumnNames.empty())
+        FReadFor = ReadKey();
+    DrawSampleGrid(Package().grdData, *FQuery);
+}
+
+void TQuerySourceController::SaveOptions() {
+    FQuery->QueryOptions.Sql = S(Package().edtSql->toPlainText());
+}
+
+} // namespace tabulex::ui

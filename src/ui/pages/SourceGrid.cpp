@@ -1,0 +1,70 @@
+#include "ui/pages/SourceGrid.h"
+
+#include "source/DBDictionary.h"
+#include "source/DBObjectFactory.h"
+#include "source/SourceOptions.h"
+#include "source/SourceSchemaOptions.h"
+#include "ui/framework/Controls.h"
+
+#include <QHeaderView>
+#include <algorithm>
+
+namespace tabulex::ui {
+
+void DrawSampleGrid(QTableWidget* grid, const TSourceOptions& source) {
+    if (!grid)
+        return;
+    const auto& names = source.OriginColumnNames;
+    const auto& rows = source.SampleRows();
+    grid->clear();
+    if (names.empty() || rows.empty()) {
+        grid->setColumnCount(2);
+        grid->setRowCount(2);
+    } else {
+        grid->setColumnCount(static_cast<int>(names.size()));
+        grid->setRowCount(static_cast<int>(rows.size()));
+    }
+    const int charWidth = grid->font().pointSize() > 0 ? grid->font().pointSize() : 9;
+    QStringList header;
+    for (const std::string& name : names)
+        header << Q(name);
+    grid->setHorizontalHeaderLabels(header);
+    QStringList numbers;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        numbers << QString::number(r + 1);
+    grid->setVerticalHeaderLabels(numbers);
+    std::vector<int> widths(names.size(), 0);
+    for (std::size_t c = 0; c < names.size(); ++c)
+        widths[c] = static_cast<int>(names[c].size());
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (std::size_t c = 0; c < names.size() && c < rows[r].size(); ++c) {
+            QString text = Q(rows[r][c]);
+            grid->setItem(r, static_cast<int>(c), new QTableWidgetItem(text));
+            widths[c] = std::max(widths[c], static_cast<int>(text.size()));
+        }
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        grid->setColumnWidth(static_cast<int>(c), std::min(200, charWidth * (widths[c] + 1)));
+}
+
+void FillSchemaBox(QComboBox* box, QWidget* label, const std::vector<std::string>& schemas) {
+    box->clear();
+    for (const std::string& schema : schemas)
+        box->addItem(Q(schema));
+    box->setVisible(!schemas.empty());
+    if (label)
+        label->setVisible(!schemas.empty());
+}
+
+TSchemaListing ListSchema(const std::string& schema, bool showViews) {
+    TSchemaListing listing;
+    TDBDictionary& dictionary = TDBObjectFactory::Source().Dictionary();
+    listing.Schemas = dictionary.GetSchemas();
+    listing.DefaultSchema = dictionary.DefaultSchema();
+    TSourceSchemaOptions options;
+    options.SourceSchema = schema;
+    options.ShowViews = showViews;
+    listing.Items = options.ItemNames();
+    return listing;
+}
+
+} // namespace tabulex::ui

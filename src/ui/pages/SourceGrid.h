@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QComboBox>
+#include <QTableWidget>
+#include <string>
+#include <vector>
+
+namespace tabulex {
+class TSourceOptions;
+}
+
+namespace tabulex::ui {
+
+//! Draws a source's field names and sample rows into a grid: a header row of names, row
+//! numbers from 1 down the side; columns as wide as the font size times the text length, at
+//! most 200 pixels. With no fields or rows the grid keeps 2 columns and 2 rows.
+void DrawSampleGrid(QTableWidget* grid, const TSourceOptions& source);
+
+//! Fills a schema box with the database's schemas, or hides it (and its label) when the
+//! database has none.
+void FillSchemaBox(QComboBox* box, QWidget* label, const std::vector<std::string>& schemas);
+
+//! The database's schemas, its default schema and the items of one schema, read together.
+struct TSchemaListing {
+    std::vector<std::string> Schemas;
+    std::string DefaultSchema;
+    std::vector<std::string> Items;
+};
+//! Reads the listing for schema (empty: the default); runs on the database worker.
+TSchemaListing ListSchema(const std::string& schema, bool showViews);
+
+} // namespace tabulex::ui

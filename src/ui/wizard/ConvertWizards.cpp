@@ -1,0 +1,179 @@
+#include "ui/wizard/ConvertWizards.h"
+
+#include "app/DumpwellSessionObjectFactory.h"
+#include "db/DbConnection.h"
+#include "log/Log.h"
+#include "model/ConvertTypeOptions.h"
+#include "session/ConvertSession.h"
+#include "source/DBConvertObjectFactory.h"
+#include "source/DBLogon.h"
+#include "source/DBObjectFactory.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/UiMessages.h"
+#include "ui/session/NewSession.h"
+#include "ui/wizard/ConvertWizard.h"
+#include "ui/wizard/SelectConvertTypeDlg.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <stdexcept>
+
+namespace tabulex::ui {
+
+namespace {
+
+//! What a wizard needs published while it is open: the session factory and the source
+//! database. What the program has published already is used; what is missing is made here
+//! and withdrawn again when the wizard closes.
+class TWizardEnvironment {
+public:
+    TWizardEnvironment() {
+        try {
+            FFactory =
+                dynamic_cast<TConvertSessionObjectFactory*>(&TSessionObjectFactory::Current());
+        } catch (const std::logic_error&) {
+        }
+        if (!FFactory) {
+            FOwnFactory = std::make_unique<TDumpwellSessionObjectFactory>();
+            FFactory = FOwnFactory.get();
+            TSessionObjectFactory::SetCurrent(FFactory);
+        }
+    }
+    ~TWizardEnvironment() {
+        if (FOwnDb) {
+            TDBConvertObjectFactory::SetSource(nullptr);
+            TDBObjectFactory::SetSource(nullptr);
+        }
+        if (FOwnFactory)
+            TSessionObjectFactory::SetCurrent(nullptr);
+    }
+    TWizardEnvironment(const TWizardEnvironment&) = delete;
+    TWizardEnvironment& operator=(const TWizardEnvironment&) = delete;
+
+    TConvertSessionObjectFactory& Factory() { return *FFactory; }
+
+    //! Uses the published connection when it is open on databasePath, else opens one.
+    void UseDatabase(const std::string& databasePath, const std::string& password) {
+        if (Published(databasePath))
+            return;
+        std::vector<std::string> params{"database=" + databasePath};
+        if (!password.empty())
+            params.push_back("password=" + password);
+        Open().Logon().ConnectFromCommandLine(TCommandParams(params));
+    }
+    //! Uses the published connection, else the logon a session file names.
+    void UseSessionDatabase(const std::string& sessionFile) {
+        if (TDBObjectFactory::HasSource() &&
+            TDBObjectFactory::Source().Logon().Connection().Connected())
+            return;
+        std::string section = TConvertTypeOptions::DetectSection(sessionFile);
+        Open().Logon().ConnectFromSessionFile(sessionFile, section);
+    }
+
+private:
+    static bool Published(const std::string& databasePath) {
+        if (!TDBObjectFactory::HasSource())
+            return false;
+        TDbConnection& connection = TDBObjectFactory::Source().Logon().Connection();
+        std::error_code error;
+        return connection.Connected() &&
+               std::filesystem::equivalent(connection.Database(), databasePath, error);
+    }
+    TDBObjectFactory& Open() {
+        FOwnDb = std::make_unique<TDBObjectFactory>("Access");
+        FConvert = std::make_unique<TDBConvertObjectFactory>();
+        FConvert->SetConnection(&FOwnDb->Logon().Connection());
+        TDBObjectFactory::SetSource(FOwnDb.get());
+        TDBConvertObjectFactory::SetSource(FConvert.get());
+        return *FOwnDb;
+    }
+
+    TConvertSessionObjectFactory* FFactory = nullptr;
+    std::unique_ptr<TDumpwellSessionObjectFactory> FOwnFactory;
+    std::unique_ptr<TDBObjectFactory> FOwnDb;
+    std::unique_ptr<TDBConvertObjectFactory> FConvert;
+};
+
+//! Shows the preselected source on the first page, which reads its sample as if chosen.
+void Preselect(TConvertWizard& wizard, const std::string& sourceName) {
+    QWidget* page = wizard.Page("Source");
+    if (auto* table = FindOptionalControl<QComboBox>(page, "cbbSourceTable")) {
+        table->setCurrentText(Q(sourceName));
+    } else if (auto* sql = FindOptionalControl<QPlainTextEdit>(page, "edtSql")) {
+        sql->setPlainText(Q(sourceName));
+        FindControl<QPushButton>(page, "btnGetFields")->click();
+    }
+}
+
+//! The convert type of a session file as the command line reads it: the file's own keys,
+//! else its extension; a destination of "SelectFile" takes the format the file names.
+std::unique_ptr<TConvertTypeOptions> SessionType(TConvertSessionObjectFactory& factory,
+                                                 const std::string& sessionFile) {
+    const std::string byExtension =
+        factory.TypeOfExtension(std::filesystem::path(sessionFile).extension().string());
+    auto type = TConvertTypeOptions::FromSessionFile(sessionFile);
+    if (!type)
+        type = TConvertTypeOptions::FromConvertType(byExtension);
+    if (type->ConvertType.empty())
+        type->ConvertType = byExtension;
+    std::string format = TConvertTypeOptions::FileTypeOfSession(sessionFile);
+    if (format.empty())
+        format = "Txt";
+    if (type->DestType == "SelectFile")
+        type->DestType = format;
+    else if (type->DestType == "SelectFileSet")
+        type->DestType = format + "Set";
+    return type;
+}
+
+void ShowError(QWidget* parent, const std::exception& e) {
+    TLog::GetLogger().Error(e.what());
+    TUiMessages::Show(parent, Q(e.what()));
+}
+
+} // namespace
+
+bool RunConvertWizard(QWidget* parent, const std::string& databasePath, const std::string& password,
+                      const std::string& convertType, const std::string& sourceName,
+                      const std::string& format) {
+    try {
+        std::string chosen = format;
+        if (chosen.empty()) {
+            TSelectDestFileTypeDlg dialog(parent);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            chosen = dialog.Format();
+        }
+        TWizardEnvironment environment;
+        environment.UseDatabase(databasePath, password);
+        auto session = NewSessionOfType(
+            environment.Factory(), convertType.empty() ? "TableToSelectFile" : convertType, chosen);
+        auto wizard = TConvertWizard::New(std::move(session), parent);
+        if (!sourceName.empty())
+            Preselect(*wizard, sourceName);
+        return wizard->Execute();
+    } catch (const std::exception& e) {
+        ShowError(parent, e);
+        return false;
+    }
+}
+
+bool OpenSessionInWizard(QWidget* parent, const std::string& sessionFile) {
+    try {
+        TWizardEnvironment environment;
+        auto type = SessionType(environment.Factory(), sessionFile);
+        environment.UseSessionDatabase(sessionFile);
+        auto wizard =
+            TConvertWizard::New(environment.Factory().NewSession(std::move(type)), parent);
+        wizard->LoadSessionFile(sessionFile);
+        wizard->Dialog().exec();
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(parent, e);
+        return false;
+    }
+}
+
+} // namespace tabulex::ui

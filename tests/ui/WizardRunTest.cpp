@@ -1,0 +1,84 @@
+// The run page: a long run on the worker leaves the window responsive, and Stop ends it
+// before its next record with the earlier output file still in place.
+
+#include "WizardSupport.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <filesystem>
+
+namespace tabulex::test::ui {
+
+using namespace tabulex::ui;
+namespace fs = std::filesystem;
+
+class WizardRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void StopDuringALongRunKeepsTheWindowResponsiveAndTheEarlierFile() {
+        TMessageRecorder recorder;
+        const fs::path dir = fs::temp_directory_path() / "tabulex-ui-tests" / "stop";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path database = dir / "big.mdb";
+        MakeSalesDatabase(database, {{"Big", 100000}});
+        const fs::path target = dir / "big.csv";
+        WriteBytes(target, "earlier\r\n");
+
+        TWizardFixture w("TableToSelectFile", "Csv", database.string());
+        w.Dialog().show();
+        w.Control<QComboBox>("Source", "cbbSourceTable")->setCurrentText("Big");
+        w.Click("btnNext");
+        w.Control<QLineEdit>("Dest", "edtDataFile")->setText(Q(target.string()));
+        w.Click("btnNext");
+
+        // While rows are written, a timer on the window's thread keeps firing; its longest
+        // gap is how long the window could not handle an event.
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        int progressWithRows = 0;
+        QObject::connect(&w.Runner(), &TSessionRunner::Progress, [&](const TRunProgress& p) {
+            if (p.Done > 0 && ++progressWithRows == 4)
+                QTest::mouseClick(FindControl<QPushButton>(&w.Dialog(), "btnStop"), Qt::LeftButton);
+        });
+        QSignalSpy finished(&w.Runner(), &TSessionRunner::Finished);
+        QObject::connect(&w.Runner(), &TSessionRunner::Started, [&] {
+            sinceTick.start();
+            ticker.start();
+        });
+        w.Click("btnNext");
+        QVERIFY(w.Runner().Running());
+        QVERIFY(!FindControl<QPushButton>(&w.Dialog(), "btnClose")->isEnabled());
+        QVERIFY(FindControl<QPushButton>(&w.Dialog(), "btnStop")->isEnabled());
+        QVERIFY(finished.wait(120000));
+        ticker.stop();
+
+        QCOMPARE(progressWithRows >= 4, true);
+        QVERIFY2(longestGap < 100, QByteArray::number(longestGap));
+        QCOMPARE(finished.first().at(1).toBool(), true);
+        QCOMPARE(w.Control<QLabel>("Convert", "lblNotify")->text(), QString("Stopped"));
+        const QString output = w.Control<QPlainTextEdit>("Convert", "memOutput")->toPlainText();
+        QVERIFY2(output.split('\n').contains("Stopped"), qPrintable(output));
+        QVERIFY(!output.contains("Total Convert Records: 100000"));
+        QCOMPARE(ReadBytes(target), std::string("earlier\r\n"));
+        QVERIFY(!fs::exists(dir / "big.csv.bak"));
+        QCOMPARE(w.Dialog().windowTitle(), QString("TabulexConvert Stop"));
+        QVERIFY(FindControl<QPushButton>(&w.Dialog(), "btnClose")->isEnabled());
+        QVERIFY(!FindControl<QPushButton>(&w.Dialog(), "btnStop")->isEnabled());
+        QVERIFY(recorder.Messages.isEmpty());
+    }
+};
+
+static TRegisterSuite<WizardRunTest> gRegister("WizardRunTest");
+
+} // namespace tabulex::test::ui
+
+#include "WizardRunTest.moc"
