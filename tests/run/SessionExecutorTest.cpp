@@ -109,26 +109,31 @@ TEST_F(SessionExecutor, StopEndsTheRunAfterTheCurrentItem) {
 
 TEST_F(SessionExecutor, StopLeavesTheEarlierFileOfTheItemInProgressInPlace) {
     struct TCase {
-        const char* File;
+        const char* Session;
         const char* Keys;
+        const char* File;
     };
-    for (const TCase& c : {TCase{"one.uld", "ConvertType=TableToSelectFile\r\nSourceType=Table\r\n"
-                                            "DestType=Csv\r\nSourceTable=A\r\n"},
-                           TCase{"set.uls", "ConvertType=TableSetToSelectFile\r\nSourceType="
-                                            "TableSet\r\nDestType=Csv\r\nSelectedItems=A,B\r\n"}}) {
+    for (const TCase& c :
+         {TCase{"folder.ula", "ConvertType=TableSetToSelectFileSet\r\nDestType=CsvSet\r\n",
+                "A.csv"},
+          TCase{"shared.uls",
+                "ConvertType=TableSetToSelectFile\r\nDestType=Csv\r\nDestFile=", "out.csv"}}) {
         Factory.Db["A"] = Numbers(1, 50);
         Factory.Db["B"] = Numbers(1, 50);
+        std::filesystem::remove_all(Folder());
         std::filesystem::create_directories(Folder());
-        WriteBytes(Folder() + "/out.csv", "earlier\r\n");
+        WriteBytes(Folder() + "/" + c.File, "earlier\r\n");
         Executor.Converter.Status.OnProgress = nullptr;
         Executor.Converter.ProcessMessages = [&] {
             if (Executor.Converter.Status.ConvertedCount == 10)
                 Executor.Stop();
         };
-        ASSERT_TRUE(Run(c.File, std::string(c.Keys) + "DestFile=" + Folder() + "/out.csv\r\n"));
-        EXPECT_EQ(ReadBytes(Folder() + "/out.csv"), "earlier\r\n") << c.File;
-        EXPECT_FALSE(std::filesystem::exists(Folder() + "/out.csv.bak")) << c.File;
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 1) << c.File;
+        std::string keys = c.Keys;
+        keys += keys.ends_with("DestFile=") ? Folder() + "/out.csv\r\n"
+                                            : "DestFolder=" + Folder() + "\r\n";
+        ASSERT_TRUE(Run(c.Session, keys + "SourceType=TableSet\r\nSelectedItems=A,B\r\n"));
+        EXPECT_EQ(ReadBytes(Folder() + "/" + c.File), "earlier\r\n") << c.Session;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 1) << c.Session;
     }
 }
 

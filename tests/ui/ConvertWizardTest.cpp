@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
@@ -70,7 +71,7 @@ void ChooseSource(TWizardFixture& w, const TWalk& walk) {
         w.Control<QPlainTextEdit>("Source", "edtSql")->setPlainText(walk.Source);
     } else {
         auto* grid = w.Control<QTableWidget>("Source", "grdTableList");
-        w.Click("btnSelectNone");
+        w.ClickOn("Source", "btnSelectNone");
         const QStringList wanted = QString(walk.Source).split(',');
         for (int r = 0; r < grid->rowCount(); ++r)
             if (wanted.contains(grid->item(r, 1)->text()))
@@ -122,6 +123,10 @@ private slots:
                 w.Control<QLineEdit>("Dest", "edtDataFolder")->setText(Q(target.string()));
             } else {
                 w.Control<QLineEdit>("Dest", "edtDataFile")->setText(Q(target.string()));
+            }
+            if (std::string(walk.Format) == "Sql") {
+                auto* dialect = w.Control<QComboBox>("Dest", "cbbDBType");
+                dialect->setCurrentIndex(dialect->findText("SQLite"));
             }
             w.Click("btnNext");
             if (folder) {

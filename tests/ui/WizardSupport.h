@@ -4,7 +4,9 @@
 
 #include "UiTestSupport.h"
 #include "db/mdb/MdbDatabaseWriter.h"
+#include "ui/framework/Controls.h"
 #include "ui/pages/PageHooks.h"
+#include "ui/pages/RunController.h"
 #include "ui/run/DbWorker.h"
 #include "ui/run/SessionRunner.h"
 #include "ui/wizard/ConvertWizard.h"
@@ -37,6 +39,11 @@ public:
     void Click(const char* name) {
         Idle();
         QTest::mouseClick(tabulex::ui::FindControl<QPushButton>(&Dialog(), name), Qt::LeftButton);
+    }
+    //! Clicks a button of one page (names such as btnSelectAll repeat across pages).
+    void ClickOn(const std::string& page, const char* name) {
+        Idle();
+        QTest::mouseClick(Control<QPushButton>(page, name), Qt::LeftButton);
     }
     tabulex::ui::TSessionRunner& Runner() {
         return static_cast<tabulex::ui::TConvertSessionExecuteController&>(

@@ -72,7 +72,7 @@ const std::vector<TCheckCase>& Cases() {
          "Please input query."},
         {"NoItems", "TableSetToSelectFile", "Source",
          [](TWizardFixture& w) {
-             w.Click("btnSelectNone");
+             w.ClickOn("Source", "btnSelectNone");
              w.Click("btnNext");
          },
          "Please select items."},

@@ -9,6 +9,7 @@
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 #include "ui/framework/Controls.h"
+#include "ui/framework/UiError.h"
 #include "ui/framework/UiMessages.h"
 #include "ui/session/NewSession.h"
 #include "ui/wizard/ConvertWizard.h"
