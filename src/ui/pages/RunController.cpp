@@ -101,8 +101,15 @@ void TConvertSessionExecuteController::ShowProgress(const TRunProgress& progress
             QString::number(static_cast<int>(100.0 * progress.Done / progress.Total)) + "%");
         p.lblMessage->setText(
             QString("%1 / %2 rows  %3").arg(progress.Done).arg(progress.Total).arg(rate));
+    } else if (progress.Total == 0) {
+        // Nothing to write is all written.
+        p.pbConvert->setRange(0, 1);
+        p.pbConvert->setValue(1);
+        p.lblPercent->setText("100%");
+        p.lblMessage->setText("0 / 0 rows");
     } else {
-        p.pbConvert->setRange(0, progress.Total < 0 ? 0 : 1);
+        // An unknown total shows a busy bar.
+        p.pbConvert->setRange(0, 0);
         p.lblPercent->clear();
         p.lblMessage->setText(QString("%1 rows  %2").arg(progress.Done).arg(rate));
     }
@@ -128,6 +135,8 @@ void TConvertSessionExecuteController::ShowItem(int index, int count, const QStr
 void TConvertSessionExecuteController::Finished(bool ok, bool stopped) {
     TOutputUIPackage& p = Package();
     p.lblNotify->setText(stopped ? "Stopped" : ok ? "Finished" : "Failed");
+    if (p.pbConvert->maximum() == 0)
+        p.pbConvert->setRange(0, 1);
     if (stopped)
         p.memOutput->appendPlainText(
             "The run was stopped: the file being written was not completed and the earlier "

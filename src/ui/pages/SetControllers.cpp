@@ -232,7 +232,10 @@ void TNToNItemMapController::Fill(const std::vector<std::string>& items,
     for (int r = 0; r < static_cast<int>(items.size()); ++r) {
         const std::string& name = items[static_cast<std::size_t>(r)];
         grid->setItem(r, Include, CheckItem(Contains(included, name)));
-        grid->setItem(r, SourceItem, TextItem(name));
+        // The cell's label shows the name; the item keeps it for saving, unpainted.
+        QTableWidgetItem* source = TextItem(name);
+        source->setForeground(Qt::transparent);
+        grid->setItem(r, SourceItem, source);
         // The row's "..." shows the table's rows in the data viewer.
         auto* cell = new QWidget;
         auto* layout = new QHBoxLayout(cell);

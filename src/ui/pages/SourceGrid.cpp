@@ -62,8 +62,8 @@ TSchemaListing ListSchema(const std::string& schema, bool showViews) {
     listing.DefaultSchema = dictionary.DefaultSchema();
     TSourceSchemaOptions options;
     // A schema the database does not have lists the default one's tables; the page says so.
-    const bool known = std::find(listing.Schemas.begin(), listing.Schemas.end(), schema) !=
-                       listing.Schemas.end();
+    const bool known =
+        std::find(listing.Schemas.begin(), listing.Schemas.end(), schema) != listing.Schemas.end();
     options.SourceSchema = known ? schema : listing.DefaultSchema;
     options.ShowViews = showViews;
     listing.Items = options.ItemNames();

@@ -2,10 +2,10 @@
 
 #include "log/Log.h"
 #include "platform/IniFile.h"
-#include "session/ConvertSession.h"
-#include "source/SourceOptions.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
+#include "session/ConvertSession.h"
+#include "source/SourceOptions.h"
 #include "source/SourceSetOptions.h"
 #include "ui/columnmap/FileColumnMapController.h"
 #include "ui/dest/DestFolderController.h"
