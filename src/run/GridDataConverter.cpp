@@ -90,9 +90,9 @@ void TGridDataConverter::StartConvert() {
 
 void TGridDataConverter::EndConvert() {
     try {
-        // A user's Stop leaves the file unfinished; the executor drops it, as an interrupted
-        // command-line run does, so that the earlier file stays in place.
-        if (WriterEndsHere() && !Stopped) {
+        // Left unfinished, the file is dropped by the executor, as an interrupted command-line
+        // run's is.
+        if (WriterEndsHere() && !(Stopped && KeepEarlierFileOnStop)) {
             LogDebug("TGridDataConverter.EndConvert DataWriter.AfterWork");
             ConvertItem->FinishWriter();
         }

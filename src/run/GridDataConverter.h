@@ -21,6 +21,9 @@ public:
     TDataReader* DataReader = nullptr;
     TDataWriter* DataWriter = nullptr;
     TBadFileCreator* BadFileCreator = nullptr;
+    //! A Stop leaves the file being written unfinished, so that the earlier file stays in
+    //! place (the window's runs); otherwise what was written before the Stop is completed.
+    bool KeepEarlierFileOnStop = false;
 
 protected:
     void Init() override;

@@ -97,7 +97,7 @@ void TConvertSessionExecutor::RunItems() {
     int index = 0;
     for (; index < ItemCount && !Stopped; ++index)
         RunItem(index, failed, done);
-    if (Stopped)
+    if (Stopped && Converter.KeepEarlierFileOnStop)
         FItem->AbandonWriter();
     else
         FinishSharedWriter(failed);
@@ -147,7 +147,8 @@ void TConvertSessionExecutor::RunItem(int index, std::vector<std::string>& faile
 
 void TConvertSessionExecutor::FinishSharedWriter(std::vector<std::string>& failed) {
     // Several items into one file: the file is completed once, whatever became of the items,
-    // so that what was written survives a failed last item. A Stop drops it instead (above).
+    // so that what was written survives a failed last item or a Stop (unless the Stop
+    // keeps the earlier file, above).
     TConvertItem& item = *FItem;
     if (!item.WriterStarted)
         return;

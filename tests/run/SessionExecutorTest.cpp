@@ -124,6 +124,7 @@ TEST_F(SessionExecutor, StopLeavesTheEarlierFileOfTheItemInProgressInPlace) {
         std::filesystem::create_directories(Folder());
         WriteBytes(Folder() + "/" + c.File, "earlier\r\n");
         Executor.Converter.Status.OnProgress = nullptr;
+        Executor.Converter.KeepEarlierFileOnStop = true;
         Executor.Converter.ProcessMessages = [&] {
             if (Executor.Converter.Status.ConvertedCount == 10)
                 Executor.Stop();

@@ -105,6 +105,7 @@ bool TSessionRunner::Start(TConvertSession& session, const std::string& logFile)
         }
     };
     FExecutor->Converter.ProcessMessages = checkStop;
+    FExecutor->Converter.KeepEarlierFileOnStop = true;
     FOutputer->OnItemStart = checkStop;
     emit Started();
     auto ok = std::make_shared<bool>(false);
