@@ -81,6 +81,9 @@ public:
             return ChosenFile;
         };
         services.ShowModal = [](QWidget* dialog) { delete dialog; };
+        services.SqlQuery = [this](QWidget*) { Later << "SqlQuery"; };
+        services.OpenSqlFile = [this](QWidget*, const std::string& file) { Later << Q(file); };
+        services.CreateBatchFile = [this](QWidget*) { Later << "CreateBatchFile"; };
         Window = std::make_unique<TMainForm>(Db, std::move(services));
     }
     ~TMainFixture() {
@@ -101,7 +104,7 @@ public:
     TLogonInput Input;
     QString Status;
     QString ChosenFile;
-    QStringList Wizards, Databases, Sessions, Choices;
+    QStringList Wizards, Databases, Sessions, Choices, Later;
 };
 
 std::string TestMdb() {
@@ -416,8 +419,13 @@ private slots:
         QMimeData data;
         data.setUrls(
             {QUrl::fromLocalFile("/data/readme.txt"), QUrl::fromLocalFile("/data/tables.uld")});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &drop);
+        QVERIFY(drop.isAccepted());
         QCOMPARE(main.Sessions.last(), QString("/data/tables.uld"));
         QCOMPARE(main.Sessions.size(), 3);
     }

@@ -3,6 +3,7 @@
 // scripts/screenshots.sh.
 
 #include "app/DumpwellSessionObjectFactory.h"
+#include "db/DbConnection.h"
 #include "session/ConvertSession.h"
 #include "source/DBConvertObjectFactory.h"
 #include "source/DBLogon.h"
