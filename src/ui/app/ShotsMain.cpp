@@ -47,7 +47,11 @@ void RenderMainWindow(TDBObjectFactory& db, const std::filesystem::path& out,
     services.RunConvertWizard = [](QWidget*, const std::string&, const std::string&,
                                    const std::string&, const std::string&) { return false; };
     services.OpenSessionInWizard = [](QWidget*, const std::string&) { return false; };
-    services.Logon = [](QWidget*, TDBLogon& logon) { return logon.Connection().Connected(); };
+    // The window closes the connection before its logon; the shots open it again as it was.
+    services.Logon = [](QWidget*, TDBLogon& logon) {
+        logon.Connection().Open();
+        return logon.Connection().Connected();
+    };
     services.StartTask = [](QWidget*) {};
     ui::TMainForm window(db, std::move(services));
     window.resize(1000, 640);

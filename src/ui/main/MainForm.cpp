@@ -175,10 +175,11 @@ void TMainForm::BuildToolBar() {
         bar->addWidget(button)->setObjectName(QString(name) + "Item");
         return button;
     };
-    addButton("btnLogon", Action("actLogon"))
-        ->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
-    addButton("btnLogoff", Action("actLogoff"))
-        ->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
+    Action("actLogon")->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    Action("actLogoff")->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
+    Action("actQuery")->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    addButton("btnLogon", Action("actLogon"));
+    addButton("btnLogoff", Action("actLogoff"));
     bar->addSeparator();
     auto menuButton = [&](const char* name, const char* text, QMenu* menu,
                           QStyle::StandardPixmap icon) {
@@ -226,14 +227,18 @@ void TMainForm::ConnectActions() {
     }
     for (const TSessionKind& kind : SessionKinds())
         Action(kind.Action)->setVisible(static_cast<bool>(FServices.OpenSessionInWizard));
-    FExportButton->setVisible(wizards);
-    FSessionButton->setVisible(static_cast<bool>(FServices.OpenSessionInWizard));
+    // A tool bar shows or hides its buttons through the actions that hold them.
+    auto showButton = [this](const char* name, bool visible) {
+        findChild<QAction*>(QString(name) + "Item")->setVisible(visible);
+    };
+    showButton("btnExport", wizards);
+    showButton("btnSessions", static_cast<bool>(FServices.OpenSessionInWizard));
+    showButton("btnQuery", static_cast<bool>(FServices.SqlQuery));
     FUi->mnuOpenSession->menuAction()->setVisible(static_cast<bool>(FServices.OpenSessionInWizard));
     OfferLater("actQuery", FServices.SqlQuery);
     OfferLater("actCreateBatchFile", FServices.CreateBatchFile);
     OfferLater("actScheduledTasks", FServices.ScheduledTasks);
     OfferLater("actCheckUpdate", FServices.CheckUpdate);
-    findChild<QToolButton*>("btnQuery")->setVisible(static_cast<bool>(FServices.SqlQuery));
     Action("actOpenSql")->setVisible(static_cast<bool>(FServices.OpenSqlFile));
     connect(Action("actOpenSql"), &QAction::triggered, this, [this] {
         const QString file =
