@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 #include "db/AccessCreator.h"
 #include "db/DbConnection.h"
+#include "log/Log.h"
 #include "platform/SettingsStore.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
@@ -13,6 +14,7 @@
 #include "support/TestSupport.h"
 #include "ui/framework/Controls.h"
 #include "ui/logon/AccessLogonForm.h"
+#include "ui/main/DBInfoDlg.h"
 #include "ui/main/DBObjectView.h"
 #include "ui/main/MdiPager.h"
 #include "ui/main/SessionKinds.h"
@@ -27,7 +29,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -80,7 +85,16 @@ public:
             Choices << caption + "|" + filter;
             return ChosenFile;
         };
-        services.ShowModal = [](QWidget* dialog) { delete dialog; };
+        services.ShowModal = [this](QWidget* dialog) {
+            Shown << dialog->windowTitle();
+            if (auto* info = dynamic_cast<TDBInfoDlg*>(dialog))
+                Shown << info->Text();
+            else if (auto* box = dynamic_cast<QMessageBox*>(dialog))
+                Shown << box->text();
+            else if (auto* viewer = dynamic_cast<TTextViewerForm*>(dialog))
+                Shown << viewer->Editor()->toPlainText();
+            delete dialog;
+        };
         services.SqlQuery = [this](QWidget*) { Later << "SqlQuery"; };
         services.OpenSqlFile = [this](QWidget*, const std::string& file) { Later << Q(file); };
         services.CreateBatchFile = [this](QWidget*) { Later << "CreateBatchFile"; };
@@ -104,7 +118,7 @@ public:
     TLogonInput Input;
     QString Status;
     QString ChosenFile;
-    QStringList Wizards, Databases, Sessions, Choices, Later;
+    QStringList Wizards, Databases, Sessions, Choices, Later, Shown;
 };
 
 std::string TestMdb() {
@@ -470,6 +484,33 @@ private slots:
         QVERIFY(FindControl<QCheckBox>(&again, "chkNotShow")->isChecked());
         FindControl<QCheckBox>(&again, "chkNotShow")->setChecked(false);
         QVERIFY(TStartTaskDlg::ShowOnStart());
+    }
+
+    void DatabaseInformationAboutAndTheLogShowWhatTheyKnow() {
+        TMainFixture main;
+        TMainForm& window = *main.Window;
+        window.Action("actDatabaseInformation")->trigger();
+        QCOMPARE(main.Shown, QStringList({"Database Information", ""}));
+        QVERIFY(main.LogOnTo(TestMdb()));
+        main.Shown.clear();
+        window.Action("actDatabaseInformation")->trigger();
+        QCOMPARE(main.Shown.size(), 2);
+        QVERIFY2(main.Shown[1].startsWith("[Source DB]\nAccess, Jet4"), qPrintable(main.Shown[1]));
+        QVERIFY(main.Shown[1].contains(Q(TestMdb())));
+
+        main.Shown.clear();
+        QCOMPARE(window.Action("actAbout")->text(), QString("About Tabulex"));
+        window.Action("actAbout")->trigger();
+        QCOMPARE(main.Shown[0], QString("About"));
+        QVERIFY(main.Shown[1].startsWith("Tabulex ("));
+        QVERIFY(main.Shown[1].contains(
+            QRegularExpression(R"(\nVersion \d+\.\d+ \(Release \d+ Build \d+\)$)")));
+
+        main.Shown.clear();
+        TLog::GetLogger().Info("a line for the log viewer");
+        window.Action("actShowLog")->trigger();
+        QCOMPARE(main.Shown[0], QString("Log"));
+        QVERIFY(main.Shown[1].contains("a line for the log viewer"));
     }
 
     void TheFileViewerHighlightsByTheExtension() {
