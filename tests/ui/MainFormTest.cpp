@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 #include "ui/framework/Controls.h"
 #include "ui/logon/AccessLogonForm.h"
+#include "ui/logon/SavedPasswords.h"
 #include "ui/main/DBInfoDlg.h"
 #include "ui/main/DBObjectView.h"
 #include "ui/main/MdiPager.h"
@@ -322,6 +323,19 @@ private slots:
         QCOMPARE(recent->currentText(), Q(file));
         QCOMPARE(FindControl<QLineEdit>(&dialog, "edtAccessFile")->text(), Q(file));
         QVERIFY(FindControl<QCheckBox>(&dialog, "chkSavePassword")->isChecked());
+        // The password comes back from the secret store when there is one, else not at all.
+        QCOMPARE(FindControl<QLineEdit>(&dialog, "edtPassword")->text(),
+                 QString(TSavedPasswords::Available() ? "password" : ""));
+    }
+
+    void ASavedPasswordRoundTripsThroughTheSecretStore() {
+        if (!TSavedPasswords::Available())
+            QSKIP("no secret service on the session bus");
+        const std::string logon = "tester@/data/round trip.mdb";
+        QVERIFY(TSavedPasswords::Store(logon, "pass word \xCE\xA9"));
+        QCOMPARE(TSavedPasswords::Load(logon).value_or("-"), std::string("pass word \xCE\xA9"));
+        TSavedPasswords::Erase(logon);
+        QVERIFY(!TSavedPasswords::Load(logon));
     }
 
     void TheDataViewerPagesThroughAHundredThousandRowsWithFlatMemory() {

@@ -34,6 +34,11 @@ TAccessLogonForm::TAccessLogonForm(TDBLogon& logon, QWidget* parent)
     connect(FUi->btnBrowse, &QToolButton::clicked, this, &TAccessLogonForm::Browse);
     connect(FUi->cbbRecentDatabases, &QComboBox::activated, this,
             [this](int index) { LoadStoredLogon(FUi->cbbRecentDatabases->itemText(index)); });
+    if (!TSavedPasswords::Available()) {
+        FUi->chkSavePassword->setEnabled(false);
+        FUi->chkSavePassword->setToolTip(
+            "No secret store (keyring) is running, so passwords cannot be saved.");
+    }
     FillRecent();
     setFixedSize(sizeHint());
 }

@@ -74,12 +74,14 @@ class TSecretSession {
 public:
     TSecretSession() : FService(kService, kServicePath, kServiceInterface, Bus()) {
         RegisterTypes();
-        if (!Bus().isConnected() || !Bus().interface()->isServiceRegistered(kService)) {
+        if (!Bus().isConnected() ||
+            !(Bus().interface()->isServiceRegistered(kService) ||
+              Bus().interface()->activatableServiceNames().value().contains(kService))) {
             LogFailure("connect", "no secret service on the session bus");
             return;
         }
-        QDBusMessage reply = FService.call("OpenSession", "plain",
-                                           QVariant::fromValue(QDBusVariant(QString())));
+        QDBusMessage reply =
+            FService.call("OpenSession", "plain", QVariant::fromValue(QDBusVariant(QString())));
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
             LogFailure("open session", reply.errorMessage());
             return;
@@ -98,8 +100,8 @@ public:
     }
 
     std::optional<std::string> Read(const QList<QDBusObjectPath>& items) {
-        QDBusMessage reply = FService.call("GetSecrets", QVariant::fromValue(items),
-                                           QVariant::fromValue(FSession));
+        QDBusMessage reply =
+            FService.call("GetSecrets", QVariant::fromValue(items), QVariant::fromValue(FSession));
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return std::nullopt;
         const auto secrets = qdbus_cast<TDBusSecrets>(reply.arguments()[0]);
@@ -121,10 +123,10 @@ public:
             QString::fromStdString("Tabulex logon " + logon);
         properties["org.freedesktop.Secret.Item.Attributes"] =
             QVariant::fromValue(TDBusAttributes{{kAttribute, QString::fromStdString(logon)}});
-        const TDBusSecret secret{FSession, {}, QByteArray::fromStdString(password),
-                                 "text/plain; charset=utf8"};
-        QDBusMessage reply = collection.call("CreateItem", properties,
-                                             QVariant::fromValue(secret), true);
+        const TDBusSecret secret{
+            FSession, {}, QByteArray::fromStdString(password), "text/plain; charset=utf8"};
+        QDBusMessage reply =
+            collection.call("CreateItem", properties, QVariant::fromValue(secret), true);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
             LogFailure("store", reply.errorMessage());
             return false;
