@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +35,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -411,9 +413,19 @@ private slots:
         pager.Rename(1);
         QCOMPARE(main.Tabs()->tabText(1), QString("Table2 rows"));
         QCOMPARE(main.Tabs()->widget(1)->windowTitle(), QString("Table2 rows"));
+        // The strip's context menu acts on the tab it was opened on.
+        QTabBar* bar = main.Tabs()->tabBar();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, bar->tabRect(2).center());
+        QApplication::sendEvent(bar, &click);
+        QCOMPARE(pager.ClickedIndex(), 2);
+        QCOMPARE(main.Tabs()->currentIndex(), 2);
+        pager.ContextMenu()->close();
+        pager.AskNewName = [](QWidget*, const QString&) { return std::optional<QString>("Third"); };
+        pager.ContextMenu()->findChild<QAction*>("mnuTabRename")->trigger();
+        QCOMPARE(main.Tabs()->tabText(2), QString("Third"));
         pager.CloseChild(0);
         QCOMPARE(main.Tabs()->count(), 2);
-        QCOMPARE(main.Tabs()->tabText(main.Tabs()->currentIndex()), QString("Table3"));
+        QCOMPARE(main.Tabs()->tabText(main.Tabs()->currentIndex()), QString("Third"));
         pager.CloseChild(1);
         QCOMPARE(main.Tabs()->currentIndex(), 0);
         window.Action("actWindowClose")->trigger();
