@@ -4,10 +4,12 @@
 #include "ui/main/MainForm.h"
 
 #include "UiTestSupport.h"
+#include "app/DumpwellSessionObjectFactory.h"
 #include "db/AccessCreator.h"
 #include "db/DbConnection.h"
 #include "log/Log.h"
 #include "platform/SettingsStore.h"
+#include "session/RecentList.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 #include "source/PasswordCipher.h"
@@ -446,8 +448,10 @@ private slots:
         window.Action("actTablesToFilesSession")->trigger();
         QCOMPARE(main.Sessions, QStringList({"/data/orders.ulq"}));
 
-        TSettingsStore::Instance().WriteString("Software\\Norvane\\Tabulex\\AllSessions", "File1",
-                                               "/data/all & more.ula");
+        // As a session run from the command line leaves it.
+        TRecentList recentAll;
+        recentAll.Bind("Software\\Norvane\\Tabulex\\AllSessions");
+        recentAll.Add("/data/all & more.ula");
         emit window.SessionMenu()->aboutToShow();
         auto* recent = window.findChild<QMenu*>("mnuRecentAllSessions");
         QVERIFY(recent);
@@ -468,6 +472,18 @@ private slots:
         QVERIFY(drop.isAccepted());
         QCOMPARE(main.Sessions.last(), QString("/data/tables.uld"));
         QCOMPARE(main.Sessions.size(), 3);
+    }
+
+    void TheSessionKindsReadTheRecentListsTheSessionsWrite() {
+        TDumpwellSessionObjectFactory factory;
+        for (const TSessionKind& kind : SessionKinds()) {
+            const TSessionFileSetting setting = factory.FileSettingOf(kind.ConvertType);
+            QCOMPARE(Q(setting.RecentListName), QString(kind.RecentList));
+            QCOMPARE(Q(setting.DefaultExt), QString(kind.Extension));
+            QCOMPARE(SessionKindOfFile(std::string("/x/a.") + kind.Extension), &kind);
+        }
+        QCOMPARE(SessionKindOfFile("/x/a.ULQ"), &SessionKinds()[1]);
+        QVERIFY(!SessionKindOfFile("/x/a.csv"));
     }
 
     void TheStartTaskDialogStartsEachWizardAndOpensRecentSessions() {
