@@ -3,11 +3,11 @@
 // arguments (as a desktop's "open with" passes them) open in their wizards.
 
 #include "app/DumpwellSessionObjectFactory.h"
+#include "db/DbConnection.h"
 #include "log/Log.h"
 #include "model/ConvertTypeOptions.h"
 #include "platform/Display.h"
 #include "session/ConvertSession.h"
-#include "db/DbConnection.h"
 #include "source/DBConvertObjectFactory.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"

@@ -257,23 +257,6 @@ void TMainForm::OfferLater(const char* action, const std::function<void(QWidget*
         connect(command, &QAction::triggered, this, [this, run] { Run([&] { run(this); }); });
 }
 
-void TMainForm::ConnectHelp() {
-    // Help pages, a homepage and a support address are not published yet.
-    for (const char* action : {"actContent", "actHomepage", "actSupportEmail"})
-        Action(action)->setVisible(false);
-    connect(Action("actShowLog"), &QAction::triggered, this,
-            [this] { ShowDialog(TTextViewerForm::ForLog(this, LogText())); });
-    connect(Action("actOpenExceptionFile"), &QAction::triggered, this, [this] {
-        const std::string file = ExceptionLogPath("Tabulex");
-        if (!std::filesystem::exists(file))
-            TUiMessages::Show(this, Q("File " + file + " not exists."));
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(Q(file)));
-    });
-    Action("actAbout")->setText("About Tabulex");
-    connect(Action("actAbout"), &QAction::triggered, this, &TMainForm::ShowAbout);
-}
-
 bool TMainForm::LoggedOn() const {
     return FDatabase.Logon().Connection().Connected();
 }
@@ -395,47 +378,6 @@ bool TMainForm::Run(const std::function<void()>& work) {
         TUiMessages::Show(this, QString::fromStdString(e.what()));
         return false;
     }
-}
-
-void TMainForm::ShowDialog(QWidget* dialog) {
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (FServices.ShowModal)
-        FServices.ShowModal(dialog);
-    else if (auto* modal = qobject_cast<QDialog*>(dialog))
-        modal->exec();
-}
-
-void TMainForm::ShowDatabaseInformation() {
-    std::string source;
-    TDbConnection& connection = FDatabase.Logon().Connection();
-    if (connection.Connected())
-        source = "Access, " + connection.FormatName() + "\n" + connection.Database();
-    ShowDialog(new TDBInfoDlg(this, Q(source), {}));
-}
-
-void TMainForm::ShowAbout() {
-    const QStringList parts = QString(TABULEX_VERSION).split('.');
-    auto part = [&](int i) { return i < parts.size() ? parts[i] : QString("0"); };
-    auto* box = new QMessageBox(
-        QMessageBox::NoIcon, "About",
-        QString("Tabulex (%1)\n").arg(QSysInfo::buildCpuArchitecture()) +
-            QString("Version %1.%2 (Release %3 Build %4)").arg(part(0), part(1), part(2), part(3)),
-        QMessageBox::Ok, this);
-    box->setObjectName("dlgAbout");
-    box->setIconPixmap(windowIcon().pixmap(64, 64));
-    ShowDialog(box);
-}
-
-void TMainForm::ShowStartTask() {
-    if (FServices.StartTask) {
-        FServices.StartTask(this);
-        return;
-    }
-    TStartTaskDlg dialog(this);
-    dialog.NewExport = [this](const std::string& type) { NewExportWizard(type, false); };
-    dialog.OpenSession = [this](const TSessionKind& kind) { OpenSession(kind); };
-    dialog.OpenSessionFile = [this](const std::string& file) { OpenSessionFile(file); };
-    dialog.exec();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
