@@ -1,19 +1,22 @@
 // The window program of Tabulex. The command-line program starts it when it is given no
-// parameters, so that only window runs load the widget toolkit.
+// parameters, so that only window runs load the widget toolkit. Session files named as
+// arguments (as a desktop's "open with" passes them) open in their wizards.
 
 #include "app/DumpwellSessionObjectFactory.h"
+#include "db/DbConnection.h"
 #include "log/Log.h"
 #include "model/ConvertTypeOptions.h"
 #include "platform/Display.h"
 #include "session/ConvertSession.h"
-#include "ui/framework/Controls.h"
+#include "source/DBConvertObjectFactory.h"
+#include "source/DBLogon.h"
+#include "source/DBObjectFactory.h"
 #include "ui/framework/UiMessages.h"
-#include "ui/session/NewSession.h"
+#include "ui/main/MainForm.h"
 #include "ui/wizard/ConvertWizards.h"
-#include "ui/wizard/DestinationWizard.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -26,38 +29,35 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName("Tabulex");
-    // tabulex-desktop SESSION_FILE opens a saved session in its wizard;
-    // tabulex-desktop DATABASE [CONVERT_TYPE [TABLE]] runs a new wizard over a database.
-    if (argc > 1) {
-        const std::string first = argv[1];
-        const QString ext = QFileInfo(QString::fromStdString(first)).suffix().toLower();
-        if (ext == "uld" || ext == "ulq" || ext == "uls" || ext == "ula")
-            return ui::OpenSessionInWizard(nullptr, first) ? 0 : 1;
-        return ui::RunConvertWizard(nullptr, first, {}, argc > 2 ? argv[2] : "",
-                                    argc > 3 ? argv[3] : "")
-                   ? 0
-                   : 1;
-    }
+    QApplication::setDesktopFileName("tabulex");
     TDumpwellSessionObjectFactory factory;
     TSessionObjectFactory::SetCurrent(&factory);
-    try {
-        auto session = ui::NewSessionOfType(factory, "TableToSelectFile", "Csv");
-        ui::TDestinationWizard wizard(*session);
-        wizard.Dialog().OnFinish = [&] {
-            QString file = QFileDialog::getSaveFileName(&wizard.Dialog(), "Save Session", {},
-                                                        ui::DialogFilter(session->Filter));
-            if (file.isEmpty())
-                return false;
-            if (QFileInfo(file).suffix().isEmpty())
-                file += ui::Q("." + session->DefaultExt);
-            return wizard.Configuration().SaveSessionFile(ui::S(file));
-        };
-        wizard.Dialog().resize(860, 620);
-        wizard.Dialog().exec();
-    } catch (const std::exception& e) {
-        TLog::GetLogger().Error(e.what());
-        ui::TUiMessages::Show(nullptr, QString::fromStdString(e.what()));
+    TDBObjectFactory database("Access");
+    TDBObjectFactory::SetSource(&database);
+    TDBConvertObjectFactory convert;
+    convert.SetConnection(&database.Logon().Connection());
+    TDBConvertObjectFactory::SetSource(&convert);
+
+    ui::TMainFormServices services;
+    // The format of a new export is asked with the Select Convert Type dialog.
+    services.RunConvertWizard = [](QWidget* parent, const std::string& databasePath,
+                                   const std::string& password, const std::string& convertType,
+                                   const std::string& sourceName) {
+        return ui::RunConvertWizard(parent, databasePath, password, convertType, sourceName);
+    };
+    services.OpenSessionInWizard = ui::OpenSessionInWizard;
+    int status = 0;
+    {
+        ui::TMainForm window(database, std::move(services));
+        window.show();
+        for (int i = 1; i < argc; ++i)
+            QTimer::singleShot(0, &window, [&window, file = std::string(argv[i])] {
+                window.OpenSessionFile(file);
+            });
+        status = application.exec();
     }
+    TDBConvertObjectFactory::SetSource(nullptr);
+    TDBObjectFactory::SetSource(nullptr);
     TSessionObjectFactory::SetCurrent(nullptr);
-    return 0;
+    return status;
 }

@@ -1,6 +1,9 @@
 #include "ui/pages/PageHooks.h"
 
-#include "ui/framework/UiMessages.h"
+#include "source/DBLogon.h"
+#include "source/DBObjectFactory.h"
+#include "ui/viewer/TextViewers.h"
+#include "ui/viewer/ViewDataForm.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -39,13 +42,23 @@ QString TPageHooks::ChooseFile(QWidget* parent, const QString& caption, const QS
 void TPageHooks::ViewFile(QWidget* parent, const std::string& file) {
     if (FileViewer())
         return FileViewer()(parent, file);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+    const QString name = QString::fromStdString(file);
+    // Workbooks and pages open in the program the desktop associates with them; text files
+    // in the built-in viewer.
+    const QString ext = QFileInfo(name).suffix().toLower();
+    if (ext == "xls" || ext == "xlsx" || ext == "html" || ext == "htm") {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+        return;
+    }
+    TTextViewerForm* viewer = TTextViewerForm::ForFile(parent, name);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->exec();
 }
 
 void TPageHooks::ViewData(QWidget* parent, const std::string& sql) {
     if (DataViewer())
         return DataViewer()(parent, sql);
-    TUiMessages::Show(parent, QString::fromStdString(sql));
+    TViewDataForm::ShowModal(parent, TDBObjectFactory::Source().Logon().Connection(), sql);
 }
 
 void TPageHooks::SetChooseFile(TChooseFile choose) {

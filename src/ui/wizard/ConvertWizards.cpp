@@ -103,7 +103,13 @@ void Preselect(TConvertWizard& wizard, const std::string& sourceName) {
     if (auto* table = FindOptionalControl<QComboBox>(page, "cbbSourceTable")) {
         table->setCurrentText(Q(sourceName));
     } else if (auto* sql = FindOptionalControl<QPlainTextEdit>(page, "edtSql")) {
-        sql->setPlainText(Q(sourceName));
+        // The main window names a saved query; a statement is taken as it is.
+        const QString text = Q(sourceName).trimmed();
+        const bool statement = text.startsWith("select", Qt::CaseInsensitive) ||
+                               text.startsWith("transform", Qt::CaseInsensitive) ||
+                               text.startsWith("(");
+        QString name = text;
+        sql->setPlainText(statement ? text : "SELECT * FROM [" + name.replace("]", "]]") + "]");
         FindControl<QPushButton>(page, "btnGetFields")->click();
     }
 }
