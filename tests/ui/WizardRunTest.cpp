@@ -80,6 +80,34 @@ private slots:
         QVERIFY(!FindControl<QPushButton>(&w.Dialog(), "btnStop")->isEnabled());
         QVERIFY(recorder.Messages.isEmpty());
     }
+
+    void CloseOffersToSaveAChangedSessionAndSavesItOnYes() {
+        TMessageRecorder recorder;
+        const fs::path dir = fs::temp_directory_path() / "tabulex-ui-tests" / "close";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        QStringList questions;
+        TUiMessages::SetConfirm([&](QWidget*, const QString& text) {
+            questions << text;
+            return true;
+        });
+        TWizardFixture w("TableToSelectFile", "Csv");
+        w.Dialog().show();
+        w.Control<QComboBox>("Source", "cbbSourceTable")->setCurrentText("Table1");
+        w.Click("btnNext");
+        w.Control<QLineEdit>("Dest", "edtDataFile")->setText(Q((dir / "t.csv").string()));
+        w.Click("btnNext");
+        QSignalSpy finished(&w.Runner(), &TSessionRunner::Finished);
+        w.Click("btnNext");
+        QVERIFY(finished.count() > 0 || finished.wait(60000));
+        TFileAnswer answer((dir / "asked").string());
+        w.ClickOn("Convert", "btnClose");
+        QCOMPARE(questions.size(), 1);
+        QVERIFY(questions.first().startsWith("Save changed session now?\nFrom : "));
+        QVERIFY(!w.Dialog().isVisible());
+        QVERIFY(fs::exists(dir / "asked.uld"));
+        QVERIFY(recorder.Messages.isEmpty());
+    }
 };
 
 static TRegisterSuite<WizardRunTest> gRegister("WizardRunTest");

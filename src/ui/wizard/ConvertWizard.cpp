@@ -320,8 +320,11 @@ bool TConvertWizard::SaveSession() {
 bool TConvertWizard::AskOnClose() {
     try {
         FConfiguration->SaveAll();
-        const bool changed =
-            FSession->FileName.empty() ? !FSession->IsBlank() : FSession->IsModified();
+        // Comparing with the file reads it again, sources and all: off the window's thread.
+        bool changed = false;
+        FConfiguration->Worker().RunAndWait([this, &changed] {
+            changed = FSession->FileName.empty() ? !FSession->IsBlank() : FSession->IsModified();
+        });
         if (!changed)
             return true;
         const std::string what =
