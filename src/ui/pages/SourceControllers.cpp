@@ -49,16 +49,16 @@ void TQuerySourceUIPackage::BindControls(QWidget* form) {
 // --- shared ---
 
 void TShowDataSourceController::RefreshSample() {
-    SaveOptions();
     const std::string key = ReadKey();
     FReadFor = key;
-    if (key.empty()) {
-        Drawn({});
-        return;
-    }
     TSourceOptions* source = &Source();
-    Worker->Post([source] { source->ReadSourceColumns(); }, View(),
-                 [this](const std::string& error) { Drawn(error); });
+    Worker->Post(
+        [source, save = CapturedSave(), read = !key.empty()] {
+            save();
+            if (read)
+                source->ReadSourceColumns();
+        },
+        View(), [this](const std::string& error) { Drawn(error); });
 }
 
 void TShowDataSourceController::Drawn(const std::string& error) {
@@ -104,9 +104,22 @@ TSourceOptions& TTableSourceController::Source() const {
 }
 
 std::string TTableSourceController::ReadKey() const {
-    if (FTable->TableOptions.SourceTable.empty())
+    const TTableSourceUIPackage& p = Package();
+    if (p.cbbSourceTable->currentText().isEmpty())
         return {};
-    return FTable->SchemaOptions.SourceSchema + "." + FTable->TableOptions.SourceTable;
+    return S(p.cbbSourceSchema->currentText() + "." + p.cbbSourceTable->currentText());
+}
+
+std::function<void()> TTableSourceController::CapturedSave() {
+    const TTableSourceUIPackage& p = Package();
+    std::string schema =
+        p.cbbSourceSchema->count() > 0 ? S(p.cbbSourceSchema->currentText()) : std::string();
+    return [table = FTable, schema, showViews = p.chkShowViews->isChecked(),
+            name = S(p.cbbSourceTable->currentText())] {
+        table->SchemaOptions.SourceSchema = schema;
+        table->SchemaOptions.ShowViews = showViews;
+        table->TableOptions.SourceTable = name;
+    };
 }
 
 QTableWidget* TTableSourceController::Grid() const {
@@ -166,23 +179,20 @@ void TTableSourceController::ShowItems(const std::vector<std::string>& items,
 }
 
 void TTableSourceController::SaveOptions() {
-    TTableSourceUIPackage& p = Package();
-    FTable->SchemaOptions.SourceSchema =
-        p.cbbSourceSchema->count() > 0 ? S(p.cbbSourceSchema->currentText()) : std::string();
-    FTable->SchemaOptions.ShowViews = p.chkShowViews->isChecked();
-    FTable->TableOptions.SourceTable = S(p.cbbSourceTable->currentText());
+    CapturedSave()();
 }
 
 void TTableSourceController::SchemaChanged() {
-    SaveOptions();
-    const std::string schema = FTable->SchemaOptions.SourceSchema;
-    const bool showViews = FTable->SchemaOptions.ShowViews;
+    TTableSourceUIPackage& p = Package();
+    const std::string schema =
+        p.cbbSourceSchema->count() > 0 ? S(p.cbbSourceSchema->currentText()) : std::string();
+    const bool showViews = p.chkShowViews->isChecked();
     auto listing = std::make_shared<TSchemaListing>();
     Worker->Post([=] { *listing = ListSchema(schema, showViews); }, View(),
                  [this, listing](const std::string& error) {
                      if (!error.empty())
                          TUiMessages::Show(Package().cbbSourceTable->window(), Q(error));
-                     const std::string table = FTable->TableOptions.SourceTable;
+                     const std::string table = S(Package().cbbSourceTable->currentText());
                      View()->DisableEvents();
                      ShowItems(listing->Items,
                                Contains(listing->Items, table) ? table : std::string());
@@ -217,7 +227,13 @@ TSourceOptions& TQuerySourceController::Source() const {
 }
 
 std::string TQuerySourceController::ReadKey() const {
-    return FQuery->ExportSql();
+    return S(Package().edtSql->toPlainText().trimmed());
+}
+
+std::function<void()> TQuerySourceController::CapturedSave() {
+    return [query = FQuery, sql = S(Package().edtSql->toPlainText())] {
+        query->QueryOptions.Sql = sql;
+    };
 }
 
 QTableWidget* TQuerySourceController::Grid() const {
@@ -257,7 +273,7 @@ void TQuerySourceController::LoadOptions() {
 }
 
 void TQuerySourceController::SaveOptions() {
-    FQuery->QueryOptions.Sql = S(Package().edtSql->toPlainText());
+    CapturedSave()();
 }
 
 } // namespace tabulex::ui

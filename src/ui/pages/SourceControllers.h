@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 #include <string>
 
 namespace tabulex {
@@ -57,6 +58,9 @@ protected:
     virtual TSourceOptions& Source() const = 0;
     //! What the page shows that the sample depends on (table name, query text).
     virtual std::string ReadKey() const = 0;
+    //! The page's values now, to be written into the source options later on the worker, so
+    //! that the window never writes options a job may be reading.
+    virtual std::function<void()> CapturedSave() = 0;
     virtual QTableWidget* Grid() const = 0;
     //! Saves the page, reads the sample off the window's thread, then draws and notifies.
     void RefreshSample();
@@ -78,6 +82,7 @@ public:
 protected:
     TSourceOptions& Source() const override;
     std::string ReadKey() const override;
+    std::function<void()> CapturedSave() override;
     QTableWidget* Grid() const override;
 
 private:
@@ -101,6 +106,7 @@ public:
 protected:
     TSourceOptions& Source() const override;
     std::string ReadKey() const override;
+    std::function<void()> CapturedSave() override;
     QTableWidget* Grid() const override;
 
 private:
