@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QSyntaxHighlighter>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
@@ -57,7 +58,8 @@ fs::path TestDir(const std::string& name) {
 const fs::path& SalesDatabase() {
     static const fs::path path = [] {
         fs::path file = TestDir("database") / "sales.mdb";
-        MakeSalesDatabase(file, {{"Customers", 3}, {"Sales2023", 5}, {"Sales2024", 6}});
+        MakeSalesDatabase(file,
+                          {{"Customers", 3}, {"Orders", 25}, {"Sales2023", 5}, {"Sales2024", 6}});
         return file;
     }();
     return path;
@@ -165,6 +167,35 @@ private slots:
             RunTabulex({"session=" + saved.string(), "database=" + SalesDatabase().string()}, dir);
         QVERIFY2(cli.ExitCode == 0, cli.Stderr.c_str());
         QVERIFY(Files(target) == fromWizard);
+    }
+
+    void TheSourcePagesPreviewTenRowsOffTheWindowThread() {
+        TMessageRecorder recorder;
+        TWizardFixture table("TableToSelectFile", "Csv", SalesDatabase().string());
+        table.Dialog().show();
+        // A database without schemas shows no schema box.
+        QVERIFY(table.Control<QComboBox>("Source", "cbbSourceSchema")->isHidden());
+        QVERIFY(table.Control<QLabel>("Source", "lblSchema")->isHidden());
+        table.Control<QComboBox>("Source", "cbbSourceTable")->setCurrentText("Orders");
+        QVERIFY(table.Wizard->Configuration().Worker().Busy());
+        table.Idle();
+        auto* grid = table.Control<QTableWidget>("Source", "grdData");
+        QCOMPARE(grid->rowCount(), 10);
+        QCOMPARE(grid->columnCount(), 4);
+        QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString("Id"));
+        QCOMPARE(grid->verticalHeaderItem(0)->text(), QString("1"));
+        QCOMPARE(grid->item(9, 1)->text(), QString("Orders item 10"));
+
+        TWizardFixture query("QueryToSelectFile", "Csv", SalesDatabase().string());
+        auto* sql = query.Control<QPlainTextEdit>("Source", "edtSql");
+        QVERIFY(sql->document()->findChild<QSyntaxHighlighter*>() != nullptr);
+        sql->setPlainText("SELECT Name FROM Customers");
+        query.ClickOn("Source", "btnGetFields");
+        query.Idle();
+        grid = query.Control<QTableWidget>("Source", "grdData");
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->columnCount(), 1);
+        QVERIFY(recorder.Messages.isEmpty());
     }
 
     void ASessionSavedInTheWizardOpensWithEveryValueShown() {
