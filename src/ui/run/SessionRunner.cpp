@@ -111,9 +111,9 @@ bool TSessionRunner::Start(TConvertSession& session, const std::string& logFile)
     auto ok = std::make_shared<bool>(false);
     FWorker.Post(
         [this, &session, ok] {
+            // The wizard publishes the same session's type while it is open; it stays set.
             TConvertTypeOptions::SetCurrent(&session.ConvertTypeOptions());
             *ok = FExecutor->Execute();
-            TConvertTypeOptions::SetCurrent(nullptr);
         },
         this,
         [this, ok](const std::string& error) {
