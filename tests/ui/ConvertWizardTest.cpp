@@ -3,6 +3,7 @@
 
 #include "WizardSupport.h"
 #include "e2e/CliSupport.h"
+#include "model/ConvertTypeOptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,6 +197,61 @@ private slots:
         QCOMPARE(grid->rowCount(), 3);
         QCOMPARE(grid->columnCount(), 1);
         QVERIFY(recorder.Messages.isEmpty());
+    }
+
+    void EachKindOfHandWrittenSessionOpensOnItsSummaryWithItsSourceShown() {
+        TMessageRecorder recorder;
+        const fs::path dir = TestDir("kinds");
+        const std::string out = (dir / "out").string();
+        fs::create_directories(out);
+        struct TKind {
+            const char* File;
+            const char* Keys;
+            std::function<void(TWizardFixture&)> Check;
+        };
+        const std::vector<TKind> kinds = {
+            {"t.uld",
+             "ConvertType=TableToSelectFile\r\nSourceType=Table\r\nDestType=Csv\r\n"
+             "SourceTable=Sales2024\r\nDestFile=",
+             [](TWizardFixture& w) {
+                 QCOMPARE(w.Control<QComboBox>("Source", "cbbSourceTable")->currentText(),
+                          QString("Sales2024"));
+                 QCOMPARE(w.Control<QTableWidget>("Source", "grdData")->rowCount(), 6);
+             }},
+            {"q.ulq",
+             "ConvertType=QueryToSelectFile\r\nSourceType=Query\r\nDestType=Json\r\n"
+             "Sql=SELECT Id{<br>}FROM Customers\r\nDestFile=",
+             [](TWizardFixture& w) {
+                 QCOMPARE(w.Control<QPlainTextEdit>("Source", "edtSql")->toPlainText(),
+                          QString("SELECT Id\nFROM Customers"));
+                 QCOMPARE(w.Control<QTableWidget>("Source", "grdData")->rowCount(), 3);
+             }},
+            {"a.ula",
+             "ConvertType=TableSetToSelectFileSet\r\nSourceType=TableSet\r\n"
+             "DestType=XmlSet\r\nSelectedItems=Customers,Sales2023\r\nDestFolder=",
+             [](TWizardFixture& w) {
+                 auto* map = w.Control<QTableWidget>("ItemMap", "grdTables");
+                 QCOMPARE(map->rowCount(), 2);
+                 QCOMPARE(map->item(1, 1)->text(), QString("Sales2023"));
+             }},
+        };
+        for (const TKind& kind : kinds) {
+            const fs::path file = dir / kind.File;
+            const bool folder = std::string(kind.Keys).ends_with("DestFolder=");
+            WriteBytes(file, std::string(kind.Keys) + (folder ? out : out + "/x.data") + "\r\n");
+            WriteBytes(file, "[Unload]\r\n" + ReadBytes(file));
+            auto type = TConvertTypeOptions::FromSessionFile(file.string());
+            QVERIFY(type);
+            TWizardFixture w(type->ConvertType, TConvertTypeOptions::BaseType(type->DestType),
+                             SalesDatabase().string());
+            w.Wizard->LoadSessionFile(file.string());
+            QCOMPARE(w.Dialog().CurrentIndex(), w.Wizard->PageIndex("Summary"));
+            kind.Check(w);
+            const QString summary =
+                w.Control<QPlainTextEdit>("Summary", "memSummary")->toPlainText();
+            QVERIFY2(summary.contains(Q(folder ? out : out + "/x.data")), qPrintable(summary));
+        }
+        QVERIFY2(recorder.Messages.isEmpty(), qPrintable(recorder.Messages.join("; ")));
     }
 
     void ASessionSavedInTheWizardOpensWithEveryValueShown() {
