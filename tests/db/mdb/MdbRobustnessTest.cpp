@@ -140,7 +140,8 @@ TEST(MdbRobustness, ADamagedPageIsAnErrorNeverARowOrValueLess) {
     // every table then reads exactly as before, or reports the damage.
     TTempDir dir;
     int damagedTables = 0;
-    for (const char* name : {"V1997/test.mdb", "V2007/test.accdb", "V2016/longtext.accdb"}) {
+    for (const char* name :
+         {"V1997/test.mdb", "V2007/test.accdb", "V2016/longtext.accdb", "V2010/complex.accdb"}) {
         const std::string original = test::ReadBytes(Fixture(name));
         const auto before = DumpTables(Fixture(name).string());
         const std::size_t pageSize = original[0x14] == 0 ? 2048 : 4096;
@@ -171,6 +172,20 @@ TEST(MdbRobustness, ADamagedPageIsAnErrorNeverARowOrValueLess) {
         }
     }
     EXPECT_GT(damagedTables, 0);
+}
+
+TEST(MdbRobustness, ADamagedPageOfAComplexColumnsValuesFailsTheRowsNamingTableAndPage) {
+    // Page 43 holds the values of a multi-value column of Table1 (the page-damage fuzz target
+    // found it): its rows once read with that column empty.
+    TTempDir dir;
+    std::string bytes = test::ReadBytes(Fixture("V2010/complex.accdb"));
+    ASSERT_EQ(bytes[43 * 4096], '\x01');
+    std::fill_n(bytes.begin() + 43 * 4096, 4096, '\x0A');
+    test::WriteBytes(dir / "damaged.accdb", bytes);
+    const std::string dump = DumpTables((dir / "damaged.accdb").string())["Table1"];
+    EXPECT_NE(dump.find("error: "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("page 43"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("of table \"Table1\""), std::string::npos) << dump;
 }
 
 TEST(MdbRobustness, LibraryOutputNeverReachesStandardOutput) {
