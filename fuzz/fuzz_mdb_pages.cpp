@@ -10,7 +10,8 @@
 // table, and a table's rows are found only through pages of type 1 it owns. So a table that
 // reads without an error must read exactly as before, including the values of its complex
 // columns, which live in hidden tables (seed "complex-values-page": a damaged page of those
-// values once left the column empty without an error).
+// values once left the column empty without an error), and a table whose map of pages lies
+// on a damaged page fails (seed "usage-map-page": such a table once read as empty).
 #include "db/DbError.h"
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbFile.h"

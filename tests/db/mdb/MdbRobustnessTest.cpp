@@ -188,6 +188,19 @@ TEST(MdbRobustness, ADamagedPageOfAComplexColumnsValuesFailsTheRowsNamingTableAn
     EXPECT_NE(dump.find("of table \"Table1\""), std::string::npos) << dump;
 }
 
+TEST(MdbRobustness, ADamagedPageOfATablesPageMapFailsTheTableNamingIt) {
+    // Page 54 holds the map of the data pages of the hidden table of Table1's attachments (the
+    // page-damage fuzz target found it): zeroed, the table once read as empty.
+    TTempDir dir;
+    std::string bytes = test::ReadBytes(Fixture("V2010/complex.accdb"));
+    std::fill_n(bytes.begin() + 54 * 4096, 4096, '\0');
+    test::WriteBytes(dir / "damaged.accdb", bytes);
+    const auto dump = DumpTables((dir / "damaged.accdb").string());
+    const std::string& table = dump.at("f_63A2725FD5F0424B858BA73DA673639B_Data");
+    EXPECT_EQ(table.rfind("error: ", 0), 0u) << table;
+    EXPECT_NE(table.find("page 54: the map of its pages"), std::string::npos) << table;
+}
+
 TEST(MdbRobustness, LibraryOutputNeverReachesStandardOutput) {
     TTempDir dir;
     const std::string bytes = test::ReadBytes(Fixture("V2003/numeric.mdb"));
