@@ -11,7 +11,9 @@
 // reads without an error must read exactly as before, including the values of its complex
 // columns, which live in hidden tables (seed "complex-values-page": a damaged page of those
 // values once left the column empty without an error), and a table whose map of pages lies
-// on a damaged page fails (seed "usage-map-page": such a table once read as empty).
+// on a damaged page fails (seed "usage-map-page": such a table once read as empty), as does
+// a long value whose page lost its "LVAL" tag (seed "long-value-page": a page of 0x01 bytes
+// once read as rows of the value).
 #include "db/DbError.h"
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbFile.h"

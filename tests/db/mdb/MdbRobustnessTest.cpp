@@ -174,31 +174,37 @@ TEST(MdbRobustness, ADamagedPageIsAnErrorNeverARowOrValueLess) {
     EXPECT_GT(damagedTables, 0);
 }
 
-TEST(MdbRobustness, ADamagedPageOfAComplexColumnsValuesFailsTheRowsNamingTableAndPage) {
-    // Page 43 holds the values of a multi-value column of Table1 (the page-damage fuzz target
-    // found it): its rows once read with that column empty.
+TEST(MdbRobustness, ADamagedPageThatStillLooksLikeAPageFailsItsTableNamingThePage) {
+    // Damage the page-damage fuzz target found in V2010/complex.accdb: each once read without
+    // an error, with values or rows missing.
+    struct TCase {
+        std::size_t Page;
+        char Fill;
+        std::string Table;
+        std::string Message;
+    };
+    const std::string attachments = "f_63A2725FD5F0424B858BA73DA673639B_Data";
+    const TCase cases[] = {
+        // the values of a multi-value column of Table1: the column read as empty
+        {43, '\x0A', "Table1", "page 43"},
+        {43, '\x0A', "Table1", "of table \"Table1\""},
+        // the map of the pages of the attachments' hidden table: the table read as empty
+        {54, '\0', attachments, "page 54: the map of its pages"},
+        // a long-value page of an attachment turned into rows of 0x01 bytes: a file of them
+        {55, '\x01', attachments, "page 55"},
+    };
     TTempDir dir;
-    std::string bytes = test::ReadBytes(Fixture("V2010/complex.accdb"));
-    ASSERT_EQ(bytes[43 * 4096], '\x01');
-    std::fill_n(bytes.begin() + 43 * 4096, 4096, '\x0A');
-    test::WriteBytes(dir / "damaged.accdb", bytes);
-    const std::string dump = DumpTables((dir / "damaged.accdb").string())["Table1"];
-    EXPECT_NE(dump.find("error: "), std::string::npos) << dump;
-    EXPECT_NE(dump.find("page 43"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("of table \"Table1\""), std::string::npos) << dump;
-}
-
-TEST(MdbRobustness, ADamagedPageOfATablesPageMapFailsTheTableNamingIt) {
-    // Page 54 holds the map of the data pages of the hidden table of Table1's attachments (the
-    // page-damage fuzz target found it): zeroed, the table once read as empty.
-    TTempDir dir;
-    std::string bytes = test::ReadBytes(Fixture("V2010/complex.accdb"));
-    std::fill_n(bytes.begin() + 54 * 4096, 4096, '\0');
-    test::WriteBytes(dir / "damaged.accdb", bytes);
-    const auto dump = DumpTables((dir / "damaged.accdb").string());
-    const std::string& table = dump.at("f_63A2725FD5F0424B858BA73DA673639B_Data");
-    EXPECT_EQ(table.rfind("error: ", 0), 0u) << table;
-    EXPECT_NE(table.find("page 54: the map of its pages"), std::string::npos) << table;
+    const std::string original = test::ReadBytes(Fixture("V2010/complex.accdb"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Page) + " " + c.Table);
+        std::string bytes = original;
+        ASSERT_EQ(bytes[c.Page * 4096], '\x01');
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(c.Page * 4096), 4096, c.Fill);
+        test::WriteBytes(dir / "damaged.accdb", bytes);
+        const std::string dump = DumpTables((dir / "damaged.accdb").string()).at(c.Table);
+        EXPECT_EQ(dump.rfind("error: ", 0), 0u) << dump;
+        EXPECT_NE(dump.find(c.Message), std::string::npos) << dump;
+    }
 }
 
 TEST(MdbRobustness, LibraryOutputNeverReachesStandardOutput) {
