@@ -3,7 +3,6 @@
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/DbSqlText.h"
-#include "db/mdb/DbTypeMap.h"
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbTable.h"
