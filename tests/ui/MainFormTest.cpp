@@ -569,6 +569,15 @@ private slots:
         QCOMPARE(FindControl<QPlainTextEdit>(viewer.get(), "edtFileContent")->toPlainText(),
                  QString("select 1;\n"));
         QCOMPARE(viewer->Highlighting(), QString("SQL"));
+
+        // An export written as UTF-16 with its byte-order mark reads as text, not as bytes.
+        const std::string wide = (dir / "wide.csv").string();
+        std::ofstream(wide, std::ios::binary) << std::string("\xFF\xFE"
+                                                             "a\0,\0\xE9\0\n\0",
+                                                             10);
+        std::unique_ptr<TTextViewerForm> wideViewer(TTextViewerForm::ForFile(nullptr, Q(wide)));
+        QCOMPARE(FindControl<QPlainTextEdit>(wideViewer.get(), "edtFileContent")->toPlainText(),
+                 QString::fromUtf8("a,\xC3\xA9\n"));
     }
 };
 

@@ -1,5 +1,8 @@
 #include "ui/viewer/TextViewers.h"
 
+#include "platform/CodePage.h"
+#include "ui/pages/SqlHighlighter.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -40,13 +43,6 @@ public:
             add(R"(\b(true|false|null)\b)", keyword, true);
             add(R"(-?\b\d+(\.\d+)?([eE][+-]?\d+)?\b)", name);
             add(R"("(\\.|[^"\\])*")", text);
-        } else if (language == "SQL") {
-            add(R"(\b(select|from|where|and|or|not|insert|into|values|update|set|delete|create|)"
-                R"(table|index|drop|alter|primary|key|null|order|by|group|having|join|inner|)"
-                R"(left|right|outer|on|as|distinct|union|all|in|is|like|between|default)\b)",
-                keyword, true, QRegularExpression::CaseInsensitiveOption);
-            add(R"('([^']|'')*')", text);
-            add(R"(--[^\n]*)", comment);
         } else if (language == "INI") {
             add(R"(^\s*\[[^\]]*\])", keyword, true);
             add(R"(^[^=;\[]+(?==))", name);
@@ -72,6 +68,14 @@ protected:
 private:
     std::vector<std::pair<QRegularExpression, QTextCharFormat>> FRules;
 };
+
+//! SQL is coloured as the query page colours it, so the two read the same.
+void NewHighlighter(QTextDocument* document, const QString& language) {
+    if (language == "SQL")
+        new TSqlHighlighter(document);
+    else
+        new TPatternHighlighter(document, language);
+}
 
 } // namespace
 
@@ -116,7 +120,10 @@ TTextViewerForm* TTextViewerForm::ForFile(QWidget* parent, const QString& fileNa
     QString text;
     if (file.open(QIODevice::ReadOnly)) {
         // An export can be gigabytes; a viewer shows its head rather than filling memory.
-        text = QString::fromUtf8(file.read(kMaxViewedBytes));
+        // Exports may be UTF-16 or carry a byte-order mark; the platform reads them all.
+        const QByteArray head = file.read(kMaxViewedBytes);
+        text = QString::fromStdString(DecodeTextBytes(
+            std::string_view(head.constData(), static_cast<std::size_t>(head.size()))));
         if (file.size() > kMaxViewedBytes)
             text += QString("\n... (%1 bytes in all; the first %2 are shown)")
                         .arg(file.size())
@@ -126,7 +133,7 @@ TTextViewerForm* TTextViewerForm::ForFile(QWidget* parent, const QString& fileNa
     auto* viewer = new TTextViewerForm(parent, fileName, text, "edtFileContent");
     viewer->FHighlighting = HighlighterFor(fileName);
     if (!viewer->FHighlighting.isEmpty())
-        new TPatternHighlighter(viewer->FEditor->document(), viewer->FHighlighting);
+        NewHighlighter(viewer->FEditor->document(), viewer->FHighlighting);
     return viewer;
 }
 
