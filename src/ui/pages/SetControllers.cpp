@@ -122,11 +122,7 @@ void TSchemaChoiceController::LoadOptions() {
     TSchemaListing listing;
     Worker->RunAndWait([&] { listing = ListSchema(schema, showViews); });
     View()->DisableEvents();
-    FillSchemaBox(p.cbbSourceSchema, p.lblSchema, listing.Schemas);
-    if (!schema.empty() && !Contains(listing.Schemas, schema))
-        TUiMessages::Show(p.cbbSourceSchema->window(),
-                          "Source DB Schema: \"" + Q(schema) + "\" not exists.");
-    SetComboText(p.cbbSourceSchema, Q(schema.empty() ? listing.DefaultSchema : schema));
+    ShowSchemaListing(p.cbbSourceSchema, p.lblSchema, listing, schema);
     p.chkShowViews->setChecked(showViews);
     ShowItems(listing.Items);
     // A new session starts with every table checked; a loaded one with its own choice.

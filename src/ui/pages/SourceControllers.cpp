@@ -148,11 +148,7 @@ void TTableSourceController::LoadOptions() {
     TSchemaListing listing;
     Worker->RunAndWait([&] { listing = ListSchema(schema, showViews); });
     View()->DisableEvents();
-    FillSchemaBox(p.cbbSourceSchema, p.lblSchema, listing.Schemas);
-    if (!schema.empty() && !Contains(listing.Schemas, schema))
-        TUiMessages::Show(p.cbbSourceSchema->window(),
-                          "Source DB Schema: " + Quoted(schema) + " not exists.");
-    SetComboText(p.cbbSourceSchema, Q(schema.empty() ? listing.DefaultSchema : schema));
+    ShowSchemaListing(p.cbbSourceSchema, p.lblSchema, listing, schema);
     p.chkShowViews->setChecked(showViews);
     ShowItems(listing.Items, FTable->TableOptions.SourceTable);
     View()->EnableEvents();

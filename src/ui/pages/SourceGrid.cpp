@@ -5,6 +5,7 @@
 #include "source/SourceOptions.h"
 #include "source/SourceSchemaOptions.h"
 #include "ui/framework/Controls.h"
+#include "ui/framework/UiMessages.h"
 
 #include <QHeaderView>
 #include <algorithm>
@@ -46,15 +47,6 @@ void DrawSampleGrid(QTableWidget* grid, const TSourceOptions& source) {
         grid->setColumnWidth(static_cast<int>(c), std::min(200, charWidth * (widths[c] + 1)));
 }
 
-void FillSchemaBox(QComboBox* box, QWidget* label, const std::vector<std::string>& schemas) {
-    box->clear();
-    for (const std::string& schema : schemas)
-        box->addItem(Q(schema));
-    box->setVisible(!schemas.empty());
-    if (label)
-        label->setVisible(!schemas.empty());
-}
-
 TSchemaListing ListSchema(const std::string& schema, bool showViews) {
     TSchemaListing listing;
     TDBDictionary& dictionary = TDBObjectFactory::Source().Dictionary();
@@ -68,6 +60,20 @@ TSchemaListing ListSchema(const std::string& schema, bool showViews) {
     options.ShowViews = showViews;
     listing.Items = options.ItemNames();
     return listing;
+}
+
+void ShowSchemaListing(QComboBox* box, QWidget* label, const TSchemaListing& listing,
+                       const std::string& saved) {
+    box->clear();
+    for (const std::string& schema : listing.Schemas)
+        box->addItem(Q(schema));
+    box->setVisible(!listing.Schemas.empty());
+    if (label)
+        label->setVisible(!listing.Schemas.empty());
+    const auto& schemas = listing.Schemas;
+    if (!saved.empty() && std::find(schemas.begin(), schemas.end(), saved) == schemas.end())
+        TUiMessages::Show(box->window(), "Source DB Schema: \"" + Q(saved) + "\" not exists.");
+    SetComboText(box, Q(saved.empty() ? listing.DefaultSchema : saved));
 }
 
 } // namespace tabulex::ui

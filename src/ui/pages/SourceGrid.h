@@ -16,10 +16,6 @@ namespace tabulex::ui {
 //! most 200 pixels. With no fields or rows the grid keeps 2 columns and 2 rows.
 void DrawSampleGrid(QTableWidget* grid, const TSourceOptions& source);
 
-//! Fills a schema box with the database's schemas, or hides it (and its label) when the
-//! database has none.
-void FillSchemaBox(QComboBox* box, QWidget* label, const std::vector<std::string>& schemas);
-
 //! The database's schemas, its default schema and the items of one schema, read together.
 struct TSchemaListing {
     std::vector<std::string> Schemas;
@@ -28,5 +24,11 @@ struct TSchemaListing {
 };
 //! Reads the listing for schema (empty: the default); runs on the database worker.
 TSchemaListing ListSchema(const std::string& schema, bool showViews);
+
+//! Fills a schema box with the listing's schemas, or hides it (and its label) when the
+//! database has none, and selects the saved schema (empty: the default). A saved schema the
+//! database lacks is named in "Source DB Schema: "<name>" not exists.".
+void ShowSchemaListing(QComboBox* box, QWidget* label, const TSchemaListing& listing,
+                       const std::string& saved);
 
 } // namespace tabulex::ui
