@@ -129,11 +129,12 @@ TMdbDatabaseWriter::~TMdbDatabaseWriter() = default;
 
 void TMdbDatabaseWriter::CreateSystemTables() {
     const std::uint32_t catalog = FFile.Allocate();
+    const bool ace = FFormat == TMdbNewFormat::Ace12;
     FSystemTables.push_back(
-        std::make_unique<TMdbTableWriter>(CatalogTable(), catalog, true, FFile));
+        std::make_unique<TMdbTableWriter>(CatalogTable(), catalog, true, ace, FFile));
     for (auto& table : OtherSystemTables())
-        FSystemTables.push_back(
-            std::make_unique<TMdbTableWriter>(std::move(table), FFile.Allocate(), true, FFile));
+        FSystemTables.push_back(std::make_unique<TMdbTableWriter>(
+            std::move(table), FFile.Allocate(), true, ace, FFile));
 }
 
 TMdbTableWriter* TMdbDatabaseWriter::FindTable(std::string_view name) {
@@ -173,8 +174,8 @@ TMdbTableWriter& TMdbDatabaseWriter::CreateTable(TMdbNewTable table) {
                 throw EDbError("The table \"" + table.Name + "\" has two columns named \"" +
                                column.Name + "\".");
     }
-    FTables.push_back(
-        std::make_unique<TMdbTableWriter>(std::move(table), FFile.Allocate(), false, FFile));
+    FTables.push_back(std::make_unique<TMdbTableWriter>(std::move(table), FFile.Allocate(), false,
+                                                        FFormat == TMdbNewFormat::Ace12, FFile));
     return *FTables.back();
 }
 
@@ -324,19 +325,28 @@ void TMdbDatabaseWriter::Commit() {
     for (auto* list : {&FSystemTables, &FTables})
         for (auto& table : *list) {
             table->Flush();
+            table->WriteIndexes();
             all.push_back(table.get());
         }
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> maps;
+    struct TMaps {
+        std::uint32_t Owned = 0;
+        std::uint32_t Free = 0;
+        std::vector<std::uint32_t> Indexes;
+    };
+    std::vector<TMaps> maps;
     for (auto* table : all) {
-        const std::uint32_t owned = PutMapRow(OwnedMapRow(table->DataPages()));
-        const std::uint32_t free = PutMapRow(OwnedMapRow({}));
-        maps.emplace_back(owned, free);
+        TMaps m;
+        m.Owned = PutMapRow(OwnedMapRow(table->DataPages()));
+        m.Free = PutMapRow(OwnedMapRow({}));
+        for (std::size_t n = 0; n < table->StoredIndexCount(); ++n)
+            m.Indexes.push_back(PutMapRow(OwnedMapRow(table->IndexPages(n))));
+        maps.push_back(std::move(m));
     }
     if (FMapOpen)
         FFile.Write(FMapPageNumber, FMapPage.Bytes());
     FMapOpen = false;
     for (std::size_t i = 0; i < all.size(); ++i)
-        all[i]->WriteDefinition(maps[i].first, maps[i].second);
+        all[i]->WriteDefinition(maps[i].Owned, maps[i].Free, maps[i].Indexes);
     WriteGlobalMap();
     WriteHeader();
     FFile.Commit();

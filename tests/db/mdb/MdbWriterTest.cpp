@@ -6,6 +6,7 @@
 #include "db/DbScript.h"
 #include "db/DbSqlText.h"
 #include "db/DbTestUtil.h"
+#include "db/mdb/AccessReaders.h"
 #include "db/mdb/MdbDatabaseWriter.h"
 
 #include <cstdlib>
@@ -15,56 +16,14 @@
 namespace tabulex {
 namespace {
 
+using dbtest::AccessCheck;
+using dbtest::MdbReaderDir;
+using dbtest::OurRows;
 using dbtest::ParseCsv;
 using dbtest::RunCommand;
 using dbtest::ShellQuote;
 using test::ReadBytes;
 using test::TTempDir;
-
-const char* const kAccessCheck = "/work/shared/tools/access-check/access-check";
-
-std::string AccessCheck() {
-    const char* configured = std::getenv("TABULEX_ACCESS_CHECK");
-    const std::string tool = configured ? configured : kAccessCheck;
-    if (!std::filesystem::exists(tool) ||
-        RunCommand("java -version 2>/dev/null; echo").Output.empty())
-        return {};
-    return tool;
-}
-
-// mdb-reader (npm) lives outside the sources: TABULEX_MDB_READER names a folder holding
-// node_modules/mdb-reader, else scripts/setup-mdb-reader.sh's tests/.mdb-reader.
-std::string MdbReaderDir() {
-    const char* configured = std::getenv("TABULEX_MDB_READER");
-    const std::string dir =
-        configured ? configured : std::string(TABULEX_SOURCE_DIR) + "/tests/.mdb-reader";
-    if (!std::filesystem::exists(std::filesystem::path(dir) / "node_modules/mdb-reader"))
-        return {};
-    return dir;
-}
-
-//! Rows of a table as our reader gives them, one line per row, fields joined by '|'.
-std::vector<std::string> OurRows(const std::string& path, const std::string& sql,
-                                 const std::string& password = {}) {
-    TDbConnection connection;
-    connection.SetDatabase(path);
-    connection.SetPassword(password);
-    connection.Open();
-    TDbQuery query(connection);
-    query.SetSql(sql);
-    query.Open();
-    std::vector<std::string> rows;
-    for (; !query.Eof(); query.Next()) {
-        std::string line;
-        for (int f = 0; f < query.FieldCount(); ++f) {
-            if (f)
-                line += "|";
-            line += query.IsNull(f) ? "NULL" : std::string(query.AsText(f));
-        }
-        rows.push_back(line);
-    }
-    return rows;
-}
 
 const char* const kEveryTypeScript = R"(
 CREATE TABLE [Every Type] (
