@@ -1,9 +1,9 @@
 // Writing speed of the Access writer next to the reading speed of our reader on the same file:
 // ROWS rows x 10 columns (Long, Text, Double, Currency, Date/Time, Yes/No, Integer, Decimal,
-// short Text, Memo), for .mdb and .accdb. Prints rows per second both ways and the peak memory
-// after each phase. Also the generator of large files for the read benchmarks: with a folder
-// given, the files stay there.
-// Usage: bench_mdb_write [rows, default 1000000] [folder to keep the files in]
+// short Text, Memo) with a primary key on Id and an index on Code, for .mdb and .accdb. Prints rows
+// per second both ways and the peak memory after each phase. Also the generator of large files for
+// the read benchmarks: with a folder given, the files stay there. Usage: bench_mdb_write [rows,
+// default 1000000] [folder to keep the files in]
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbDatabaseWriter.h"
 #include "db/mdb/MdbFile.h"
@@ -46,6 +46,16 @@ TMdbNewTable BenchTable() {
         column.Scale = 2;
         table.Columns.push_back(column);
     }
+    // A primary key and a text index, as real tables have: their pages are part of the work.
+    TMdbNewIndex key;
+    key.Name = "PrimaryKey";
+    key.Columns = {"Id"};
+    key.Primary = true;
+    key.Unique = true;
+    TMdbNewIndex code;
+    code.Name = "ixCode";
+    code.Columns = {"Code"};
+    table.Indexes = {key, code};
     return table;
 }
 

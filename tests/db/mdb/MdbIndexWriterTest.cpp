@@ -187,47 +187,44 @@ TEST_P(AccessIndexFormats, EveryIndexAgreesWithItsTableInEveryReader) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, AccessIndexFormats, ::testing::Values("i.mdb", "i.accdb"));
 
+// The .mdb side of this is AccessWriter.OneHundredThousandRowsFillManyPagesAndReadBackWhole.
 TEST(AccessIndexWriter, OneHundredThousandKeysMakeAMultiLevelIndexThatReadersWalk) {
     TTempDir dir;
-    for (const char* name : {"big.mdb", "big.accdb"}) {
-        const std::string path = (dir.Path() / name).string();
-        {
-            TMdbDatabaseWriter writer(path, TMdbDatabaseWriter::FormatFor(path));
-            TMdbNewTable table;
-            table.Name = "Big";
-            table.Columns.resize(3);
-            table.Columns[0].Name = "Id";
-            table.Columns[0].Type = TMdbColumnType::Long;
-            table.Columns[0].AutoNumber = true;
-            table.Columns[1].Name = "Label";
-            table.Columns[1].Characters = 40;
-            table.Columns[2].Name = "Day";
-            table.Columns[2].Type = TMdbColumnType::DateTime;
-            table.Indexes.resize(3);
-            table.Indexes[0] = {"PrimaryKey", {"Id"}, true, true, {}};
-            table.Indexes[1] = {"ixLabel", {"Label"}, false, true, {}};
-            table.Indexes[2] = {"ixDay", {"Day"}, false, false, {}};
-            auto& rows = writer.CreateTable(table);
-            // Labels arrive out of order, so sorting is what puts them in place.
-            for (int i = 0; i < 100000; ++i)
-                rows.Insert({std::nullopt, "Étiquette " + std::to_string((i * 7919) % 100000),
-                             i % 10 == 0
-                                 ? TMdbInput()
-                                 : TMdbInput("2020-01-01 " + std::to_string(i % 24) + ":00:00")});
-            writer.Commit();
-        }
-        if (const auto tool = AccessCheck(); !tool.empty()) {
-            const auto check = RunCommand(tool + " " + ShellQuote(path) + " 2>&1");
-            EXPECT_EQ(check.Status, 0) << check.Output;
-            EXPECT_NE(check.Output.find("table\tBig\t100000\tPrimaryKey=ok ixLabel=ok ixDay=ok"),
-                      std::string::npos)
-                << check.Output;
-        }
-        const auto exported = RunCommand("mdb-export " + ShellQuote(path) + " Big | wc -l");
-        EXPECT_EQ(exported.Output, "100001\n");
-        EXPECT_EQ(OurRows(path, "select count(*), max(Id) from Big"),
-                  std::vector<std::string>{"100000|100000"});
+    const std::string path = (dir.Path() / "big.accdb").string();
+    {
+        TMdbDatabaseWriter writer(path, TMdbNewFormat::Ace12);
+        TMdbNewTable table;
+        table.Name = "Big";
+        table.Columns.resize(3);
+        table.Columns[0].Name = "Id";
+        table.Columns[0].Type = TMdbColumnType::Long;
+        table.Columns[0].AutoNumber = true;
+        table.Columns[1].Name = "Label";
+        table.Columns[1].Characters = 40;
+        table.Columns[2].Name = "Day";
+        table.Columns[2].Type = TMdbColumnType::DateTime;
+        table.Indexes.resize(3);
+        table.Indexes[0] = {"PrimaryKey", {"Id"}, true, true, {}};
+        table.Indexes[1] = {"ixLabel", {"Label"}, false, true, {}};
+        table.Indexes[2] = {"ixDay", {"Day"}, false, false, {true}};
+        auto& rows = writer.CreateTable(table);
+        // Labels arrive out of order, so sorting is what puts them in place.
+        for (int i = 0; i < 100000; ++i)
+            rows.Insert({std::nullopt, "Étiquette " + std::to_string((i * 7919) % 100000),
+                         i % 10 == 0
+                             ? TMdbInput()
+                             : TMdbInput("2020-01-01 " + std::to_string(i % 24) + ":00:00")});
+        writer.Commit();
     }
+    if (const auto tool = AccessCheck(); !tool.empty()) {
+        const auto check = RunCommand(tool + " " + ShellQuote(path) + " 2>&1");
+        EXPECT_EQ(check.Status, 0) << check.Output;
+        EXPECT_NE(check.Output.find("table\tBig\t100000\tPrimaryKey=ok ixLabel=ok ixDay=ok"),
+                  std::string::npos)
+            << check.Output;
+    }
+    EXPECT_EQ(OurRows(path, "select count(*), max(Id) from Big"),
+              std::vector<std::string>{"100000|100000"});
 }
 
 TEST(AccessIndexWriter, AnIndexOverTextBeyondLatin1IsLeftOutButKeepsKeysUniqueWhileWriting) {

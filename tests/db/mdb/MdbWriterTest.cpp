@@ -155,6 +155,9 @@ TEST(AccessWriter, OneHundredThousandRowsFillManyPagesAndReadBackWhole) {
         table.Columns[1].Characters = 40;
         table.Columns[2].Name = "Note";
         table.Columns[2].Type = TMdbColumnType::Memo;
+        table.Indexes.resize(2);
+        table.Indexes[0] = {"PrimaryKey", {"Id"}, true, true, {}};
+        table.Indexes[1] = {"ixLabel", {"Label"}, false, false, {}};
         auto& rows = writer.CreateTable(table);
         for (int i = 1; i <= 100000; ++i)
             rows.Insert({std::to_string(i), "Label " + std::to_string(i),
@@ -167,7 +170,10 @@ TEST(AccessWriter, OneHundredThousandRowsFillManyPagesAndReadBackWhole) {
     EXPECT_EQ(exported.Output, "100001\n");
     if (const auto tool = AccessCheck(); !tool.empty()) {
         const auto check = RunCommand(tool + " " + ShellQuote(path));
-        EXPECT_NE(check.Output.find("table\tBig\t100000"), std::string::npos) << check.Output;
+        EXPECT_EQ(check.Status, 0) << check.Output;
+        EXPECT_NE(check.Output.find("table\tBig\t100000\tPrimaryKey=ok ixLabel=ok"),
+                  std::string::npos)
+            << check.Output;
     }
 }
 
