@@ -94,6 +94,51 @@ std::string SerialText(double serial) {
     return text;
 }
 
+std::string Utf16(const std::string& text) {
+    return MdbEncodeVariable(Col("text", TMdbColumnType::Memo), text);
+}
+
+// The database's own properties, kept in MSysDb's LvProp: the file format version Access
+// reads to tell an Access 2002-2003 file (which ACE12 files also declare), and the name
+// AutoCorrect settings Access writes into every new database, switched off.
+std::string DatabaseProperties() {
+    struct TProperty {
+        const char* Name;
+        std::uint8_t Type; // 0x01 Yes/No, 0x04 Long, 0x0A text
+        std::string Value;
+    };
+    std::string zero(4, '\0');
+    const TProperty properties[] = {
+        {"AccessVersion", 0x0A, Utf16("09.50")},
+        {"Perform Name AutoCorrect", 0x04, zero},
+        {"Track Name AutoCorrect Info", 0x04, zero},
+    };
+    std::string names;
+    std::string records;
+    std::uint32_t index = 0;
+    for (const auto& p : properties) {
+        const std::string name = Utf16(p.Name);
+        AppendU16(names, static_cast<std::uint32_t>(name.size()));
+        names += name;
+        AppendU16(records, static_cast<std::uint32_t>(8 + p.Value.size()));
+        AppendU8(records, 0);
+        AppendU8(records, p.Type);
+        AppendU16(records, index++);
+        AppendU16(records, static_cast<std::uint32_t>(p.Value.size()));
+        records += p.Value;
+    }
+    auto chunk = [](std::uint32_t type, const std::string& body) {
+        std::string c;
+        AppendU32(c, static_cast<std::uint32_t>(body.size() + 6));
+        AppendU16(c, type);
+        return c + body;
+    };
+    std::string own;
+    AppendU32(own, 6); // the unnamed block of the object itself
+    AppendU16(own, 0);
+    return std::string("MR2\0", 4) + chunk(0x80, names) + chunk(0x00, own + records);
+}
+
 bool ValidName(std::string_view name) {
     if (name.empty() || name.size() > 256 || name.front() == ' ')
         return false;
@@ -201,7 +246,7 @@ void TMdbDatabaseWriter::WriteCatalog() {
     add(kTablesId, kRootId, "Tables", kContainerType, kSystemFlag);
     add(kDatabasesId, kRootId, "Databases", kContainerType, kSystemFlag);
     add(kRelationshipsId, kRootId, "Relationships", kContainerType, kSystemFlag);
-    add(kMSysDbId, kDatabasesId, "MSysDb", kDatabaseType, kSystemFlag);
+    add(kMSysDbId, kDatabasesId, "MSysDb", kDatabaseType, kSystemFlag, DatabaseProperties());
     for (const auto& table : FSystemTables)
         add(table->DefinitionPage(), kTablesId, table->Definition().Name, kTableType, kSystemFlag);
     const char* containers[] = {"DataAccessPages", "Forms",   "Modules",

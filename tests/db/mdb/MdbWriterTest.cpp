@@ -60,7 +60,15 @@ TEST(AccessWriter, CreatesEmptyDatabasesThatEveryReaderOpens) {
         if (const auto tool = AccessCheck(); !tool.empty()) {
             const auto check = RunCommand(tool + " " + ShellQuote(path) + " 2>&1");
             EXPECT_EQ(check.Status, 0) << check.Output;
-            EXPECT_NE(check.Output.find("format\t"), std::string::npos) << check.Output;
+            // The database properties name the Access version the file is made for.
+            const bool ace = std::string(name).find("accdb") != std::string::npos;
+            EXPECT_NE(
+                check.Output.find(ace ? "format\tV2007 [VERSION_12]" : "format\tV2003 [VERSION_4]"),
+                std::string::npos)
+                << check.Output;
+            const auto properties = RunCommand("mdb-prop " + ShellQuote(path) + " MSysDb");
+            EXPECT_NE(properties.Output.find("AccessVersion: 09.50"), std::string::npos)
+                << properties.Output;
         }
     }
 }
