@@ -241,10 +241,25 @@ bool MdbAppendIndexKey(const TMdbIndexColumn& column, bool ace, const TMdbStored
     return true;
 }
 
-void TMdbIndexWriter::Add(std::string_view key, std::uint32_t rowPointer) {
+void TMdbIndexWriter::Add(std::string_view key, std::uint32_t rowPointer, bool exempt) {
     FEntries.push_back({static_cast<std::uint32_t>(FKeys.size()),
-                        static_cast<std::uint32_t>(key.size()), rowPointer});
+                        static_cast<std::uint32_t>(key.size()) | (exempt ? kExempt : 0u),
+                        rowPointer});
     FKeys.append(key);
+}
+
+bool TMdbIndexWriter::SortAndFindRepeat() {
+    // Entries sort by their bytes, unsigned, then by the row they name.
+    auto less = [this](const TEntry& a, const TEntry& b) {
+        const int order = Key(a).compare(Key(b));
+        return order != 0 ? order < 0 : a.Row < b.Row;
+    };
+    std::sort(FEntries.begin(), FEntries.end(), less);
+    for (std::size_t i = 1; i < FEntries.size(); ++i)
+        if (!(FEntries[i].Length & kExempt) && !(FEntries[i - 1].Length & kExempt) &&
+            Key(FEntries[i]) == Key(FEntries[i - 1]))
+            return true;
+    return false;
 }
 
 void TMdbIndexWriter::Clear() {
@@ -254,12 +269,6 @@ void TMdbIndexWriter::Clear() {
 
 std::uint32_t TMdbIndexWriter::Write(TMdbPageFile& file, std::uint32_t tdefPage,
                                      std::vector<std::uint32_t>& pages) {
-    // Entries sort by their bytes, unsigned, then by the row they name.
-    auto less = [this](const TEntry& a, const TEntry& b) {
-        const int order = Key(a).compare(Key(b));
-        return order != 0 ? order < 0 : a.Row < b.Row;
-    };
-    std::sort(FEntries.begin(), FEntries.end(), less);
     FDistinct = 0;
     TLevel leaves(file, tdefPage, true, pages);
     for (std::size_t i = 0; i < FEntries.size(); ++i) {

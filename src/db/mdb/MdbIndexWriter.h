@@ -33,13 +33,25 @@ bool MdbAppendIndexKey(const TMdbIndexColumn& column, bool ace, const TMdbStored
 //! holding the last entry of each page below, up to a single root page.
 class TMdbIndexWriter {
 public:
-    //! Adds the entry of the row at rowPointer (page and row as MdbRowPointer gives them).
-    void Add(std::string_view key, std::uint32_t rowPointer);
+    //! Adds the entry of the row at rowPointer (page and row as MdbRowPointer gives them);
+    //! an exempt entry (its key has a NULL) may repeat another in a unique index.
+    void Add(std::string_view key, std::uint32_t rowPointer, bool exempt = false);
+    //! Calls visit with the key of every entry that is not exempt.
+    template <class F>
+    void ForEachKey(F visit) const {
+        for (const auto& entry : FEntries)
+            if (!(entry.Length & kExempt))
+                visit(Key(entry));
+    }
+    //! Sorts the entries into index order; true when two entries that are not exempt share
+    //! their key.
+    bool SortAndFindRepeat();
     //! Drops every entry; the index will not be written.
     void Clear();
     std::size_t Size() const { return FEntries.size(); }
     //! Writes the pages (owned by the table at tdefPage), adds their numbers to pages and
-    //! returns the root page. An index without entries has an empty leaf page as its root.
+    //! returns the root page, after SortAndFindRepeat. An index without entries has an empty
+    //! leaf page as its root.
     std::uint32_t Write(TMdbPageFile& file, std::uint32_t tdefPage,
                         std::vector<std::uint32_t>& pages);
     //! The number of distinct keys, known after Write.
@@ -51,8 +63,9 @@ private:
         std::uint32_t Length;
         std::uint32_t Row;
     };
+    static constexpr std::uint32_t kExempt = 0x80000000u; // flag in TEntry::Length
     std::string_view Key(const TEntry& entry) const {
-        return std::string_view(FKeys).substr(entry.Offset, entry.Length);
+        return std::string_view(FKeys).substr(entry.Offset, entry.Length & ~kExempt);
     }
     std::string FKeys; // every key, one after the other
     std::vector<TEntry> FEntries;

@@ -81,11 +81,12 @@ void TMdbTableWriter::Insert(const std::vector<TMdbInput>& values) {
                        std::to_string(FTable.Columns.size()) + " columns.");
     std::vector<TMdbStored> cells;
     std::string row = EncodeRow(values, cells);
-    const std::vector<std::string> keys = IndexKeys(values, cells);
+    std::vector<bool> exempt;
+    const std::vector<std::string> keys = IndexKeys(values, cells, exempt);
     const std::uint32_t pointer = StoreRow(row);
     for (std::size_t i = 0; i < FIndexes.size(); ++i)
         if (FIndexes[i].Stored && !keys[i].empty())
-            FIndexes[i].Entries.Add(keys[i], pointer);
+            FIndexes[i].Entries.Add(keys[i], pointer, exempt[i]);
     ++FRowCount;
 }
 
@@ -127,8 +128,10 @@ void TMdbTableWriter::AddIndex(const TMdbNewIndex& index) {
 }
 
 std::vector<std::string> TMdbTableWriter::IndexKeys(const std::vector<TMdbInput>& values,
-                                                    const std::vector<TMdbStored>& cells) {
+                                                    const std::vector<TMdbStored>& cells,
+                                                    std::vector<bool>& exempt) {
     std::vector<std::string> keys(FIndexes.size());
+    exempt.assign(FIndexes.size(), false);
     for (std::size_t n = 0; n < FIndexes.size(); ++n) {
         TIndex& index = FIndexes[n];
         std::size_t nulls = 0;
@@ -138,8 +141,8 @@ std::vector<std::string> TMdbTableWriter::IndexKeys(const std::vector<TMdbInput>
         if (nulls > 0 && (index.Definition.Required || index.Definition.Primary))
             throw EDbError("The index \"" + index.Definition.Name + "\" of the table \"" +
                            FTable.Name + "\" requires a value in each of its columns.");
-        // A text key this writer cannot order still has to be checked for repeats: its
-        // columns then compare by their text in lower case.
+        // A text key this writer cannot order is checked for repeats by its text, folded
+        // to one letter case; every other column piece is its key, which delimits itself.
         bool encoded = true;
         std::string fallback;
         for (const auto& column : index.Columns) {
@@ -149,22 +152,24 @@ std::vector<std::string> TMdbTableWriter::IndexKeys(const std::vector<TMdbInput>
                 fallback += piece;
             } else {
                 encoded = false;
-                fallback += CaseFolded(*values[column.Column]);
+                fallback += '\x01' + CaseFolded(*values[column.Column]) + '\0';
             }
-            fallback.push_back('\0');
         }
+        const bool unique = index.Definition.Unique || index.Definition.Primary;
         if (!encoded && index.Stored) {
             index.Stored = false;
+            if (unique)
+                index.Entries.ForEachKey([&](std::string_view key) { index.Keys.emplace(key); });
             index.Entries.Clear();
             TLog::GetLogger().Warn("The index \"" + index.Definition.Name + "\" of the table \"" +
                                    FTable.Name +
                                    "\" is left out of the file: its text holds characters "
                                    "whose place in Access's sort order is not known here.");
         }
-        const bool unique = index.Definition.Unique || index.Definition.Primary;
-        if (unique && nulls == 0 && !index.Keys.insert(fallback).second)
-            throw EDbError("The row would repeat the key of the unique index \"" +
-                           index.Definition.Name + "\" of the table \"" + FTable.Name + "\".");
+        // Stored indexes find repeated keys once sorted (RepeatedKeyError); the others here.
+        if (unique && nulls == 0 && !index.Stored && !index.Keys.insert(fallback).second)
+            throw RepeatedKey(index);
+        exempt[n] = nulls > 0;
         if (!encoded || (index.Definition.IgnoreNulls && nulls == index.Columns.size()))
             keys[n].clear();
     }
@@ -313,11 +318,19 @@ void TMdbTableWriter::Flush() {
     FLvalOpen = false;
 }
 
+EDbError TMdbTableWriter::RepeatedKey(const TIndex& index) const {
+    return EDbError("The row would repeat the key of the unique index \"" + index.Definition.Name +
+                    "\" of the table \"" + FTable.Name + "\".");
+}
+
 void TMdbTableWriter::WriteIndexes() {
     for (auto& index : FIndexes) {
         std::unordered_set<std::string>().swap(index.Keys);
         if (!index.Stored)
             continue;
+        if (index.Entries.SortAndFindRepeat() &&
+            (index.Definition.Unique || index.Definition.Primary))
+            throw RepeatedKey(index);
         index.Pages.clear();
         index.Root = index.Entries.Write(FFile, FTdefPage, index.Pages);
         index.Distinct = index.Entries.DistinctKeys();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DbError.h"
 #include "db/mdb/MdbIndexWriter.h"
 #include "db/mdb/MdbNewTable.h"
 #include "db/mdb/MdbPageFile.h"
@@ -31,12 +32,13 @@ public:
     void Insert(const std::vector<TMdbInput>& values);
     //! Adds an index before the first row: its columns must exist and be of a type Access
     //! indexes; a unique index refuses rows whose key repeats (keys compared as Access
-    //! compares them: text without regard to case; keys with a NULL exempt) and a primary key
-    //! makes its columns Required.
+    //! compares them: text without regard to case; keys with a NULL exempt; found when the
+    //! index is written) and a primary key makes its columns Required.
     void AddIndex(const TMdbNewIndex& index);
     //! Writes the pages still being filled.
     void Flush();
-    //! Writes the index pages of every index, once all rows are in.
+    //! Writes the index pages of every index, once all rows are in. A unique index whose
+    //! key repeats throws EDbError here, when its keys are sorted.
     void WriteIndexes();
     //! The data pages of the table, in page order.
     const std::vector<std::uint32_t>& DataPages() const { return FDataPages; }
@@ -66,7 +68,7 @@ private:
         std::vector<TMdbIndexColumn> Columns;
         bool Stored = true;
         TMdbIndexWriter Entries;
-        std::unordered_set<std::string> Keys; // unique indexes only
+        std::unordered_set<std::string> Keys; // keys of a unique index left out of the file
         std::uint32_t Root = 0;
         std::uint32_t Distinct = 0;
         std::vector<std::uint32_t> Pages;
@@ -77,7 +79,9 @@ private:
     std::uint32_t PutLongRow(const std::string& row);
     std::uint32_t StoreRow(const std::string& row);
     std::vector<std::string> IndexKeys(const std::vector<TMdbInput>& values,
-                                       const std::vector<TMdbStored>& cells);
+                                       const std::vector<TMdbStored>& cells,
+                                       std::vector<bool>& exempt);
+    EDbError RepeatedKey(const TIndex& index) const;
     std::string DefinitionBytes(std::uint32_t ownedMap, std::uint32_t freeMap,
                                 const std::vector<std::uint32_t>& indexMaps) const;
     void AppendIndexDefinitions(std::string& d, const std::vector<std::uint32_t>& indexMaps) const;

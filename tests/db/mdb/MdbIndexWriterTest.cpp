@@ -256,6 +256,11 @@ TEST(AccessIndexWriter, AnIndexOverTextBeyondLatin1IsLeftOutButKeepsKeysUniqueWh
 TEST(AccessIndexWriter, IndexesRefuseOleColumnsAndNullsWhereDisallowed) {
     TTempDir dir;
     const std::string path = (dir.Path() / "r.mdb").string();
+    // Keys with a NULL never repeat one another.
+    EXPECT_NO_THROW(TAccessFileWriter::Apply(
+        path, "",
+        SplitSqlStatements("create table N (K long, L text(5)); create unique index ix on N "
+                           "(K, L); insert into N values (NULL, 'a'), (NULL, 'a'), (1, 'a')")));
     struct TCase {
         const char* Statements;
         const char* Message;
