@@ -4,6 +4,9 @@
 #include "db/mdb/MdbGeneralSort.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace tabulex {
 
@@ -241,46 +244,184 @@ bool MdbAppendIndexKey(const TMdbIndexColumn& column, bool ace, const TMdbStored
     return true;
 }
 
+TMdbIndexWriter::TMdbIndexWriter() = default;
+
+TMdbIndexWriter::~TMdbIndexWriter() {
+    if (FSpill)
+        std::fclose(FSpill);
+}
+
+TMdbIndexWriter::TMdbIndexWriter(TMdbIndexWriter&& other) noexcept
+    : FKeys(std::move(other.FKeys)), FEntries(std::move(other.FEntries)), FSpill(other.FSpill),
+      FSpilled(other.FSpilled), FRuns(std::move(other.FRuns)), FDistinct(other.FDistinct) {
+    other.FSpill = nullptr;
+}
+
 void TMdbIndexWriter::Add(std::string_view key, std::uint32_t rowPointer, bool exempt) {
     FEntries.push_back({static_cast<std::uint32_t>(FKeys.size()),
                         static_cast<std::uint32_t>(key.size()) | (exempt ? kExempt : 0u),
                         rowPointer});
     FKeys.append(key);
+    if (FKeys.size() + FEntries.size() * sizeof(TEntry) > MemoryBound)
+        Spill();
 }
 
-bool TMdbIndexWriter::SortAndFindRepeat() {
-    // Entries sort by their bytes, unsigned, then by the row they name.
+void TMdbIndexWriter::SortMemory() {
     auto less = [this](const TEntry& a, const TEntry& b) {
         const int order = Key(a).compare(Key(b));
         return order != 0 ? order < 0 : a.Row < b.Row;
     };
     std::sort(FEntries.begin(), FEntries.end(), less);
-    for (std::size_t i = 1; i < FEntries.size(); ++i)
-        if (!(FEntries[i].Length & kExempt) && !(FEntries[i - 1].Length & kExempt) &&
-            Key(FEntries[i]) == Key(FEntries[i - 1]))
+}
+
+void TMdbIndexWriter::Spill() {
+    if (FEntries.empty())
+        return;
+    if (!FSpill && !(FSpill = std::tmpfile()))
+        throw EDbError("Can not create a temporary file for the index entries: " +
+                       std::string(std::strerror(errno)) + ".");
+    SortMemory();
+    // Each entry: its length with the exempt flag, its row, its key.
+    std::string run;
+    run.reserve(FKeys.size() + FEntries.size() * 8);
+    for (const auto& entry : FEntries) {
+        AppendU32(run, entry.Length);
+        AppendU32(run, entry.Row);
+        run.append(Key(entry));
+    }
+    if (std::fseek(FSpill, static_cast<long>(FSpilled), SEEK_SET) != 0 ||
+        std::fwrite(run.data(), 1, run.size(), FSpill) != run.size() || std::fflush(FSpill) != 0)
+        throw EDbError("Can not write the index entries to a temporary file: " +
+                       std::string(std::strerror(errno)) + ".");
+    FRuns.push_back({FSpilled, FSpilled + run.size()});
+    FSpilled += run.size();
+    FKeys.clear();
+    FEntries.clear();
+}
+
+namespace {
+
+// Reads one spilled run back, entry by entry, through a small buffer.
+class TRunReader {
+public:
+    TRunReader(std::FILE* file, std::uint64_t offset, std::uint64_t end)
+        : FFile(file), FOffset(offset), FEnd(end) {}
+    //! Loads the next entry; false at the end of the run.
+    bool Next() {
+        if (!Need(8))
+            return false;
+        auto u32 = [&](std::size_t at) {
+            std::uint32_t v = 0;
+            for (int b = 3; b >= 0; --b)
+                v = v << 8 |
+                    static_cast<std::uint8_t>(FBuffer[FAt + at + static_cast<std::size_t>(b)]);
+            return v;
+        };
+        const std::uint32_t length = u32(0);
+        Row = u32(4);
+        Exempt = (length & 0x80000000u) != 0;
+        const std::size_t size = length & 0x7FFFFFFFu;
+        if (!Need(8 + size))
+            throw EDbError("The temporary file of the index entries was cut short.");
+        Key.assign(FBuffer, FAt + 8, size);
+        FAt += 8 + size;
+        return true;
+    }
+    std::string Key;
+    std::uint32_t Row = 0;
+    bool Exempt = false;
+
+private:
+    bool Need(std::size_t bytes) {
+        if (FBuffer.size() - FAt >= bytes)
             return true;
-    return false;
+        FBuffer.erase(0, FAt);
+        FAt = 0;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(std::max<std::size_t>(bytes, 1 << 16), FEnd - FOffset));
+        if (want > 0) {
+            const std::size_t had = FBuffer.size();
+            FBuffer.resize(had + want);
+            if (std::fseek(FFile, static_cast<long>(FOffset), SEEK_SET) != 0 ||
+                std::fread(FBuffer.data() + had, 1, want, FFile) != want)
+                throw EDbError("Can not read the temporary file of the index entries.");
+            FOffset += want;
+        }
+        return FBuffer.size() >= bytes;
+    }
+    std::FILE* FFile;
+    std::uint64_t FOffset;
+    std::uint64_t FEnd;
+    std::string FBuffer;
+    std::size_t FAt = 0;
+};
+
+} // namespace
+
+void TMdbIndexWriter::ForEachSorted(
+    const std::function<void(std::string_view, std::uint32_t, bool)>& visit) {
+    if (FRuns.empty()) {
+        SortMemory();
+        for (const auto& entry : FEntries)
+            visit(Key(entry), entry.Row, (entry.Length & kExempt) != 0);
+        return;
+    }
+    Spill();
+    std::vector<std::unique_ptr<TRunReader>> readers;
+    for (const auto& run : FRuns) {
+        readers.push_back(std::make_unique<TRunReader>(FSpill, run.Offset, run.End));
+        if (!readers.back()->Next())
+            readers.pop_back();
+    }
+    // The run whose current entry comes first, found by a heap over the runs.
+    auto after = [](const std::unique_ptr<TRunReader>& a, const std::unique_ptr<TRunReader>& b) {
+        const int order = a->Key.compare(b->Key);
+        return order != 0 ? order > 0 : a->Row > b->Row;
+    };
+    std::make_heap(readers.begin(), readers.end(), after);
+    while (!readers.empty()) {
+        std::pop_heap(readers.begin(), readers.end(), after);
+        TRunReader& first = *readers.back();
+        visit(first.Key, first.Row, first.Exempt);
+        if (first.Next())
+            std::push_heap(readers.begin(), readers.end(), after);
+        else
+            readers.pop_back();
+    }
 }
 
 void TMdbIndexWriter::Clear() {
     std::string().swap(FKeys);
     std::vector<TEntry>().swap(FEntries);
+    if (FSpill)
+        std::fclose(FSpill);
+    FSpill = nullptr;
+    FSpilled = 0;
+    FRuns.clear();
 }
 
 std::uint32_t TMdbIndexWriter::Write(TMdbPageFile& file, std::uint32_t tdefPage,
-                                     std::vector<std::uint32_t>& pages) {
+                                     std::vector<std::uint32_t>& pages, bool& repeated) {
     FDistinct = 0;
+    repeated = false;
     TLevel leaves(file, tdefPage, true, pages);
-    for (std::size_t i = 0; i < FEntries.size(); ++i) {
-        const std::string_view key = Key(FEntries[i]);
-        if (i == 0 || key != Key(FEntries[i - 1]))
+    std::string previous;
+    bool first = true;
+    ForEachSorted([&](std::string_view key, std::uint32_t row, bool exempt) {
+        // Keys with a NULL differ from keys without one, so equal keys agree on exemption.
+        if (first || key != previous) {
             ++FDistinct;
+            previous.assign(key);
+        } else if (!exempt) {
+            repeated = true;
+        }
+        first = false;
         std::string entry(key);
-        entry += RowPointerBytes(FEntries[i].Row);
+        entry += RowPointerBytes(row);
         if (entry.size() > kPageCapacity / 2)
             throw EDbError("An index key is too long to be stored.");
         leaves.Add(entry, entry.size());
-    }
+    });
     leaves.Finish();
     Clear();
     std::vector<std::pair<std::string, std::uint32_t>> below = leaves.Pages();

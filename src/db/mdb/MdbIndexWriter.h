@@ -4,6 +4,8 @@
 #include "db/mdb/MdbPageFile.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,32 +32,34 @@ bool MdbAppendIndexKey(const TMdbIndexColumn& column, bool ace, const TMdbStored
 
 //! The entries of one index, gathered while rows are written and laid out at the end as a
 //! B-tree of index pages: leaf pages holding every entry in key order, node pages above them
-//! holding the last entry of each page below, up to a single root page.
+//! holding the last entry of each page below, up to a single root page. Entries wait in
+//! memory up to a bound; beyond it they go, sorted, to a temporary file in runs that are
+//! merged at the end, so memory stays flat however many rows the table has.
 class TMdbIndexWriter {
 public:
+    TMdbIndexWriter();
+    ~TMdbIndexWriter();
+    TMdbIndexWriter(TMdbIndexWriter&& other) noexcept;
+    TMdbIndexWriter& operator=(TMdbIndexWriter&&) = delete;
+
     //! Adds the entry of the row at rowPointer (page and row as MdbRowPointer gives them);
     //! an exempt entry (its key has a NULL) may repeat another in a unique index.
     void Add(std::string_view key, std::uint32_t rowPointer, bool exempt = false);
-    //! Calls visit with the key of every entry that is not exempt.
-    template <class F>
-    void ForEachKey(F visit) const {
-        for (const auto& entry : FEntries)
-            if (!(entry.Length & kExempt))
-                visit(Key(entry));
-    }
-    //! Sorts the entries into index order; true when two entries that are not exempt share
-    //! their key.
-    bool SortAndFindRepeat();
+    //! Calls visit(key, rowPointer, exempt) for every entry in index order: by key bytes,
+    //! unsigned, then by row.
+    void ForEachSorted(const std::function<void(std::string_view, std::uint32_t, bool)>& visit);
     //! Drops every entry; the index will not be written.
     void Clear();
-    std::size_t Size() const { return FEntries.size(); }
     //! Writes the pages (owned by the table at tdefPage), adds their numbers to pages and
-    //! returns the root page, after SortAndFindRepeat. An index without entries has an empty
-    //! leaf page as its root.
+    //! returns the root page; repeated tells whether two entries that are not exempt share
+    //! their key. An index without entries has an empty leaf page as its root.
     std::uint32_t Write(TMdbPageFile& file, std::uint32_t tdefPage,
-                        std::vector<std::uint32_t>& pages);
+                        std::vector<std::uint32_t>& pages, bool& repeated);
     //! The number of distinct keys, known after Write.
     std::uint32_t DistinctKeys() const { return FDistinct; }
+    //! Entries held in memory before a run goes to the temporary file, in bytes (tests make
+    //! it small to exercise the runs).
+    static inline std::size_t MemoryBound = 16u << 20;
 
 private:
     struct TEntry {
@@ -63,12 +67,21 @@ private:
         std::uint32_t Length;
         std::uint32_t Row;
     };
+    struct TRun {
+        std::uint64_t Offset;
+        std::uint64_t End;
+    };
     static constexpr std::uint32_t kExempt = 0x80000000u; // flag in TEntry::Length
     std::string_view Key(const TEntry& entry) const {
         return std::string_view(FKeys).substr(entry.Offset, entry.Length & ~kExempt);
     }
-    std::string FKeys; // every key, one after the other
+    void SortMemory();
+    void Spill();
+    std::string FKeys; // the keys in memory, one after the other
     std::vector<TEntry> FEntries;
+    std::FILE* FSpill = nullptr;
+    std::uint64_t FSpilled = 0;
+    std::vector<TRun> FRuns;
     std::uint32_t FDistinct = 0;
 };
 

@@ -159,7 +159,10 @@ std::vector<std::string> TMdbTableWriter::IndexKeys(const std::vector<TMdbInput>
         if (!encoded && index.Stored) {
             index.Stored = false;
             if (unique)
-                index.Entries.ForEachKey([&](std::string_view key) { index.Keys.emplace(key); });
+                index.Entries.ForEachSorted([&](std::string_view key, std::uint32_t, bool exempt) {
+                    if (!exempt)
+                        index.Keys.emplace(key);
+                });
             index.Entries.Clear();
             TLog::GetLogger().Warn("The index \"" + index.Definition.Name + "\" of the table \"" +
                                    FTable.Name +
@@ -328,11 +331,11 @@ void TMdbTableWriter::WriteIndexes() {
         std::unordered_set<std::string>().swap(index.Keys);
         if (!index.Stored)
             continue;
-        if (index.Entries.SortAndFindRepeat() &&
-            (index.Definition.Unique || index.Definition.Primary))
-            throw RepeatedKey(index);
         index.Pages.clear();
-        index.Root = index.Entries.Write(FFile, FTdefPage, index.Pages);
+        bool repeated = false;
+        index.Root = index.Entries.Write(FFile, FTdefPage, index.Pages, repeated);
+        if (repeated && (index.Definition.Unique || index.Definition.Primary))
+            throw RepeatedKey(index);
         index.Distinct = index.Entries.DistinctKeys();
     }
 }

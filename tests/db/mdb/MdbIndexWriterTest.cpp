@@ -1,3 +1,5 @@
+#include "db/mdb/MdbIndexWriter.h"
+
 #include "db/AccessFileWriter.h"
 #include "db/DbError.h"
 #include "db/DbSqlText.h"
@@ -127,7 +129,18 @@ class AccessIndexFormats : public ::testing::TestWithParam<const char*> {};
 TEST_P(AccessIndexFormats, EveryIndexAgreesWithItsTableInEveryReader) {
     TTempDir dir;
     const std::string path = (dir.Path() / GetParam()).string();
-    WriteIndexedTable(path, 2000);
+    {
+        // Entries go to the temporary file in many small sorted runs, merged at the end.
+        const std::size_t bound = TMdbIndexWriter::MemoryBound;
+        TMdbIndexWriter::MemoryBound = 4096;
+        try {
+            WriteIndexedTable(path, 2000);
+        } catch (...) {
+            TMdbIndexWriter::MemoryBound = bound;
+            throw;
+        }
+        TMdbIndexWriter::MemoryBound = bound;
+    }
 
     if (const auto tool = AccessCheck(); !tool.empty()) {
         const auto check = RunCommand(tool + " " + ShellQuote(path) + " 2>&1");
