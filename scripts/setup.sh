@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="
-qt6-base-dev fonts-dejavu-core
+qt6-base-dev fonts-dejavu-core desktop-file-utils dbus-daemon gnome-keyring
 cmake ninja-build g++ pkg-config
 mdbtools-dev libglib2.0-dev libsqlite3-dev libpcre2-dev zlib1g-dev libzip-dev libfmt-dev
 libssl-dev libexpat1-dev

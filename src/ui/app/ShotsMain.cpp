@@ -1,7 +1,9 @@
-// Renders every destination page, filled from a table of an Access database, into PNG files:
-// tabulex-ui-shots OUTPUT_FOLDER DATABASE [TABLE]. Used by scripts/screenshots.sh.
+// Renders every destination page and the main window's windows, filled from a table of an Access
+// database, into PNG files: tabulex-ui-shots OUTPUT_FOLDER DATABASE [TABLE]. Used by
+// scripts/screenshots.sh.
 
 #include "app/DumpwellSessionObjectFactory.h"
+#include "db/DbConnection.h"
 #include "session/ConvertSession.h"
 #include "source/DBConvertObjectFactory.h"
 #include "source/DBLogon.h"
@@ -9,12 +11,19 @@
 #include "source/SourceOptions.h"
 #include "source/SourceSetOptions.h"
 #include "ui/dest/DestPages.h"
+#include "ui/framework/Controls.h"
 #include "ui/framework/UiMessages.h"
+#include "ui/logon/AccessLogonForm.h"
+#include "ui/main/DBObjectView.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/StartTaskDlg.h"
 #include "ui/session/NewSession.h"
+#include "ui/viewer/ViewDataForm.h"
 #include "ui/wizard/DestinationWizard.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <cstdio>
 #include <filesystem>
 
@@ -28,6 +37,40 @@ void Render(QWidget& window, const std::filesystem::path& file) {
     window.grab().save(QString::fromStdString(file.string()));
     std::printf("%s\n", file.c_str());
     std::fflush(stdout);
+}
+
+//! The main window logged on with a table's rows open, the data viewer, the logon dialog and
+//! the start-task dialog.
+void RenderMainWindow(TDBObjectFactory& db, const std::filesystem::path& out,
+                      const std::string& table) {
+    ui::TMainFormServices services;
+    services.RunConvertWizard = [](QWidget*, const std::string&, const std::string&,
+                                   const std::string&, const std::string&) { return false; };
+    services.OpenSessionInWizard = [](QWidget*, const std::string&) { return false; };
+    // The window closes the connection before its logon; the shots open it again as it was.
+    services.Logon = [](QWidget*, TDBLogon& logon) {
+        logon.Connection().Open();
+        return logon.Connection().Connected();
+    };
+    services.StartTask = [](QWidget*) {};
+    ui::TMainForm window(db, std::move(services));
+    window.resize(1000, 640);
+    window.Logon();
+    window.ObjectView().Select(ui::Q(table));
+    window.ViewTableData();
+    Render(window, out / "MainWindow.png");
+
+    ui::TViewDataForm viewer(db.Logon().Connection());
+    viewer.ShowStatement("select * from [" + table + "]");
+    viewer.resize(760, 420);
+    Render(viewer, out / "DataViewer.png");
+
+    ui::TAccessLogonForm logon(db.Logon());
+    logon.findChild<QLineEdit*>("edtAccessFile")->setText(ui::Q(db.Logon().Option().Database));
+    Render(logon, out / "Logon.png");
+
+    ui::TStartTaskDlg start;
+    Render(start, out / "StartTask.png");
 }
 
 } // namespace
@@ -81,6 +124,12 @@ int main(int argc, char** argv) {
                 status = 1;
             }
         }
+    try {
+        RenderMainWindow(db, out, table);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "main window: %s\n", e.what());
+        status = 1;
+    }
     TDBConvertObjectFactory::SetSource(nullptr);
     TDBObjectFactory::SetSource(nullptr);
     TSessionObjectFactory::SetCurrent(nullptr);

@@ -1,0 +1,151 @@
+#include "ui/logon/AccessLogonForm.h"
+
+#include "db/AccessCreator.h"
+#include "db/DbConnection.h"
+#include "log/Log.h"
+#include "source/DBLogon.h"
+#include "ui/framework/Controls.h"
+#include "ui/framework/UiMessages.h"
+#include "ui/logon/SavedPasswords.h"
+#include "ui_TAccessLogonForm.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace tabulex::ui {
+
+namespace {
+const QColor kNormal = Qt::black;
+const QColor kGood = QColor(0, 128, 0);
+const QColor kBad = Qt::red;
+} // namespace
+
+TAccessLogonForm::TAccessLogonForm(TDBLogon& logon, QWidget* parent)
+    : QDialog(parent), FUi(std::make_unique<Ui::TAccessLogonForm>()), FLogon(logon) {
+    FUi->setupUi(this);
+    FUi->btnNew->hide();
+    connect(FUi->btnConnect, &QPushButton::clicked, this, [this] {
+        if (Connect())
+            accept();
+    });
+    connect(FUi->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FUi->btnBrowse, &QToolButton::clicked, this, &TAccessLogonForm::Browse);
+    connect(FUi->cbbRecentDatabases, &QComboBox::activated, this,
+            [this](int index) { LoadStoredLogon(FUi->cbbRecentDatabases->itemText(index)); });
+    if (!TSavedPasswords::Available()) {
+        FUi->chkSavePassword->setEnabled(false);
+        FUi->chkSavePassword->setToolTip(
+            "No secret store (keyring) is running, so passwords cannot be saved.");
+    }
+    FillRecent();
+    setFixedSize(sizeHint());
+}
+
+TAccessLogonForm::~TAccessLogonForm() = default;
+
+void TAccessLogonForm::FillRecent() {
+    QComboBox* box = FUi->cbbRecentDatabases;
+    box->clear();
+    for (const std::string& description : TDBLogon::StoredLogons())
+        box->addItem(Q(description));
+    if (box->count() == 0)
+        return;
+    const int last = box->findText(Q(TDBLogon::LastStoredLogon()), Qt::MatchFixedString);
+    box->setCurrentIndex(last >= 0 ? last : 0);
+    LoadStoredLogon(box->currentText());
+}
+
+void TAccessLogonForm::LoadStoredLogon(const QString& description) {
+    const std::string key = TDBLogon::LogonListKey() + "\\" + EncodeLogonKey(S(description));
+    TAccessDBLogonOption& option = FLogon.Option();
+    option.LoadFromStore(key);
+    FUi->edtUsername->setText(Q(option.Username));
+    FUi->edtAccessFile->setText(Q(option.Database));
+    FUi->chkUseUnicode->setChecked(option.UseUnicode == "True");
+    FUi->chkSavePassword->setChecked(option.SavePassword);
+    std::string password = option.Password;
+    if (option.SavePassword)
+        if (auto saved = TSavedPasswords::Load(S(description)))
+            password = *saved;
+    FUi->edtPassword->setText(Q(password));
+}
+
+void TAccessLogonForm::Browse() {
+    const QString file = QFileDialog::getOpenFileName(
+        this, "Access File", FUi->edtAccessFile->text(), "Access files (*.mdb *.accdb)");
+    if (!file.isEmpty())
+        FUi->edtAccessFile->setText(file);
+}
+
+void TAccessLogonForm::ControlsToOption() {
+    TAccessDBLogonOption& option = FLogon.Option();
+    option.Username = S(FUi->edtUsername->text().trimmed());
+    option.Password = S(FUi->edtPassword->text().trimmed());
+    option.Database = S(FUi->edtAccessFile->text().trimmed());
+    option.UseUnicode = FUi->chkUseUnicode->isChecked() ? "True" : "False";
+    option.SavePassword = FUi->chkSavePassword->isChecked();
+}
+
+void TAccessLogonForm::SetStatus(const QString& text, const QColor& colour) {
+    FUi->lblConnect->setText(text);
+    QPalette palette = FUi->lblConnect->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    FUi->lblConnect->setPalette(palette);
+}
+
+bool TAccessLogonForm::Connect() {
+    const QString file = FUi->edtAccessFile->text().trimmed();
+    if (file.isEmpty()) {
+        TUiMessages::Show(this, "Please input Access file name.");
+        FUi->edtAccessFile->setFocus();
+        return false;
+    }
+    SetStatus("Connecting ...", kNormal);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents();
+    ControlsToOption();
+    const TAccessDBLogonOption& option = FLogon.Option();
+    QString failure;
+    try {
+        TAccessCreator::CreateIfMissing(option.Database, option.Username, option.Password);
+        try {
+            TDbConnection& connection = FLogon.Connection();
+            connection.Close();
+            option.ApplyTo(connection);
+            connection.Open();
+        } catch (const std::exception& e) {
+            failure = QString::fromStdString(e.what()) + "  Please close Access file \"" + file +
+                      "\" if it opened in other program.";
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (!failure.isEmpty()) {
+        SetStatus("Cannot Connect.", kBad);
+        TUiMessages::Show(this, failure);
+        return false;
+    }
+    Remember();
+    TLog::GetLogger().Debug(option.Describe());
+    SetStatus("Connected.", kGood);
+    return true;
+}
+
+void TAccessLogonForm::Remember() {
+    // The settings file never holds the password: it goes to the secret store, or nowhere.
+    TAccessDBLogonOption& option = FLogon.Option();
+    const std::string description = FLogon.LogonDescription();
+    if (option.SavePassword && !option.Password.empty())
+        TSavedPasswords::Store(description, option.Password);
+    else
+        TSavedPasswords::Erase(description);
+    const std::string password = option.Password;
+    option.Password.clear();
+    FLogon.StoreLogon();
+    option.Password = password;
+}
+
+} // namespace tabulex::ui

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ui/main/MainFormServices.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+class QAction;
+class QMenu;
+class QToolButton;
+
+namespace Ui {
+class TMainForm;
+}
+
+namespace tabulex {
+class TDBObjectFactory;
+class TMemoryLogAppender;
+} // namespace tabulex
+
+namespace tabulex::ui {
+
+class TDBObjectView;
+class TMDIPager;
+struct TSessionKind;
+
+//! The main window: the database's object tree on the left, the child windows as tabs on the
+//! right, and the menus and tool bar that start every task. Two states, logged off and
+//! logged on; the commands that need the database exist only while logged on.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TMainForm(TDBObjectFactory& database, TMainFormServices services, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    //! Closes any open connection and shows the logon dialog; true when logged on.
+    bool Logon();
+    //! Closes the connection and every child window; true when it is closed.
+    bool Logoff();
+    bool LoggedOn() const;
+
+    //! Opens the selected table's rows in a new tab; "Please select a table or view." when
+    //! the tree's selection is not one.
+    void ViewTableData();
+    //! Starts the export wizard of a type; from the tree, with the selected object.
+    void NewExportWizard(const std::string& convertType, bool fromTree);
+    //! Asks for a session file of a kind and opens it in its wizard.
+    void OpenSession(const TSessionKind& kind);
+    //! Opens a session file in its wizard (the recent lists, a drop, the command line).
+    bool OpenSessionFile(const std::string& fileName);
+    //! The start-task dialog ("Select Task").
+    void ShowStartTask();
+
+    QAction* Action(const char* name) const;
+    TDBObjectView& ObjectView() { return *FObjectView; }
+    TMDIPager& Pager() { return *FPager; }
+    //! The tree's context menu and the tool bar's drop-down menus.
+    QMenu* TreeMenu() const { return FTreeMenu; }
+    QMenu* ExportMenu() const { return FExportMenu; }
+    QMenu* SessionMenu() const { return FSessionMenu; }
+    //! The kept log text that "Show Log" shows.
+    QString LogText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildToolBar();
+    void BuildMenus();
+    QMenu* NewExportMenu(const char* name, bool fromTree);
+    void FillRecentSessions(QMenu* menu);
+    void ConnectActions();
+    void ConnectHelp();
+    void SetLoggedOn(bool on);
+    void ShowDialog(QWidget* dialog);
+    void ShowDatabaseInformation();
+    void ShowAbout();
+    void OfferLater(const char* action, const std::function<void(QWidget*)>& run);
+    bool Run(const std::function<void()>& work);
+
+    std::unique_ptr<Ui::TMainForm> FUi;
+    TDBObjectFactory& FDatabase;
+    TMainFormServices FServices;
+    std::unique_ptr<TMemoryLogAppender> FLog;
+    TMDIPager* FPager = nullptr;
+    TDBObjectView* FObjectView = nullptr;
+    QMenu* FExportMenu = nullptr;
+    QMenu* FSessionMenu = nullptr;
+    QMenu* FTreeMenu = nullptr;
+    QToolButton* FExportButton = nullptr;
+    QToolButton* FSessionButton = nullptr;
+    QToolButton* FTaskButton = nullptr;
+    bool FShown = false;
+};
+
+} // namespace tabulex::ui

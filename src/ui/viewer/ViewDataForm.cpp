@@ -1,0 +1,79 @@
+#include "ui/viewer/ViewDataForm.h"
+
+#include "ui/viewer/TableDataModel.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tabulex::ui {
+
+namespace {
+constexpr int kMaxColumnWidth = 200;
+}
+
+TViewDataForm::TViewDataForm(TDbConnection& connection, QWidget* parent)
+    : QWidget(parent), FModel(new TTableDataModel(connection, this)), FGrid(new QTableView(this)),
+      FCount(new QLabel(this)), FClose(new QPushButton("Close", this)) {
+    setObjectName("TViewDataForm");
+    setWindowTitle("View Data");
+    FGrid->setObjectName("grdData");
+    FCount->setObjectName("txtCount");
+    FClose->setObjectName("btnClose");
+    FGrid->setModel(FModel);
+    FGrid->setAlternatingRowColors(true);
+    FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 6);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(FGrid);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(FCount, 1);
+    bottom->addWidget(FClose);
+    layout->addLayout(bottom);
+    connect(FClose, &QPushButton::clicked, this, &TViewDataForm::CloseRequested);
+}
+
+TViewDataForm::~TViewDataForm() = default;
+
+void TViewDataForm::ShowStatement(const std::string& sql, bool countRows) {
+    FCount->clear();
+    FModel->Open(sql);
+    FGrid->resizeColumnsToContents();
+    for (int column = 0; column < FModel->columnCount(); ++column)
+        if (FGrid->columnWidth(column) > kMaxColumnWidth)
+            FGrid->setColumnWidth(column, kMaxColumnWidth);
+    ShowCount(countRows);
+}
+
+void TViewDataForm::ShowCount(bool countRows) {
+    if (!countRows)
+        return;
+    try {
+        const std::int64_t count = FModel->RecordCount();
+        if (count >= 0)
+            FCount->setText(QString::number(count) + " Records");
+    } catch (const std::exception&) {
+        // A count is a courtesy: the rows show without it.
+        FCount->clear();
+    }
+}
+
+void TViewDataForm::ShowModal(QWidget* parent, TDbConnection& connection, const std::string& sql) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle("View Data");
+    auto* form = new TViewDataForm(connection, &dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    connect(form, &TViewDataForm::CloseRequested, &dialog, &QDialog::accept);
+    form->ShowStatement(sql);
+    dialog.resize(760, 480);
+    dialog.exec();
+}
+
+} // namespace tabulex::ui

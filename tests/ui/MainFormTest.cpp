@@ -1,0 +1,579 @@
+// The main window: logon and logoff with the states of every command, the export wizards
+// reached from the menus and the tree, the data viewer, the tab strip, session files.
+
+#include "ui/main/MainForm.h"
+
+#include "UiTestSupport.h"
+#include "app/DumpwellSessionObjectFactory.h"
+#include "db/AccessCreator.h"
+#include "db/DbConnection.h"
+#include "log/Log.h"
+#include "platform/SettingsStore.h"
+#include "session/RecentList.h"
+#include "source/DBLogon.h"
+#include "source/DBObjectFactory.h"
+#include "source/PasswordCipher.h"
+#include "support/TestSupport.h"
+#include "ui/framework/Controls.h"
+#include "ui/logon/AccessLogonForm.h"
+#include "ui/logon/SavedPasswords.h"
+#include "ui/main/DBInfoDlg.h"
+#include "ui/main/DBObjectView.h"
+#include "ui/main/MdiPager.h"
+#include "ui/main/SessionKinds.h"
+#include "ui/main/StartTaskDlg.h"
+#include "ui/viewer/TableDataModel.h"
+#include "ui/viewer/TextViewers.h"
+#include "ui/viewer/ViewDataForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <fstream>
+
+namespace tabulex::test::ui {
+
+using namespace tabulex::ui;
+
+namespace {
+
+//! What the logon dialog is given in a test: the controls are filled, then Connect runs.
+struct TLogonInput {
+    std::string File;
+    std::string Password;
+    bool SavePassword = false;
+};
+
+//! The main window over the application's database objects, with recorders for the wizards
+//! and a logon dialog that types what the test says.
+class TMainFixture {
+public:
+    TMainFixture() : Db("Access") {
+        TDBObjectFactory::SetSource(&Db);
+        TMainFormServices services;
+        services.RunConvertWizard = [this](QWidget*, const std::string& database,
+                                           const std::string&, const std::string& type,
+                                           const std::string& source) {
+            Wizards << Q(type + "/" + source);
+            Databases << Q(database);
+            return true;
+        };
+        services.OpenSessionInWizard = [this](QWidget*, const std::string& file) {
+            Sessions << Q(file);
+            return true;
+        };
+        services.Logon = [this](QWidget* parent, TDBLogon& logon) {
+            TAccessLogonForm dialog(logon, parent);
+            FindControl<QLineEdit>(&dialog, "edtAccessFile")->setText(Q(Input.File));
+            FindControl<QLineEdit>(&dialog, "edtPassword")->setText(Q(Input.Password));
+            FindControl<QCheckBox>(&dialog, "chkSavePassword")->setChecked(Input.SavePassword);
+            const bool connected = dialog.Connect();
+            Status = FindControl<QLabel>(&dialog, "lblConnect")->text();
+            return connected;
+        };
+        services.ChooseFile = [this](QWidget*, const QString& caption, const QString& filter) {
+            Choices << caption + "|" + filter;
+            return ChosenFile;
+        };
+        services.ShowModal = [this](QWidget* dialog) {
+            Shown << dialog->windowTitle();
+            if (auto* info = dynamic_cast<TDBInfoDlg*>(dialog))
+                Shown << info->Text();
+            else if (auto* box = dynamic_cast<QMessageBox*>(dialog))
+                Shown << box->text();
+            else if (auto* viewer = dynamic_cast<TTextViewerForm*>(dialog))
+                Shown << viewer->Editor()->toPlainText();
+            delete dialog;
+        };
+        services.SqlQuery = [this](QWidget*) { Later << "SqlQuery"; };
+        services.OpenSqlFile = [this](QWidget*, const std::string& file) { Later << Q(file); };
+        services.CreateBatchFile = [this](QWidget*) { Later << "CreateBatchFile"; };
+        Window = std::make_unique<TMainForm>(Db, std::move(services));
+    }
+    ~TMainFixture() {
+        Window.reset();
+        Db.Logon().Connection().Close();
+        TDBObjectFactory::SetSource(nullptr);
+    }
+
+    bool LogOnTo(const std::string& file, const std::string& password = {}) {
+        Input = {file, password, false};
+        return Window->Logon();
+    }
+    QTabWidget* Tabs() { return FindControl<QTabWidget>(Window.get(), "pgcChild"); }
+    QTreeWidget* Tree() { return FindControl<QTreeWidget>(Window.get(), "tvDB"); }
+
+    TDBObjectFactory Db;
+    std::unique_ptr<TMainForm> Window;
+    TLogonInput Input;
+    QString Status;
+    QString ChosenFile;
+    QStringList Wizards, Databases, Sessions, Choices, Later, Shown;
+};
+
+std::string TestMdb() {
+    return Fixture("V2003/test.mdb").string();
+}
+
+//! Whether a command of the window can be used now: an action, a tool button or a menu.
+bool Enabled(TMainForm& window, const QString& name) {
+    if (auto* action = window.findChild<QAction*>(name))
+        return action->isEnabled();
+    if (auto* button = window.findChild<QToolButton*>(name))
+        return button->isEnabled();
+    if (auto* menu = window.findChild<QMenu*>(name))
+        return menu->isEnabled();
+    if (auto* widget = window.findChild<QWidget*>(name))
+        return widget->isEnabled();
+    qFatal("no command %s", qPrintable(name));
+}
+
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+//! An Access file with one table of count rows (id, a 60-character text), made by the
+//! project's own writer.
+void MakeLargeDatabase(const std::string& path, int count) {
+    TAccessCreator::Create(path, "", "");
+    TDbConnection connection;
+    connection.SetDatabase(path);
+    connection.Open();
+    std::vector<std::string> statements{"CREATE TABLE Big (id INTEGER, label TEXT(80))"};
+    statements.reserve(count + 1);
+    const std::string filler(52, 'x');
+    for (int i = 0; i < count; ++i)
+        statements.push_back("INSERT INTO Big (id, label) VALUES (" + std::to_string(i) +
+                             ", 'row " + std::to_string(i) + " " + filler + "')");
+    connection.ApplyChanges(statements);
+    connection.Close();
+}
+
+} // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // Each run starts from no stored logons, recent files or start setting.
+        std::filesystem::remove(TSettingsStore::Instance().File());
+    }
+
+    void EachCommandIsEnabledOnlyInItsStateAfterLogonAndLogoff() {
+        TMainFixture main;
+        TMainForm& window = *main.Window;
+        struct TCase {
+            const char* Name;
+            bool LoggedOff;
+            bool LoggedOn;
+        };
+        const TCase cases[] = {
+            {"actLogon", true, false},
+            {"actLogoff", false, true},
+            {"actTableToFile", false, true},
+            {"actQueryToFile", false, true},
+            {"actTablesToFiles", false, true},
+            {"actTablesToFile", false, true},
+            {"actTableToFileSession", false, true},
+            {"actQueryToFileSession", false, true},
+            {"actTablesToFileSession", false, true},
+            {"actTablesToFilesSession", false, true},
+            {"actQuery", false, true},
+            {"actOpenSql", false, true},
+            {"actCreateBatchFile", false, true},
+            {"actViewTableData", false, true},
+            {"actExit", true, true},
+            {"actWindowClose", false, false},
+            {"btnExport", false, true},
+            {"btnSessions", false, true},
+            {"btnTaskList", false, true},
+            {"mnuOpenSession", false, true},
+            {"treeactTableToFile", false, true},
+            {"actRefresh", false, true},
+            {"cbbSchema", false, true},
+        };
+        auto check = [&](bool loggedOn) {
+            for (const TCase& c : cases)
+                if (Enabled(window, c.Name) != (loggedOn ? c.LoggedOn : c.LoggedOff))
+                    QFAIL(qPrintable(QString("%1 is %2 while logged %3")
+                                         .arg(c.Name,
+                                              Enabled(window, c.Name) ? "enabled" : "disabled",
+                                              loggedOn ? "on" : "off")));
+        };
+        check(false);
+        QVERIFY(main.LogOnTo(TestMdb()));
+        check(true);
+        QCOMPARE(window.windowTitle(), Q("Tabulex -- " + TestMdb()));
+        QVERIFY(window.Logoff());
+        check(false);
+        QCOMPARE(window.windowTitle(), QString("Tabulex -- Not Logged On"));
+        QCOMPARE(main.Tree()->topLevelItemCount(), 0);
+    }
+
+    void TheTreeListsTheTablesAndViewsOfTheDatabase() {
+        TMainFixture main;
+        QVERIFY(main.LogOnTo(Fixture("queries/queryTestV2003.mdb").string()));
+        TDBObjectView& view = main.Window->ObjectView();
+        QCOMPARE(main.Tree()->topLevelItemCount(), 1);
+        QCOMPARE(view.TablesNode()->text(0), QString("Tables"));
+        QCOMPARE(view.ViewsNode()->text(0), QString("Views"));
+        QVERIFY(view.TablesNode()->childCount() > 0);
+        QVERIFY(view.ViewsNode()->childCount() > 0);
+        view.Select(view.ViewsNode()->child(0)->text(0));
+        QVERIFY(view.SelectedTable().isEmpty());
+        QCOMPARE(view.SelectedObject(), view.ViewsNode()->child(0)->text(0));
+    }
+
+    void EachExportWizardOpensFromTheMenuAndFromTheTree() {
+        TMainFixture main;
+        QVERIFY(main.LogOnTo(Fixture("queries/queryTestV2003.mdb").string()));
+        TMainForm& window = *main.Window;
+        TDBObjectView& view = window.ObjectView();
+        const QString table = view.TablesNode()->child(0)->text(0);
+        const QString query = view.ViewsNode()->child(0)->text(0);
+        struct TCase {
+            const char* Action;
+            const char* Type;
+        };
+        const TCase cases[] = {{"actTableToFile", "TableToSelectFile"},
+                               {"actQueryToFile", "QueryToSelectFile"},
+                               {"actTablesToFiles", "TableSetToSelectFileSet"},
+                               {"actTablesToFile", "TableSetToSelectFile"}};
+        for (const TCase& c : cases) {
+            main.Wizards.clear();
+            // The menu starts with no source; the tool bar's menu holds the same commands.
+            QVERIFY(window.ExportMenu()->actions().contains(window.Action(c.Action)));
+            window.Action(c.Action)->trigger();
+            QCOMPARE(main.Wizards, QStringList({QString(c.Type) + "/"}));
+            // The tree passes its selection: a query for the query export, else a table.
+            const QString source = QString(c.Type) == "QueryToSelectFile" ? query : table;
+            QVERIFY(view.Select(source));
+            auto* tree = window.findChild<QAction*>(QString("tree") + c.Action);
+            QVERIFY(window.TreeMenu()->actions().contains(tree));
+            tree->trigger();
+            QCOMPARE(main.Wizards,
+                     QStringList({QString(c.Type) + "/", QString(c.Type) + "/" + source}));
+        }
+        QCOMPARE(main.Databases.first(), Q(Fixture("queries/queryTestV2003.mdb").string()));
+    }
+
+    void AWrongPasswordShowsTheMessageAndLeavesTheWindowLoggedOff() {
+        TMessageRecorder recorder;
+        TMainFixture main;
+        const std::string file = Fixture("password/V2003_with-password.mdb").string();
+        QVERIFY(!main.LogOnTo(file, "wrong"));
+        QCOMPARE(recorder.Messages.size(), 1);
+        QVERIFY2(recorder.Messages[0].endsWith(Q("  Please close Access file \"" + file +
+                                                 "\" if it opened in other program.")),
+                 qPrintable(recorder.Messages[0]));
+        QCOMPARE(main.Status, QString("Cannot Connect."));
+        QVERIFY(!main.Window->LoggedOn());
+        QVERIFY(main.Window->Action("actLogon")->isEnabled());
+        QVERIFY(!main.Window->Action("actLogoff")->isEnabled());
+        QCOMPARE(main.Tree()->topLevelItemCount(), 0);
+        QVERIFY(main.LogOnTo(file, "password"));
+        QCOMPARE(main.Status, QString("Connected."));
+    }
+
+    void AMissingFileNameAsksForOneAndAMissingDatabaseIsCreated() {
+        TMessageRecorder recorder;
+        TMainFixture main;
+        QVERIFY(!main.LogOnTo(""));
+        QCOMPARE(recorder.Messages, QStringList({"Please input Access file name."}));
+        TTempDir dir;
+        const std::string file = (dir / "new.mdb").string();
+        QVERIFY(main.LogOnTo(file));
+        QVERIFY(std::filesystem::exists(file));
+        QCOMPARE(main.Window->ObjectView().TablesNode()->childCount(), 0);
+        recorder.Messages.clear();
+        QVERIFY(!main.LogOnTo((dir / "missing" / "new.mdb").string()));
+        QCOMPARE(recorder.Messages,
+                 QStringList({Q("Directory \"" + (dir / "missing").string() + "\" not exists.")}));
+    }
+
+    void ASavedLogonIsListedAgainAndItsPasswordNeverReachesTheSettingsFile() {
+        TMainFixture main;
+        const std::string file = Fixture("password/V2003_with-password.mdb").string();
+        main.Input = {file, "password", true};
+        QVERIFY(main.Window->Logon());
+        std::ifstream settings(TSettingsStore::Instance().File());
+        const std::string text((std::istreambuf_iterator<char>(settings)), {});
+        QVERIFY(text.find(file) != std::string::npos);
+        QVERIFY(text.find(EncipherPassword("password")) == std::string::npos);
+        for (std::size_t at = text.find("\nPassword="); at != std::string::npos;
+             at = text.find("\nPassword=", at + 1))
+            QVERIFY(text[at + 10] == '\n' || text[at + 10] == '\r');
+        TAccessLogonForm dialog(main.Db.Logon());
+        auto* recent = FindControl<QComboBox>(&dialog, "cbbRecentDatabases");
+        QCOMPARE(recent->currentText(), Q(file));
+        QCOMPARE(FindControl<QLineEdit>(&dialog, "edtAccessFile")->text(), Q(file));
+        QVERIFY(FindControl<QCheckBox>(&dialog, "chkSavePassword")->isChecked());
+        // The password comes back from the secret store when there is one, else not at all.
+        QCOMPARE(FindControl<QLineEdit>(&dialog, "edtPassword")->text(),
+                 QString(TSavedPasswords::Available() ? "password" : ""));
+    }
+
+    void ASavedPasswordRoundTripsThroughTheSecretStore() {
+        if (!TSavedPasswords::Available())
+            QSKIP("no secret service on the session bus");
+        const std::string logon = "tester@/data/round trip.mdb";
+        QVERIFY(TSavedPasswords::Store(logon, "pass word \xCE\xA9"));
+        QCOMPARE(TSavedPasswords::Load(logon).value_or("-"), std::string("pass word \xCE\xA9"));
+        TSavedPasswords::Erase(logon);
+        QVERIFY(!TSavedPasswords::Load(logon));
+    }
+
+    void TheDataViewerPagesThroughAHundredThousandRowsWithFlatMemory() {
+        TTempDir dir;
+        const std::string file = (dir / "big.mdb").string();
+        constexpr int kRows = 100'000;
+        MakeLargeDatabase(file, kRows);
+        TMainFixture main;
+        QVERIFY(main.LogOnTo(file));
+        TMainForm& window = *main.Window;
+        QVERIFY(window.ObjectView().Select("Big"));
+        window.Action("actViewTableData")->trigger();
+        QCOMPARE(main.Tabs()->count(), 1);
+        QVERIFY(main.Tabs()->isVisibleTo(&window));
+        QCOMPARE(main.Tabs()->tabText(0), QString("Big"));
+        auto* viewer = qobject_cast<TViewDataForm*>(main.Tabs()->widget(0));
+        QVERIFY(viewer);
+        TTableDataModel& model = viewer->Model();
+        QCOMPARE(FindControl<QLabel>(viewer, "txtCount")->text(), QString("100000 Records"));
+        QCOMPARE(model.rowCount(), TTableDataModel::kFetchRows);
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString("label"));
+
+        // Page down to the end as the grid does, reading every row on the way.
+        const long before = ResidentKiB();
+        while (model.canFetchMore()) {
+            const int first = model.rowCount();
+            model.fetchMore();
+            for (int row = first; row < model.rowCount(); ++row)
+                QCOMPARE(model.index(row, 0).data().toInt(), row);
+            QVERIFY(model.CachedRows() <= TTableDataModel::kPageRows * TTableDataModel::kMaxPages);
+        }
+        const long grown = ResidentKiB() - before;
+        QCOMPARE(model.rowCount(), kRows);
+        // Every row held would take well over 20 MB; a window of them takes little.
+        QVERIFY2(grown < 8 * 1024,
+                 qPrintable(QString("resident memory grew by %1 KiB").arg(grown)));
+        // Rows that left memory are read again when the grid goes back to them.
+        QCOMPARE(model.index(7, 1).data().toString(), QString("row 7 ") + QString(52, 'x'));
+        QCOMPARE(model.index(kRows - 1, 0).data().toInt(), kRows - 1);
+
+        QVERIFY(window.Logoff());
+        QTest::qWait(0);
+        QCOMPARE(main.Tabs()->count(), 0);
+        QVERIFY(!main.Tabs()->isVisibleTo(&window));
+    }
+
+    void ViewTableDataWithoutATableSelectedAsksForOne() {
+        TMessageRecorder recorder;
+        TMainFixture main;
+        QVERIFY(main.LogOnTo(TestMdb()));
+        main.Window->ViewTableData();
+        QCOMPARE(recorder.Messages, QStringList({"Please select a table or view."}));
+        QCOMPARE(main.Tabs()->count(), 0);
+    }
+
+    void ClosingTabsActivatesTheTabBeforeAndRenamingToBlanksChangesNothing() {
+        TMainFixture main;
+        QVERIFY(main.LogOnTo(TestMdb()));
+        TMainForm& window = *main.Window;
+        TMDIPager& pager = window.Pager();
+        for (const char* table : {"Table1", "Table2", "Table3"}) {
+            QVERIFY(window.ObjectView().Select(table));
+            window.ViewTableData();
+        }
+        QCOMPARE(main.Tabs()->count(), 3);
+        QVERIFY(window.Action("actWindowClose")->isEnabled());
+        pager.AskNewName = [](QWidget*, const QString&) { return std::optional<QString>("  "); };
+        pager.Rename(1);
+        QCOMPARE(main.Tabs()->tabText(1), QString("Table2"));
+        pager.AskNewName = [](QWidget*, const QString& current) {
+            return std::optional<QString>(current + " rows");
+        };
+        pager.Rename(1);
+        QCOMPARE(main.Tabs()->tabText(1), QString("Table2 rows"));
+        QCOMPARE(main.Tabs()->widget(1)->windowTitle(), QString("Table2 rows"));
+        // The strip's context menu acts on the tab it was opened on.
+        QTabBar* bar = main.Tabs()->tabBar();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, bar->tabRect(2).center());
+        QApplication::sendEvent(bar, &click);
+        QCOMPARE(pager.ClickedIndex(), 2);
+        QCOMPARE(main.Tabs()->currentIndex(), 2);
+        pager.ContextMenu()->close();
+        pager.AskNewName = [](QWidget*, const QString&) { return std::optional<QString>("Third"); };
+        pager.ContextMenu()->findChild<QAction*>("mnuTabRename")->trigger();
+        QCOMPARE(main.Tabs()->tabText(2), QString("Third"));
+        pager.CloseChild(0);
+        QCOMPARE(main.Tabs()->count(), 2);
+        QCOMPARE(main.Tabs()->tabText(main.Tabs()->currentIndex()), QString("Third"));
+        pager.CloseChild(1);
+        QCOMPARE(main.Tabs()->currentIndex(), 0);
+        window.Action("actWindowClose")->trigger();
+        QCOMPARE(main.Tabs()->count(), 0);
+        QVERIFY(!main.Tabs()->isVisibleTo(&window));
+        QVERIFY(!window.Action("actWindowClose")->isEnabled());
+    }
+
+    void SessionFilesOpenFromTheMenuTheRecentListsAndADrop() {
+        TMainFixture main;
+        QVERIFY(main.LogOnTo(TestMdb()));
+        TMainForm& window = *main.Window;
+        main.ChosenFile = "/data/orders.ulq";
+        window.Action("actQueryToFileSession")->trigger();
+        QCOMPARE(main.Choices,
+                 QStringList({"Export Query To File Session|Export Qeury Session File (*.ulq)"}));
+        main.ChosenFile.clear();
+        window.Action("actTablesToFilesSession")->trigger();
+        QCOMPARE(main.Sessions, QStringList({"/data/orders.ulq"}));
+
+        // As a session run from the command line leaves it.
+        TRecentList recentAll;
+        recentAll.Bind("Software\\Norvane\\Tabulex\\AllSessions");
+        recentAll.Add("/data/all & more.ula");
+        emit window.SessionMenu()->aboutToShow();
+        auto* recent = window.findChild<QMenu*>("mnuRecentAllSessions");
+        QVERIFY(recent);
+        QCOMPARE(recent->actions().size(), 1);
+        QCOMPARE(recent->actions()[0]->text(), QString("/data/all && more.ula"));
+        recent->actions()[0]->trigger();
+        QCOMPARE(main.Sessions.last(), QString("/data/all & more.ula"));
+
+        QMimeData data;
+        data.setUrls(
+            {QUrl::fromLocalFile("/data/readme.txt"), QUrl::fromLocalFile("/data/tables.uld")});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(main.Sessions.last(), QString("/data/tables.uld"));
+        QCOMPARE(main.Sessions.size(), 3);
+    }
+
+    void TheSessionKindsReadTheRecentListsTheSessionsWrite() {
+        TDumpwellSessionObjectFactory factory;
+        for (const TSessionKind& kind : SessionKinds()) {
+            const TSessionFileSetting setting = factory.FileSettingOf(kind.ConvertType);
+            QCOMPARE(Q(setting.RecentListName), QString(kind.RecentList));
+            QCOMPARE(Q(setting.DefaultExt), QString(kind.Extension));
+            QCOMPARE(SessionKindOfFile(std::string("/x/a.") + kind.Extension), &kind);
+        }
+        QCOMPARE(SessionKindOfFile("/x/a.ULQ"), &SessionKinds()[1]);
+        QVERIFY(!SessionKindOfFile("/x/a.csv"));
+    }
+
+    void TheStartTaskDialogStartsEachWizardAndOpensRecentSessions() {
+        TStartTaskDlg dialog;
+        QStringList started;
+        dialog.NewExport = [&](const std::string& type) { started << Q("new/" + type); };
+        dialog.OpenSession = [&](const TSessionKind& kind) {
+            started << QString("session/") + kind.ConvertType;
+        };
+        dialog.OpenSessionFile = [&](const std::string& file) { started << Q("file/" + file); };
+        const std::pair<const char*, const char*> cases[] = {
+            {"lblTable", "new/TableToSelectFile"},
+            {"lbQuery", "new/QueryToSelectFile"},
+            {"lblAll", "new/TableSetToSelectFileSet"},
+            {"lblSimilarTables", "new/TableSetToSelectFile"},
+            {"lblSessionTable", "session/TableToSelectFile"},
+            {"btnQuerySessions", "session/QueryToSelectFile"},
+            {"lblSessionAll", "session/TableSetToSelectFileSet"},
+            {"lblSessionSimilarTables", "session/TableSetToSelectFile"}};
+        for (const auto& [control, expected] : cases) {
+            started.clear();
+            dialog.open();
+            FindControl<QToolButton>(&dialog, control)->click();
+            QCOMPARE(started, QStringList({expected}));
+            QVERIFY(!dialog.isVisible());
+        }
+        TSettingsStore::Instance().WriteString("Software\\Norvane\\Tabulex\\QuerySessions", "File1",
+                                               "/data/q.ulq");
+        QMenu* recent = dialog.RecentMenu(SessionKinds()[1]);
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 1);
+        started.clear();
+        recent->actions()[0]->trigger();
+        QCOMPARE(started, QStringList({"file//data/q.ulq"}));
+
+        QVERIFY(TStartTaskDlg::ShowOnStart());
+        FindControl<QCheckBox>(&dialog, "chkNotShow")->setChecked(true);
+        QVERIFY(!TStartTaskDlg::ShowOnStart());
+        TStartTaskDlg again;
+        QVERIFY(FindControl<QCheckBox>(&again, "chkNotShow")->isChecked());
+        FindControl<QCheckBox>(&again, "chkNotShow")->setChecked(false);
+        QVERIFY(TStartTaskDlg::ShowOnStart());
+    }
+
+    void DatabaseInformationAboutAndTheLogShowWhatTheyKnow() {
+        TMainFixture main;
+        TMainForm& window = *main.Window;
+        window.Action("actDatabaseInformation")->trigger();
+        QCOMPARE(main.Shown, QStringList({"Database Information", ""}));
+        QVERIFY(main.LogOnTo(TestMdb()));
+        main.Shown.clear();
+        window.Action("actDatabaseInformation")->trigger();
+        QCOMPARE(main.Shown.size(), 2);
+        QVERIFY2(main.Shown[1].startsWith("[Source DB]\nAccess, Jet4"), qPrintable(main.Shown[1]));
+        QVERIFY(main.Shown[1].contains(Q(TestMdb())));
+
+        main.Shown.clear();
+        QCOMPARE(window.Action("actAbout")->text(), QString("About Tabulex"));
+        window.Action("actAbout")->trigger();
+        QCOMPARE(main.Shown[0], QString("About"));
+        QVERIFY(main.Shown[1].startsWith("Tabulex ("));
+        QVERIFY(main.Shown[1].contains(
+            QRegularExpression(R"(\nVersion \d+\.\d+ \(Release \d+ Build \d+\)$)")));
+
+        main.Shown.clear();
+        TLog::GetLogger().Info("a line for the log viewer");
+        window.Action("actShowLog")->trigger();
+        QCOMPARE(main.Shown[0], QString("Log"));
+        QVERIFY(main.Shown[1].contains("a line for the log viewer"));
+    }
+
+    void TheFileViewerHighlightsByTheExtension() {
+        const std::pair<const char*, const char*> cases[] = {
+            {"a.XML", "XML"}, {"a.json", "JavaScript"}, {"a.sql", "SQL"},
+            {"a.ini", "INI"}, {"a.bat", "Batch"},       {"a.csv", ""}};
+        for (const auto& [file, highlighting] : cases)
+            QCOMPARE(HighlighterFor(file), QString(highlighting));
+        TTempDir dir;
+        const std::string file = (dir / "out.sql").string();
+        std::ofstream(file) << "select 1;\n";
+        std::unique_ptr<TTextViewerForm> viewer(TTextViewerForm::ForFile(nullptr, Q(file)));
+        QCOMPARE(viewer->windowTitle(), Q(file));
+        QCOMPARE(FindControl<QPlainTextEdit>(viewer.get(), "edtFileContent")->toPlainText(),
+                 QString("select 1;\n"));
+        QCOMPARE(viewer->Highlighting(), QString("SQL"));
+    }
+};
+
+static TRegisterSuite<MainFormTest> gRegister("MainFormTest");
+
+} // namespace tabulex::test::ui
+
+#include "MainFormTest.moc"
