@@ -13,7 +13,7 @@
 
 namespace tabulex::bench {
 
-inline TMdbNewTable BenchTableDefinition() {
+inline TMdbNewTable BenchTableDefinition(bool indexes = true) {
     using T = TMdbColumnType;
     TMdbNewTable table;
     table.Name = "Bench";
@@ -39,7 +39,8 @@ inline TMdbNewTable BenchTableDefinition() {
     TMdbNewIndex code;
     code.Name = "ixCode";
     code.Columns = {"Code"};
-    table.Indexes = {key, code};
+    if (indexes)
+        table.Indexes = {key, code};
     return table;
 }
 
@@ -62,10 +63,10 @@ inline void BenchRow(long i, std::vector<TMdbInput>& values) {
 }
 
 //! Writes the benchmark database of `rows` rows to path (replacing it).
-inline void WriteBenchDatabase(const std::filesystem::path& path, long rows) {
+inline void WriteBenchDatabase(const std::filesystem::path& path, long rows, bool indexes = true) {
     std::filesystem::remove(path);
     TMdbDatabaseWriter writer(path, TMdbDatabaseWriter::FormatFor(path));
-    auto& table = writer.CreateTable(BenchTableDefinition());
+    auto& table = writer.CreateTable(BenchTableDefinition(indexes));
     std::vector<TMdbInput> values;
     for (long i = 0; i < rows; ++i) {
         BenchRow(i, values);

@@ -2,7 +2,8 @@
 // the benchmark table of BenchDatabase.h (ROWS rows x 10 columns, a primary key and a text
 // index), for .mdb and .accdb. Prints rows per second both ways and the peak memory after each
 // phase. With a folder given, the files stay there for other uses.
-// Usage: bench_mdb_write [rows, default 1000000] [folder to keep the files in]
+// Usage: bench_mdb_write [rows, default 1000000] [folder to keep the files in, or "-"]
+//        [--no-indexes: the same table without its two indexes]
 #include "BenchDatabase.h"
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbDatabaseWriter.h"
@@ -29,9 +30,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void Run(const std::filesystem::path& path, long rows) {
+void Run(const std::filesystem::path& path, long rows, bool indexes) {
     auto start = std::chrono::steady_clock::now();
-    bench::WriteBenchDatabase(path, rows);
+    bench::WriteBenchDatabase(path, rows, indexes);
     const double write = Seconds(start);
     const long writePeak = PeakKb();
     start = std::chrono::steady_clock::now();
@@ -59,13 +60,14 @@ void Run(const std::filesystem::path& path, long rows) {
 
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::stol(argv[1]) : 1000000;
-    const bool keep = argc > 2;
+    const bool keep = argc > 2 && std::string(argv[2]) != "-";
+    const bool indexes = !(argc > 3 && std::string(argv[3]) == "--no-indexes");
     const std::filesystem::path dir = keep ? std::filesystem::path(argv[2])
                                            : std::filesystem::temp_directory_path() /
                                                  ("tabulex-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (const char* name : {"bench.mdb", "bench.accdb"})
-        Run(dir / name, rows);
+        Run(dir / name, rows, indexes);
     if (!keep)
         std::filesystem::remove_all(dir);
     return 0;

@@ -72,6 +72,7 @@ void TMdbTableWriter::Layout() {
         FLayout.push_back(layout);
     }
     FFixedSize = fixed;
+    FIndexed.assign(FTable.Columns.size(), false);
 }
 
 void TMdbTableWriter::Insert(const std::vector<TMdbInput>& values) {
@@ -117,6 +118,7 @@ void TMdbTableWriter::AddIndex(const TMdbNewIndex& index) {
                            "\"; Access does not index OLE columns.");
         if (index.Primary)
             FTable.Columns[i].Required = true;
+        FIndexed[i] = true;
         TMdbIndexColumn column;
         column.Column = i;
         column.Type = FTable.Columns[i].Type;
@@ -141,19 +143,16 @@ std::vector<std::string> TMdbTableWriter::IndexKeys(const std::vector<TMdbInput>
         if (nulls > 0 && (index.Definition.Required || index.Definition.Primary))
             throw EDbError("The index \"" + index.Definition.Name + "\" of the table \"" +
                            FTable.Name + "\" requires a value in each of its columns.");
+        bool encoded = true;
+        for (const auto& column : index.Columns)
+            encoded = MdbAppendIndexKey(column, FAce, cells[column.Column], keys[n]) && encoded;
         // A text key this writer cannot order is checked for repeats by its text, folded
         // to one letter case; every other column piece is its key, which delimits itself.
-        bool encoded = true;
         std::string fallback;
-        for (const auto& column : index.Columns) {
-            std::string piece;
-            if (MdbAppendIndexKey(column, FAce, cells[column.Column], piece)) {
-                keys[n] += piece;
-                fallback += piece;
-            } else {
-                encoded = false;
-                fallback += '\x01' + CaseFolded(*values[column.Column]) + '\0';
-            }
+        if (!encoded) {
+            for (const auto& column : index.Columns)
+                if (!MdbAppendIndexKey(column, FAce, cells[column.Column], fallback))
+                    fallback += '\x01' + CaseFolded(*values[column.Column]) + '\0';
         }
         const bool unique = index.Definition.Unique || index.Definition.Primary;
         if (!encoded && index.Stored) {
@@ -169,8 +168,9 @@ std::vector<std::string> TMdbTableWriter::IndexKeys(const std::vector<TMdbInput>
                                    "\" is left out of the file: its text holds characters "
                                    "whose place in Access's sort order is not known here.");
         }
-        // Stored indexes find repeated keys once sorted (RepeatedKeyError); the others here.
-        if (unique && nulls == 0 && !index.Stored && !index.Keys.insert(fallback).second)
+        // Stored indexes find repeated keys once sorted (WriteIndexes); the others here.
+        if (unique && nulls == 0 && !index.Stored &&
+            !index.Keys.insert(encoded ? keys[n] : fallback).second)
             throw RepeatedKey(index);
         exempt[n] = nulls > 0;
         if (!encoded || (index.Definition.IgnoreNulls && nulls == index.Columns.size()))
@@ -218,14 +218,14 @@ std::string TMdbTableWriter::EncodeRow(const std::vector<TMdbInput>& values,
         mask[i / 8] = static_cast<char>(mask[i / 8] | bit);
         if (MdbIsVariable(column.Type)) {
             std::string bytes = MdbEncodeVariable(column, *value);
-            if (!FIndexes.empty())
+            if (FIndexed[i])
                 cells[i] = bytes;
             variable[FLayout[i].VarIndex] =
                 MdbIsLongValue(column.Type) ? LongValue(bytes) : std::move(bytes);
         } else {
             auto* at = reinterpret_cast<std::uint8_t*>(fixed.data()) + FLayout[i].FixedOffset;
             MdbEncodeFixed(column, *value, at);
-            if (!FIndexes.empty())
+            if (FIndexed[i])
                 cells[i] =
                     std::string(reinterpret_cast<const char*>(at), MdbFixedSize(column.Type));
         }

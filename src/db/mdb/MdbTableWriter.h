@@ -104,6 +104,7 @@ private:
     bool FLvalOpen = false;
     std::vector<std::uint32_t> FDataPages;
     std::vector<TIndex> FIndexes;
+    std::vector<bool> FIndexed; // per column: part of some index
 };
 
 } // namespace tabulex
