@@ -5,6 +5,9 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 scripts/setup.sh
+# The Access fixtures, for the targets that read them (a worktree may sit elsewhere).
+TABULEX_FIXTURES=${TABULEX_FIXTURES:-$(pwd)/../shared/fixtures/access}
+export TABULEX_FIXTURES
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTABULEX_FUZZ=ON >/dev/null
 cmake --build build-fuzz
@@ -19,7 +22,7 @@ for target in build-fuzz/fuzz/fuzz_*; do
         # The Access fixtures are the seeds; they stay where they are and are linked here.
         seeds="build-fuzz/seeds/$name"
         mkdir -p "$seeds"
-        fixtures="$(pwd)/../shared/fixtures/access"
+        fixtures="$TABULEX_FIXTURES"
         for f in V1997/test.mdb V2000/numeric.mdb V2003/numeric.mdb V2007/numeric.accdb \
             V2010/complex.accdb V2016/bigint.accdb V2016/attachments.accdb V2019/extdate.accdb \
             password/V2000_with-password.mdb; do

@@ -6,6 +6,7 @@
 #include "db/DbSqlText.h"
 #include "db/MdbVirtualTable.h"
 #include "db/accesssql/AccessSql.h"
+#include "db/mdb/DbTypeMap.h"
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/SavedQuery.h"
 #include "log/Log.h"
@@ -236,6 +237,8 @@ std::vector<std::string> AccessColumnNames(sqlite3_stmt* statement) {
 void TDbConnection::CreateView(TDbSavedQuery& query) {
     TAccessSqlContext context;
     context.PivotValues = [this](const std::string& sql) { return PivotValues(sql); };
+    std::string probe;
+    context.TypeProbe = &probe;
     // Access asks for a value for every name that is no column: such a name is a parameter,
     // whose value is read when the query runs.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -254,8 +257,13 @@ void TDbConnection::CreateView(TDbSavedQuery& query) {
             throw EDbError(error);
         }
         std::string columns;
-        for (const std::string& column : AccessColumnNames(statement.get()))
+        const std::vector<std::string> names = AccessColumnNames(statement.get());
+        for (const std::string& column : names)
             columns += (columns.empty() ? "" : ", ") + QuotedName(column);
+        const std::vector<TFieldType> types = ResultTypes(statement.get(), probe, query.AccessSql);
+        query.ColumnTypes.clear();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            query.ColumnTypes.emplace_back(names[i], types[i]);
         statement.reset();
         Execute(FSqlite,
                 "CREATE TEMP VIEW " + QuotedName(query.Name) + " (" + columns + ") AS " + sql);
@@ -435,7 +443,8 @@ void TDbConnection::CheckConnected() const {
         throw EDbError("The database connection is not open.");
 }
 
-TSqliteStatementPtr TDbConnection::Prepare(std::string_view accessSql) {
+TSqliteStatementPtr TDbConnection::Prepare(std::string_view accessSql,
+                                           std::vector<TFieldType>* types) {
     CheckConnected();
     EnsureSqlEngine();
     const std::string kind = ChangingStatementKind(accessSql);
@@ -446,15 +455,21 @@ TSqliteStatementPtr TDbConnection::Prepare(std::string_view accessSql) {
     const std::string shown(accessSql);
     TAccessSqlContext context;
     context.PivotValues = [this](const std::string& sql) { return PivotValues(sql); };
+    std::string probe;
+    context.TypeProbe = &probe;
     for (int attempt = 0;; ++attempt) {
         std::string sql;
+        probe.clear();
         try {
             sql = TranslateAccessSql(accessSql, context);
         } catch (const std::exception& error) {
             throw EDbSqlError(std::string(error.what()) + " (statement: " + shown + ")", shown);
         }
         try {
-            return PrepareNative(sql, accessSql);
+            TSqliteStatementPtr statement = PrepareNative(sql, accessSql);
+            if (types)
+                *types = ResultTypes(statement.get(), probe, accessSql);
+            return statement;
         } catch (const EDbSqlError& error) {
             const std::string message = error.what();
             std::string name;
@@ -506,6 +521,53 @@ TSqliteStatementPtr TDbConnection::PrepareNative(const std::string& sqliteSql,
                               shown + ").",
                           shown);
     return result;
+}
+
+// A column's type comes from SQL, never from the look of its first values: a text that
+// reads as a date may be followed by texts that do not.
+std::vector<TFieldType> TDbConnection::ResultTypes(sqlite3_stmt* statement,
+                                                   const std::string& probeSql,
+                                                   std::string_view accessSql) {
+    const int count = sqlite3_column_count(statement);
+    std::vector<TFieldType> types(static_cast<std::size_t>(count), ftUnknown);
+    bool missing = false;
+    for (int i = 0; i < count; ++i) {
+        if (const char* declared = sqlite3_column_decltype(statement, i))
+            types[static_cast<std::size_t>(i)] = FieldTypeOfDeclared(declared);
+        missing = missing || types[static_cast<std::size_t>(i)] == ftUnknown;
+    }
+    if (missing && !probeSql.empty()) {
+        std::string error;
+        TSqliteStatementPtr probe = PrepareNativeStatement(probeSql, error);
+        if (probe && sqlite3_column_count(probe.get()) == count)
+            for (int i = 0; i < count; ++i) {
+                TFieldType& type = types[static_cast<std::size_t>(i)];
+                if (type != ftUnknown)
+                    continue;
+                const char* name = sqlite3_column_name(probe.get(), i);
+                const char* declared = sqlite3_column_decltype(probe.get(), i);
+                if (name && name[0] == kAccessTypeMarker)
+                    type = FieldTypeOfDeclared(name + 1);
+                else if (declared)
+                    type = FieldTypeOfDeclared(declared);
+                // Max of an AutoNumber is a plain number: the table no longer makes it.
+                if (type == ftAutoInc)
+                    type = ftInteger;
+            }
+    }
+    const TDbSimpleSelect select = ParseSimpleSelect(accessSql);
+    const TDbSavedQuery* view = select.Valid ? FindSavedQuery(select.Table) : nullptr;
+    if (!view)
+        return types;
+    // A saved query read as it is: its expression columns keep the types its SQL gives them.
+    for (int i = 0; i < count; ++i) {
+        const char* name = sqlite3_column_name(statement, i);
+        TFieldType& type = types[static_cast<std::size_t>(i)];
+        for (const auto& [column, columnType] : view->ColumnTypes)
+            if (type == ftUnknown && name && SameText(column, name))
+                type = columnType;
+    }
+    return types;
 }
 
 } // namespace tabulex

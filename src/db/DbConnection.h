@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/accesssql/AccessSql.h"
+#include "model/FieldType.h"
 #include "platform/Strings.h"
 
 #include <cstdint>
@@ -30,6 +31,9 @@ struct TDbSavedQuery {
     bool ReturnsRows = false; //!< select, union and crosstab queries; the others change data
     std::string AccessSql;    //!< its text, rebuilt from the file; empty when that failed
     std::string Error;        //!< why it cannot run now; empty when it is a view
+    //! The view's columns with the type each has by its SQL (ftUnknown where only the
+    //! values can tell); empty until the view is made.
+    std::vector<std::pair<std::string, TFieldType>> ColumnTypes;
 };
 class TMdbFile;
 class TMdbVirtualTables;
@@ -118,7 +122,12 @@ public:
     //! Translates an Access statement and prepares it on the SQLite database. Throws
     //! EDbReadOnly for statements that would change the database and EDbSqlError (with the
     //! statement) for everything SQLite or the translator refuse.
-    TSqliteStatementPtr Prepare(std::string_view accessSql);
+    //! With types, also gives each result column's type by the SQL: the declared type of the
+    //! column it reads (Min, Max, First and Last keep their column's type; a saved query
+    //! read whole keeps the types of its columns), the type of a date function, date literal
+    //! or declared parameter; ftUnknown where only the values can tell.
+    TSqliteStatementPtr Prepare(std::string_view accessSql,
+                                std::vector<TFieldType>* types = nullptr);
     //! Prepares a statement already in SQLite's dialect (count queries and the like).
     TSqliteStatementPtr PrepareNative(const std::string& sqliteSql, std::string_view shownAs);
 
@@ -158,6 +167,8 @@ private:
     bool IsBuilt(const std::string& name) const;
     std::vector<TPivotValue> PivotValues(const std::string& sqliteSql);
     TSqliteStatementPtr PrepareNativeStatement(const std::string& sqliteSql, std::string& error);
+    std::vector<TFieldType> ResultTypes(sqlite3_stmt* statement, const std::string& probeSql,
+                                        std::string_view accessSql);
 
     std::string FDatabase;
     std::string FUserName;

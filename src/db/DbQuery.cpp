@@ -3,7 +3,6 @@
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/DbSqlText.h"
-#include "db/mdb/DbTypeMap.h"
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbTable.h"
@@ -114,15 +113,16 @@ bool IsDecimalType(TFieldType type) {
 class TSqlSource : public TDbQuery::TSource {
 public:
     TSqlSource(TDbConnection& connection, const std::string& sql, int lookAhead, TFieldList& fields)
-        : FConnection(connection), FSql(sql), FStatement(connection.Prepare(sql)) {
+        : FConnection(connection), FSql(sql) {
+        std::vector<TFieldType> types;
+        FStatement = connection.Prepare(sql, &types);
         sqlite3_stmt* statement = FStatement.get();
         const int count = sqlite3_column_count(statement);
         FTexts.resize(static_cast<std::size_t>(count));
         std::vector<int> unknown;
         const std::vector<std::string> names = AccessColumnNames(statement);
         for (int i = 0; i < count; ++i) {
-            const char* declared = sqlite3_column_decltype(statement, i);
-            const TFieldType type = declared ? FieldTypeOfDeclared(declared) : ftUnknown;
+            const TFieldType type = types[static_cast<std::size_t>(i)];
             fields.emplace_back(names[static_cast<std::size_t>(i)], type);
             if (type == ftUnknown)
                 unknown.push_back(i);
@@ -331,7 +331,8 @@ private:
         return TCell{stored.Type, stored.Int, stored.Real, stored.Bytes};
     }
 
-    // Types expression columns from the first rows: they have no declared type.
+    // Expression columns of no type by their SQL take a number or binary type from the class
+    // of their first values; text stays text, however much it looks like a date.
     void LookAhead(const std::vector<int>& unknown, int rows, TFieldList& fields) {
         const int count = static_cast<int>(fields.size());
         std::vector<bool> seen(static_cast<std::size_t>(count), false);
@@ -364,10 +365,9 @@ private:
     }
 
     TFieldType InferType(int field) const {
-        bool integer = false, real = false, text = false, blob = false, dates = true;
+        bool integer = false, real = false, text = false, blob = false;
         for (const auto& row : FBuffer) {
             const TStoredCell& cell = row[static_cast<std::size_t>(field)];
-            TDbDateTime date;
             switch (cell.Type) {
             case SQLITE_INTEGER:
                 integer = true;
@@ -377,7 +377,6 @@ private:
                 break;
             case SQLITE_TEXT:
                 text = true;
-                dates = dates && cell.Bytes.size() >= 19 && ParseDateTimeText(cell.Bytes, date);
                 break;
             case SQLITE_BLOB:
                 blob = true;
@@ -389,7 +388,7 @@ private:
         if (blob)
             return ftBlob;
         if (text)
-            return dates && !integer && !real ? ftDateTime : ftWideString;
+            return ftWideString;
         if (real)
             return ftFloat;
         if (integer)

@@ -9,9 +9,11 @@ std::string TMysqlDBHelper::QuoteName(std::string_view name) const {
 }
 
 // The apostrophe is doubled rather than backslash-escaped: "''" ends no string whatever the
-// server's NO_BACKSLASH_ESCAPES mode, while "\'" would end one under that mode.
+// server's NO_BACKSLASH_ESCAPES mode, while "\'" would end one under that mode. A carriage
+// return is written as "\r": the mysql and mariadb clients drop the one ending each line
+// they read, inside a literal too.
 std::string TMysqlDBHelper::EscapeString(std::string_view text) const {
-    return ReplaceAll(ReplaceAll(text, "\\", "\\\\"), "'", "''");
+    return ReplaceAll(ReplaceAll(ReplaceAll(text, "\\", "\\\\"), "'", "''"), "\r", "\\r");
 }
 
 std::string TMysqlDBHelper::UpsertStatement(std::string_view schema, std::string_view table,

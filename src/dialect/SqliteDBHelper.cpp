@@ -21,4 +21,19 @@ std::string TSqliteDBHelper::UpsertStatement(std::string_view schema, std::strin
            ")";
 }
 
+std::string TSqliteDBHelper::TextLiteral(std::string_view text) const {
+    if (text.find('\r') == std::string_view::npos)
+        return TDBHelper::TextLiteral(text);
+    std::string literal = "(";
+    for (std::size_t from = 0;;) {
+        const std::size_t cr = text.find('\r', from);
+        literal += TDBHelper::TextLiteral(text.substr(from, cr - from));
+        if (cr == std::string_view::npos)
+            break;
+        literal += "||char(13)||";
+        from = cr + 1;
+    }
+    return literal + ")";
+}
+
 } // namespace tabulex

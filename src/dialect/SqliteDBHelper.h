@@ -17,6 +17,9 @@ public:
                                 const std::vector<std::string>& fieldNames,
                                 std::string_view keyField) const override;
     bool ConvertsStringToDate() const override { return false; }
+    //! A carriage return stands as char(13) between the pieces of the text: the sqlite3
+    //! shell drops the one ending each line it reads, inside a literal too.
+    std::string TextLiteral(std::string_view text) const override;
 };
 
 } // namespace tabulex

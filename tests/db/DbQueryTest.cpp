@@ -196,6 +196,66 @@ TEST(DbQuery, TypesExpressionColumnsFromTheirValues) {
     EXPECT_EQ(query.RecordCount(), 1);
 }
 
+TEST(DbQuery, TypesQueryColumnsFromTheirSqlNeverFromTheLookOfTheirValues) {
+    auto connection = Connect("V2019/extdate.accdb");
+    struct TCase {
+        std::string Expression;
+        TFieldType Type;
+    };
+    const TCase cases[] = {
+        // Texts that read as dates stay texts: the rows after them may hold any text.
+        {"IIf(ID = 1, '2021-06-14 22:45:12', Field1)", ftWideString},
+        {"IIf(ID = 1, '2021-06-14 22:45:12.3456789', Field1)", ftWideString},
+        {"Field1 & ''", ftWideString},
+        {"Format(DateNormal, 'yyyy-mm-dd hh:nn:ss')", ftWideString},
+        // Min, Max, First and Last give one of their column's values: of its type.
+        {"Max(DateNormal)", ftDateTime},
+        {"Min(DateExt)", ftTimeStamp},
+        {"First(Field1)", ftWideString},
+        {"Last(ID)", ftInteger},
+        {"(DateNormal)", ftDateTime},
+        // Functions and literals of a date type.
+        {"DateAdd('d', 1, DateNormal)", ftDateTime},
+        {"DateSerial(2020, 1, 2)", ftDateTime},
+        {"#2020-01-31 10:00:00#", ftDateTime},
+        // Numbers take their type from their values' class.
+        {"Sum(ID)", ftLargeint},
+        {"ID / 2", ftFloat},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expression);
+        TDbQuery query(*connection);
+        query.SetSql("SELECT " + c.Expression + " AS x FROM Table1");
+        query.Open();
+        EXPECT_EQ(query.FieldType(0), c.Type);
+    }
+}
+
+TEST(DbQuery, ASavedQueryKeepsTheTypesItsSqlGivesItsColumns) {
+    auto connection = Connect("queries/parameters.accdb");
+    // An undeclared parameter is text in Access, whatever its value looks like.
+    connection->ParameterValues().Session.Set("a", "2021-06-14 22:45:12.3456789");
+    connection->ParameterValues().Session.Set("b", "x");
+    connection->ParameterValues().Session.Set("x x:e\"\" 'così'", "1");
+    TDbQuery query(*connection);
+    query.SetSql("SELECT * FROM Z");
+    query.Open();
+    ASSERT_EQ(query.FieldName(1), "cicci ccc");
+    EXPECT_EQ(query.FieldType(1), ftWideString);
+    ASSERT_FALSE(query.Eof());
+    EXPECT_EQ(query.AsText(1), "2021-06-14 22:45:12.3456789");
+    // A declared date parameter and a column read through the saved query are dates.
+    connection->ParameterValues().Session.Set("prmTimeValue", "12:00:01");
+    query.SetSql("SELECT * FROM SelectTimeValueUsingParameter");
+    query.Open();
+    EXPECT_EQ(query.FieldType(1), ftDateTime);
+    query.SetSql("PARAMETERS d DateTime; SELECT [d] AS x, Max(TimeValue) AS y FROM TimeValues");
+    connection->ParameterValues().Session.Set("d", "2020-01-31");
+    query.Open();
+    EXPECT_EQ(query.FieldType(0), ftDateTime);
+    EXPECT_EQ(query.FieldType(1), ftDateTime);
+}
+
 TEST(DbQuery, KeepsEmptyTextApartFromNull) {
     auto connection = Connect("V2010/complex.accdb");
     EXPECT_EQ(Rows(*connection, "SELECT '' AS e, NULL AS n, [memo-data] FROM Table1 WHERE id = "

@@ -90,6 +90,14 @@ TEST(DBHelperTest, EscapeString) {
               "\\\\''); drop table t; --");
 }
 
+TEST(DBHelperTest, ACarriageReturnSurvivesTheCommandLineClientsThatDropItAtALineEnd) {
+    EXPECT_EQ(NewDBHelper("Mysql")->EscapeString("a\r\nb\\r"), "a\\r\nb\\\\r");
+    EXPECT_EQ(NewDBHelper("Sqlite")->TextLiteral("a\r\nb'\r"),
+              "('a'||char(13)||'\nb'''||char(13)||'')");
+    EXPECT_EQ(NewDBHelper("Sqlite")->TextLiteral("a\nb"), "'a\nb'");
+    EXPECT_EQ(NewDBHelper("Postgres")->TextLiteral("a\r\nb"), "'a\r\nb'");
+}
+
 TEST(DBHelperTest, QualifiedNameAndJoinedNames) {
     auto mssql = NewDBHelper("MsSql");
     EXPECT_EQ(mssql->QualifiedName("  ", " Orders "), "[Orders]");

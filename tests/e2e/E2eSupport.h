@@ -24,18 +24,18 @@ inline std::filesystem::path AccessCheckDir() {
     return FixturesDir() / ".." / ".." / "tools" / "access-check";
 }
 
-//! An Access 2010 database whose table "Calculated" has a calculated column of every result
-//! type, made once per build tree by Jackcess (tests/e2e/MakeCalculatedDb.java) from a copy
-//! of the empty fixture; no Access file of that kind is among the fixtures.
-inline std::filesystem::path CalculatedDatabase() {
+//! An Access 2010 database made once per build tree by Jackcess from a copy of the empty
+//! fixture with the Java program tests/e2e/<program>.java; file is its name in the build tree
+//! (a new name when the program changes).
+inline std::filesystem::path JackcessDatabase(const std::string& file, const std::string& program) {
     const std::filesystem::path dir = TABULEX_TEST_DATA_DIR;
-    const std::filesystem::path file = dir / "calculated-1.accdb";
-    if (std::filesystem::exists(file))
-        return file;
+    const std::filesystem::path made = dir / file;
+    if (std::filesystem::exists(made))
+        return made;
     std::filesystem::create_directories(dir);
     // Several test processes may get here at once: each makes its own copy, and the rename
     // puts a complete file in place.
-    const std::filesystem::path part = dir / ("calculated-" + std::to_string(::getpid()) + ".part");
+    const std::filesystem::path part = dir / (program + "-" + std::to_string(::getpid()) + ".part");
     std::filesystem::copy_file(Fixture("V2010/empty.accdb"), part,
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(part, std::filesystem::perms::owner_write,
@@ -43,15 +43,28 @@ inline std::filesystem::path CalculatedDatabase() {
     const std::string classPath = (AccessCheckDir() / "access-check.jar").string() +
                                   ":/usr/share/java/commons-lang3.jar:/usr/share/java/"
                                   "commons-logging.jar:/usr/share/java/poi.jar";
-    const TCommandResult made = RunCommand(
+    const TCommandResult result = RunCommand(
         "java -Dorg.apache.commons.logging.Log=org.apache.commons.logging.impl.NoOpLog -cp " +
         ShellQuote(classPath) + " " +
-        ShellQuote(std::string(TABULEX_SOURCE_DIR) + "/tests/e2e/MakeCalculatedDb.java") + " " +
+        ShellQuote(std::string(TABULEX_SOURCE_DIR) + "/tests/e2e/" + program + ".java") + " " +
         ShellQuote(part.string()) + " 2>&1");
-    if (made.Status != 0)
-        throw std::runtime_error("Cannot make the calculated-columns database: " + made.Output);
-    std::filesystem::rename(part, file);
-    return file;
+    if (result.Status != 0)
+        throw std::runtime_error("Cannot make the database " + file + ": " + result.Output);
+    std::filesystem::rename(part, made);
+    return made;
+}
+
+//! An Access 2010 database whose table "Calculated" has a calculated column of every result
+//! type (tests/e2e/MakeCalculatedDb.java); no Access file of that kind is among the fixtures.
+inline std::filesystem::path CalculatedDatabase() {
+    return JackcessDatabase("calculated-1.accdb", "MakeCalculatedDb");
+}
+
+//! An Access 2010 database whose table "Values" holds NULL texts beside empty ones, texts
+//! beyond ASCII, binary values (one longer than an Excel cell holds as hex) and a time in a
+//! daylight-saving gap (tests/e2e/MakeValuesDb.java).
+inline std::filesystem::path ValuesDatabase() {
+    return JackcessDatabase("values-1.accdb", "MakeValuesDb");
 }
 
 //! The databases every output format is checked on: two fixtures of every scalar type, the
@@ -247,10 +260,16 @@ def norm(cls, v):
             d = Decimal(format(d, '.15g'))
         return 'number ' + str(d.normalize() if d != 0 else Decimal(0))
     if cls == 'date':
+        # A fraction counts to the microsecond: PostgreSQL keeps no more, and the seventh
+        # digit of Date/Time Extended values is cut where a target cannot hold it.
         s = str(v).replace('T', ' ')
-        for form in ('%Y-%m-%d %H:%M:%S.%f', '%Y-%m-%d %H:%M:%S', '%Y-%m-%d'):
+        m = re.fullmatch(r'(\d{4}-\d\d-\d\d)(?: (\d\d:\d\d:\d\d)(?:\.(\d+))?)?', s)
+        if m:
+            fraction = (m.group(3) or '')[:6].ljust(6, '0')
             try:
-                return datetime.datetime.strptime(s, form).isoformat(sep=' ')
+                return datetime.datetime.strptime(
+                    '%s %s.%s' % (m.group(1), m.group(2) or '00:00:00', fraction),
+                    '%Y-%m-%d %H:%M:%S.%f').isoformat(sep=' ')
             except ValueError:
                 pass
         return 'bad date ' + s
@@ -312,7 +331,12 @@ def compare(kind, csv_path, other_path, classes, key=None, without=None, extra=N
     a, b = normalised(got), normalised(expected)
     if kind == 'table':
         a, b = sorted(a), sorted(b)
-    return 'same' if a == b else 'differs: got %s expected %s' % (a, b)
+    if a == b:
+        return 'same'
+    if len(a) == len(b):
+        rows = [(x, y) for x, y in zip(a, b) if x != y]
+        return 'differs in %d rows, first: got %s expected %s' % (len(rows), rows[0][0], rows[0][1])
+    return 'differs: got %s expected %s' % (a, b)
 
 with open(sys.argv[1], encoding='utf-8') as jobs:
     for line in jobs.read().split('\n'):

@@ -34,6 +34,31 @@ TEST_P(ExportExcel, EveryFixtureTableReadsBackWithTheSameValuesAsItsCsvExport) {
     }
 }
 
+TEST_P(ExportExcel, AValueLongerThanACellIsCutAndItsRowKept) {
+    // The 20,000-byte OLE value is 40,000 hex characters: more than a cell holds.
+    const TWorkbookCase& format = GetParam();
+    TTempDir work;
+    const std::string compare =
+        std::string(TABULEX_SOURCE_DIR) + "/tests/e2e/compare_workbook_with_csv.py";
+    TE2eExport done;
+    ASSERT_NO_FATAL_FAILURE(ExportFixture(work.Path(), ValuesDatabase().string(), "Excel",
+                                          std::string("FileType=") + format.FileType + "\r\n",
+                                          done));
+    ASSERT_EQ(done.Tables.size(), 1u);
+    const std::string csv = ReadBytes(done.Csv / "Values.csv");
+    const std::size_t hex = csv.find("\"030A11181F");
+    ASSERT_NE(hex, std::string::npos);
+    ASSERT_EQ(csv.find('"', hex + 1) - hex - 1, 40000u);
+    auto [status, differences] =
+        Shell(std::string(E2ePython()) + " " + Sh(compare) + " " +
+              Sh((done.Csv / "Values.csv").string()) + " " +
+              Sh((done.Output / (std::string("Values") + format.Extension)).string()));
+    EXPECT_EQ(status, 0) << differences;
+    EXPECT_EQ(differences, "");
+    EXPECT_NE(done.Run.Log.find("1 cells of"), std::string::npos) << done.Run.Log;
+    EXPECT_NE(done.Run.Log.find("they were cut to that length"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ExportExcel,
                          ::testing::Values(TWorkbookCase{"Xlsx (Excel 2007)", ".xlsx"},
                                            TWorkbookCase{"Xls (Excel)", ".xls"}),

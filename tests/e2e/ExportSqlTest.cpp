@@ -1,3 +1,4 @@
+#include "e2e/E2eMariaDb.h"
 #include "e2e/E2ePostgres.h"
 #include "platform/Strings.h"
 
@@ -9,16 +10,21 @@ namespace {
 
 [[maybe_unused]] const auto* const PostgresEnvironment =
     ::testing::AddGlobalTestEnvironment(new TE2ePostgresEnvironment);
+[[maybe_unused]] const auto* const MariaDbEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TE2eMariaDbEnvironment);
 
-//! The databases the SQL scripts are loaded from. Date/Time Extended values with fractions
-//! of a second get their SQL literals with the dialects' date-literal work; until then that
-//! fixture stays out of the SQL loads.
+//! The databases the SQL scripts are loaded from: the end-to-end fixtures (Date/Time
+//! Extended values with their fractions among them) and the values database (NULL and empty
+//! texts, texts beyond ASCII, binary values).
 std::vector<std::string> SqlFixtures() {
-    std::vector<std::string> files;
-    for (const std::string& file : E2eFixtures())
-        if (file != "V2019/extdate.accdb")
-            files.push_back(file);
+    std::vector<std::string> files = E2eFixtures();
+    files.push_back(ValuesDatabase().string());
     return files;
+}
+
+bool IsBinary(TFieldType type) {
+    return type == ftBlob || type == ftVarBytes || type == ftBytes || type == ftGraphic ||
+           type == ftTypedBinary;
 }
 
 std::string QuoteIdentifier(const std::string& name) {
@@ -34,19 +40,21 @@ std::string TrimLine(std::string text) {
     return text;
 }
 
-//! One step of a load: a script file to run, or a table to dump into a CSV file.
+//! One step of a load: a script file to run, or a table to dump into a CSV file (the
+//! columns of Select, named as the table's).
 struct TStep {
     std::filesystem::path Script;
     std::string Table;
     std::filesystem::path Csv;
+    std::string Select = "*";
+    std::string Values; //!< the same columns without their names
+    std::vector<std::string> Columns;
 };
 
 TStep Script(const std::filesystem::path& file) {
-    return {file, {}, {}};
-}
-
-TStep Dump(const std::string& table, const std::filesystem::path& csv) {
-    return {{}, table, csv};
+    TStep step;
+    step.Script = file;
+    return step;
 }
 
 //! A real database the scripts are loaded into.
@@ -63,6 +71,27 @@ public:
     virtual std::string Value(const std::string& query) = 0;
     //! How the loaded values of a table compare with the CSV export (see CompareScript).
     virtual std::string Classes(const TE2eTable& table) const { return ValueClasses(table); }
+    //! The type of a table's key column; texts may need a bounded type there.
+    virtual std::string KeyColumnType(TFieldType type) const { return ColumnType(type); }
+    //! An expression giving a binary column's bytes as upper-case hex, as the CSV export
+    //! writes them.
+    virtual std::string Hex(const std::string& column) const { return "hex(" + column + ")"; }
+
+    //! Dumps every column of the table into csv, binary columns as hex.
+    TStep Dump(const TE2eTable& table, const std::filesystem::path& csv) const {
+        TStep step;
+        step.Table = table.Name;
+        step.Csv = csv;
+        step.Select.clear();
+        for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+            const std::string column = QuoteIdentifier(table.Columns[i]);
+            const std::string value = IsBinary(table.Types[i]) ? Hex(column) : column;
+            step.Select += (i ? ", " : "") + value + " AS " + column;
+            step.Values += (i ? ", " : "") + value;
+        }
+        step.Columns = table.Columns;
+        return step;
+    }
 
     //! A script that drops and creates the table with a column type for each field type;
     //! the first column is the primary key when keyed.
@@ -72,7 +101,8 @@ public:
                           ";\ncreate table " + QuoteIdentifier(table.Name) + " (";
         for (std::size_t i = 0; i < table.Columns.size(); ++i)
             sql += (i ? ", " : "") + QuoteIdentifier(table.Columns[i]) + " " +
-                   ColumnType(table.Types[i]) + (keyed && i == 0 ? " primary key" : "");
+                   (keyed && i == 0 ? KeyColumnType(table.Types[i]) + " primary key"
+                                    : ColumnType(table.Types[i]));
         const auto file = work / ("create-" + std::to_string(++FScripts) + ".sql");
         WriteBytes(file, sql + ");\n");
         return file;
@@ -93,6 +123,8 @@ public:
     std::string DBType() const override { return "SQLite"; }
     std::string ColumnType(TFieldType type) const override {
         const std::string cls = ValueClass(type);
+        if (IsBinary(type))
+            return "BLOB";
         return cls == "bool"      ? "BOOLEAN"
                : cls == "int"     ? "INTEGER"
                : cls == "float"   ? "REAL"
@@ -106,8 +138,8 @@ public:
             if (!step.Script.empty())
                 commands += ".read '" + step.Script.string() + "'\n";
             else
-                commands += ".headers on\n.mode csv\n.once '" + step.Csv.string() +
-                            "'\nselect * from " + QuoteIdentifier(step.Table) +
+                commands += ".headers on\n.mode csv\n.once '" + step.Csv.string() + "'\nselect " +
+                            step.Select + " from " + QuoteIdentifier(step.Table) +
                             ";\n.mode list\n.headers off\n";
         }
         const auto file = FDb.string() + ".commands";
@@ -134,6 +166,8 @@ public:
     std::string DBType() const override { return "PostgreSQL"; }
     std::string ColumnType(TFieldType type) const override {
         const std::string cls = ValueClass(type);
+        if (IsBinary(type))
+            return "bytea";
         if (cls == "int")
             return type == ftLargeint ? "bigint" : type == ftSmallint ? "smallint" : "integer";
         return cls == "bool"      ? "boolean"
@@ -148,9 +182,9 @@ public:
             if (!step.Script.empty())
                 arguments += " -f " + Sh(step.Script.string());
             else
-                arguments +=
-                    " -c " + Sh("\\copy (select * from " + QuoteIdentifier(step.Table) + ") to '" +
-                                step.Csv.string() + "' with (format csv, header)");
+                arguments += " -c " + Sh("\\copy (select " + step.Select + " from " +
+                                         QuoteIdentifier(step.Table) + ") to '" +
+                                         step.Csv.string() + "' with (format csv, header)");
         }
         auto [status, output] = FServer.Psql(arguments);
         return status == 0 && output.empty() ? ""
@@ -159,9 +193,85 @@ public:
     std::string Value(const std::string& query) override {
         return TrimLine(FServer.Psql("-A -t -c " + Sh(query)).second);
     }
+    std::string Hex(const std::string& column) const override {
+        return "upper(encode(" + column + ", 'hex'))";
+    }
 
 private:
     const TE2ePostgres& FServer;
+};
+
+class TMariaDbTarget : public TTarget {
+public:
+    explicit TMariaDbTarget(const TE2eMariaDb& server) : FServer(server) {}
+    std::string DBType() const override { return "MySQL"; }
+    std::string ColumnType(TFieldType type) const override {
+        const std::string cls = ValueClass(type);
+        if (IsBinary(type))
+            return "longblob";
+        return cls == "bool"      ? "boolean"
+               : cls == "int"     ? "bigint"
+               : cls == "float"   ? "double"
+               : cls == "decimal" ? "decimal(65,30)"
+               : cls == "date"    ? "datetime(6)"
+                                  : "longtext";
+    }
+    //! A key cannot be a whole long text.
+    std::string KeyColumnType(TFieldType type) const override {
+        const std::string type_ = ColumnType(type);
+        return type_ == "longtext" ? "varchar(255)" : type_;
+    }
+    std::string Run(const std::vector<TStep>& steps) override {
+        for (const TStep& step : steps) {
+            auto [status, output] =
+                step.Script.empty() ? DumpTable(step) : FServer.Client("< " + Sh(step.Script));
+            if (status != 0 || !output.empty())
+                return "mariadb " + std::to_string(status) + ": " + output;
+        }
+        return "";
+    }
+    std::string Value(const std::string& query) override {
+        std::string value = TrimLine(FServer.Client("-N -e " + Sh(query)).second);
+        std::replace(value.begin(), value.end(), '\t', '|');
+        return value;
+    }
+
+private:
+    //! The client prints each row as one JSON array (no escapes of its own with --raw);
+    //! Python writes them as CSV, NULL as an empty field.
+    std::pair<int, std::string> DumpTable(const TStep& step) {
+        std::string header = "[";
+        for (std::size_t i = 0; i < step.Columns.size(); ++i)
+            header += (i ? ", \"" : "\"") + JsonEscaped(step.Columns[i]) + "\"";
+        header += "]";
+        const char* const toCsv =
+            "import csv, json, sys\n"
+            "from decimal import Decimal\n"
+            "w = csv.writer(open(sys.argv[2], 'w', encoding='utf-8', newline=''))\n"
+            "w.writerow(json.loads(sys.argv[1]))\n"
+            "for line in sys.stdin.read().split('\\n'):\n"
+            "    if line:\n"
+            "        w.writerow(['' if v is None else str(v)\n"
+            "                    for v in json.loads(line, parse_float=Decimal)])\n";
+        const auto script = step.Csv.string() + ".py";
+        WriteBytes(script, toCsv);
+        auto [status, output] = FServer.Client(
+            "-N --raw -e " +
+            Sh("select json_array(" + step.Values + ") from " + QuoteIdentifier(step.Table)) +
+            " > " + Sh(step.Csv.string() + ".json"));
+        if (status != 0)
+            return {status, output};
+        return Shell(std::string(E2ePython()) + " " + Sh(script) + " " + Sh(header) + " " +
+                     Sh(step.Csv.string()) + " < " + Sh(step.Csv.string() + ".json"));
+    }
+    static std::string JsonEscaped(const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        return out;
+    }
+
+    const TE2eMariaDb& FServer;
 };
 
 //! The SQL session keys of a target and a mode.
@@ -194,9 +304,9 @@ void InsertScriptsLoad(TTarget& target, const std::filesystem::path& work) {
             const auto replaced = work / (tag + "-" + table.Name + ".replace.csv");
             ASSERT_EQ(
                 target.Run({Script(target.CreateTable(work, table, false)),
-                            Script(sql / (table.Name + ".sql")), Dump(table.Name, inserted),
+                            Script(sql / (table.Name + ".sql")), target.Dump(table, inserted),
                             Script(replace / (table.Name + ".sql")),
-                            Script(replace / (table.Name + ".sql")), Dump(table.Name, replaced)}),
+                            Script(replace / (table.Name + ".sql")), target.Dump(table, replaced)}),
                 "");
             comparisons.Add(tag + " " + table.Name + " insert", "table",
                             csv / (table.Name + ".csv"), inserted, target.Classes(table));
@@ -264,7 +374,7 @@ void UpdateAndUpsertChangeTheirRows(TTarget& target, const std::filesystem::path
                 const auto dump = work / (tag + "-" + table.Name + "-" + mode + ".csv");
                 ASSERT_EQ(
                     target.Run({Script(create), Script(load), Script(changes),
-                                Script(folder / (table.Name + ".sql")), Dump(table.Name, dump)}),
+                                Script(folder / (table.Name + ".sql")), target.Dump(table, dump)}),
                     "");
                 comparisons.Add(tag + " " + table.Name + " " + mode, "table",
                                 csv / (table.Name + ".csv"), dump, target.Classes(table),
@@ -301,6 +411,93 @@ TEST(ExportSql, UpdateAndUpsertScriptsChangeExactlyTheirRowsInPostgres) {
     TTempDir work;
     TPostgresTarget target(server);
     UpdateAndUpsertChangeTheirRows(target, work.Path());
+}
+
+TEST(ExportSql, InsertScriptsLoadIntoMariaDbWithTheCsvValues) {
+    E2E_REQUIRE_MARIADB(server);
+    TTempDir work;
+    TMariaDbTarget target(server);
+    InsertScriptsLoad(target, work.Path());
+}
+
+TEST(ExportSql, UpdateAndUpsertScriptsChangeExactlyTheirRowsInMariaDb) {
+    E2E_REQUIRE_MARIADB(server);
+    TTempDir work;
+    TMariaDbTarget target(server);
+    UpdateAndUpsertChangeTheirRows(target, work.Path());
+}
+
+//! Loads the values table into the target (after the statements of before, in the same
+//! session) and gives, for each ID, the query's values joined by "|".
+std::vector<std::string> LoadValues(TTarget& target, const std::filesystem::path& work,
+                                    const std::string& before, const std::string& query,
+                                    std::string* script = nullptr) {
+    TE2eExport done;
+    ExportFixture(work, ValuesDatabase().string(), "Sql", SqlKeys(target, "Insert"), done);
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    const TE2eTable& table = done.Tables.at(0);
+    if (script)
+        *script = ReadBytes(done.Output / (table.Name + ".sql"));
+    EXPECT_EQ(target.Run({Script(target.CreateTable(work, table, false)),
+                          Script(target.ScriptOf(work, before)),
+                          Script(done.Output / (table.Name + ".sql"))}),
+              "");
+    std::vector<std::string> rows;
+    for (int id = 1; id <= 5; ++id)
+        rows.push_back(target.Value(query + " where \"ID\" = " + std::to_string(id)));
+    return rows;
+}
+
+//! NULL stays NULL and an empty text stays empty in every target (the CSV export cannot
+//! tell them apart, so the loaded values are asked for directly).
+void NullAndEmptyTextsStayApart(TTarget& target, const std::filesystem::path& work) {
+    const std::vector<std::string> rows = LoadValues(
+        target, work, "-- nothing before\n",
+        "select case when \"Txt\" is null then 'null' when \"Txt\" = '' then 'empty' else "
+        "'text' end, case when \"Memo\" is null then 'null' when \"Memo\" = '' then 'empty' "
+        "else 'text' end, case when \"Bin\" is null then 'null' else 'bytes' end from "
+        "\"Values\"");
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"text|text|bytes", "empty|empty|bytes", "null|null|null",
+                                        "text|text|bytes", "text|text|null"}));
+}
+
+TEST(ExportSql, NullAndEmptyTextsStayApartInSqlite) {
+    TTempDir work;
+    TSqliteTarget target(work / "load.sqlite");
+    NullAndEmptyTextsStayApart(target, work.Path());
+}
+
+TEST(ExportSql, NullAndEmptyTextsStayApartInPostgres) {
+    E2E_REQUIRE_POSTGRES(server);
+    TTempDir work;
+    TPostgresTarget target(server);
+    NullAndEmptyTextsStayApart(target, work.Path());
+}
+
+TEST(ExportSql, NullAndEmptyTextsStayApartInMariaDb) {
+    E2E_REQUIRE_MARIADB(server);
+    TTempDir work;
+    TMariaDbTarget target(server);
+    NullAndEmptyTextsStayApart(target, work.Path());
+}
+
+TEST(ExportSql, ATimeInADaylightSavingGapLoadsUnchangedIntoPostgres) {
+    // 2006-04-02 02:30 does not exist in New York: a time with zone would move to 03:30.
+    E2E_REQUIRE_POSTGRES(server);
+    TTempDir work;
+    TPostgresTarget target(server);
+    std::string script;
+    const std::vector<std::string> rows =
+        LoadValues(target, work.Path(), "SET TIME ZONE 'America/New_York';\n",
+                   "select to_char(\"Stamp\", 'YYYY-MM-DD HH24:MI:SS') from \"Values\"", &script);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4], "2006-04-02 02:30:00");
+    EXPECT_EQ(rows[0], "2020-01-02 03:04:05");
+    EXPECT_NE(script.find("(to_timestamp('2006-04-02 02:30:00'||' +00','YYYY-MM-DD HH24:MI:SS "
+                          "TZH') at time zone 'UTC')"),
+              std::string::npos);
 }
 
 TEST(ExportSql, AnUpdateByAKeyATableLacksFailsThatTableAndWritesNothing) {

@@ -3,7 +3,8 @@
 Usage: compare_workbook_with_csv.py CSV WORKBOOK
 Reads XLSX with openpyxl and XLS with xlrd, the sheets one after another with the header
 row of each left out but the first. Numeric cells must equal the CSV text as a number,
-text cells the text itself, and an empty CSV field an empty cell. Prints one line per
+text cells the text itself (its first 32,767 characters when it is longer), and an empty CSV
+field an empty cell. Prints one line per
 difference and nothing when the two agree. Run with /usr/bin/python3.
 """
 import csv
@@ -30,7 +31,13 @@ def xls_rows(path):
                        for c in sheet.row(number)]
 
 
+# As many characters as a cell holds; a longer value is cut to it, its row kept.
+CELL_LIMIT = 32767
+
+
 def same(text, cell):
+    if len(text) > CELL_LIMIT:
+        return isinstance(cell, str) and cell == text[:CELL_LIMIT]
     if cell is None or cell == "":
         return text == ""
     if isinstance(cell, str):

@@ -25,7 +25,16 @@ struct TAccessSqlContext {
     //! Runs an SQLite SELECT of one column and gives its rows; a crosstab query needs it,
     //! because its columns come from the data.
     std::function<std::vector<TPivotValue>(const std::string& sqliteSql)> PivotValues;
+    //! When set, receives an SQLite SELECT with the result columns of the (first) query, each
+    //! replaced by what its type comes from: a column stays itself, Min/Max/First/Last of a
+    //! column becomes that column, an expression of a known type becomes NULL named
+    //! kAccessTypeMarker + the declared type ("DATETIME"), any other expression NULL. Only
+    //! prepared, never run: SQLite's declared type of each column is the result's type.
+    std::string* TypeProbe = nullptr;
 };
+
+//! Starts the name of a type-probe column that names its type instead of having one.
+inline constexpr char kAccessTypeMarker = '\x01';
 
 //! Translates one Access SQL statement into the SQLite dialect, or throws a
 //! std::runtime_error whose message names the construct that cannot be translated.

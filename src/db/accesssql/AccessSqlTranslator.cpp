@@ -90,6 +90,10 @@ struct TAccessSqlTranslator::TExpr {
     bool Bool = false; //!< an SQLite truth value (1/0) where Access has -1/0
     TKind Kind = Other;
     std::string LastName; //!< a column's own name, without its table
+    //! Where the value's type comes from, for an expression that is no column: a column's
+    //! SQL (Max of a column has the column's type) or a marked declared type; empty when
+    //! only the values can tell.
+    std::string TypeProbe;
 
     static TExpr Make(std::string sql, int prec, bool isBool = false) {
         TExpr e;
@@ -109,6 +113,7 @@ struct TAccessSqlTranslator::TSelectCore {
     std::string Columns, From, Where, GroupBy, Having;
     std::vector<std::string> OrderBy;
     std::vector<std::pair<std::string, std::string>> Aliases;
+    std::vector<std::string> Probe; //!< the type-probe column of each SELECT list item
 };
 
 struct TAccessSqlTranslator::TQuery {
@@ -128,8 +133,33 @@ TExpr Value(TExpr e) {
         e.Prec = kUnary;
         e.Bool = false;
         e.Kind = TExpr::Other;
+        e.TypeProbe.clear();
     }
     return e;
+}
+
+// What the type of e comes from (see TExpr::TypeProbe).
+std::string ProbeOf(const TExpr& e) {
+    return e.Kind == TExpr::Column ? e.Sql : e.TypeProbe;
+}
+
+std::string MarkedType(std::string_view declared) {
+    return kAccessTypeMarker + std::string(declared);
+}
+
+// Functions whose result is a date whatever their arguments.
+bool GivesDate(std::string_view accessName) {
+    for (const char* name : {"CDate", "CVDate", "DateAdd", "DateSerial", "TimeSerial", "DateValue",
+                             "TimeValue", "Now", "Date", "Time"})
+        if (accessName == name)
+            return true;
+    return false;
+}
+
+// Aggregates whose result is one of the values they saw, so of the argument's type.
+bool PicksAValue(std::string_view accessName) {
+    return accessName == "Min" || accessName == "Max" || accessName == "First" ||
+           accessName == "Last";
 }
 
 std::string Operand(const TExpr& e, int minPrec) {
@@ -316,7 +346,16 @@ void TAccessSqlTranslator::RejectStatement(const TAccessSqlToken& first) const {
 
 std::string TAccessSqlTranslator::Query() {
     const TDepthGuard guard(*this);
+    struct TQueryLevel {
+        int& Depth;
+        explicit TQueryLevel(int& depth) : Depth(++depth) {}
+        ~TQueryLevel() { --Depth; }
+    } level(FQueryDepth);
+    const bool outermost = FQueryDepth == 1;
     TQuery first = QueryOperand();
+    if (outermost && first.IsCore && FContext && FContext->TypeProbe)
+        *FContext->TypeProbe = "SELECT " + Join(first.Core.Probe, ", ") +
+                               (first.Core.From.empty() ? "" : " FROM " + first.Core.From);
     auto partText = [this](const TQuery& part) {
         if (!part.IsCore)
             return "SELECT * FROM (" + part.Sql + ")";
@@ -418,7 +457,7 @@ TAccessSqlTranslator::TSelectCore TAccessSqlTranslator::SelectCore() {
         }
     }
     int exprCounter = 1000;
-    core.Columns = SelectList(exprCounter);
+    core.Columns = SelectList(exprCounter, core.Probe);
     if (Peek().Is("INTO"))
         throw std::runtime_error("The Access database is opened read-only: SELECT ... INTO "
                                  "(make-table) statements cannot be run");
@@ -450,10 +489,19 @@ TAccessSqlTranslator::TSelectCore TAccessSqlTranslator::SelectCore() {
     return core;
 }
 
-std::string TAccessSqlTranslator::SelectList(int& exprCounter) {
+std::string TAccessSqlTranslator::SelectList(int& exprCounter, std::vector<std::string>& probe) {
     std::vector<std::string> items;
     do {
         TExpr e = Value(Expression());
+        const std::string typeFrom = ProbeOf(e);
+        if (e.Kind == TExpr::Star)
+            probe.push_back(e.Sql);
+        else if (typeFrom.empty())
+            probe.push_back("NULL");
+        else if (typeFrom.front() == kAccessTypeMarker)
+            probe.push_back("NULL AS " + QuoteName(typeFrom));
+        else
+            probe.push_back(typeFrom);
         std::string alias = OptionalAlias(true);
         if (!alias.empty()) {
             if (e.Kind == TExpr::Star)
@@ -1005,6 +1053,7 @@ TExpr TAccessSqlTranslator::Primary() {
         Take();
         TExpr e = TExpr::Make(QuoteString(date.ToText()), kAtom);
         e.Kind = TExpr::DateLit;
+        e.TypeProbe = MarkedType("DATETIME");
         return e;
     }
     case TAccessSqlToken::Name:
@@ -1018,6 +1067,7 @@ TExpr TAccessSqlTranslator::Primary() {
             }
             TExpr inner = Expression();
             ExpectSymbol(")");
+            inner.TypeProbe = ProbeOf(inner);
             inner.Sql = "(" + inner.Sql + ")";
             inner.Prec = kAtom;
             if (inner.Kind == TExpr::Column)
@@ -1089,9 +1139,13 @@ TExpr TAccessSqlTranslator::NameReference() {
         e.Sql += "." + QuoteName(e.LastName);
         fullName += "." + e.LastName;
     }
-    if (const std::string* type = Lookup(FParameters, fullName))
-        return TExpr::Make(
+    if (const std::string* type = Lookup(FParameters, fullName)) {
+        TExpr parameter = TExpr::Make(
             "access_parameter(" + QuoteString(fullName) + ", " + QuoteString(*type) + ")", kAtom);
+        if (SameText(*type, "DateTime") || SameText(*type, "Date") || SameText(*type, "Time"))
+            parameter.TypeProbe = MarkedType("DATETIME");
+        return parameter;
+    }
     return e;
 }
 
@@ -1136,7 +1190,12 @@ TExpr TAccessSqlTranslator::FunctionCall() {
         // A crosstab cell aggregates only the rows of its column.
         if (f->Kind == TAccessSqlFunction::Aggregate && !FPivotFilter.empty())
             sql += " FILTER (WHERE " + FPivotFilter + ")";
-        return TExpr::Make(sql, kAtom);
+        TExpr call = TExpr::Make(sql, kAtom);
+        if (GivesDate(name))
+            call.TypeProbe = MarkedType("DATETIME");
+        else if (PicksAValue(name) && count == 1)
+            call.TypeProbe = ProbeOf(args[0]);
+        return call;
     }
     if (name == "IIf")
         return TExpr::Make("CASE WHEN " + args[0].Sql + " THEN " + Value(args[1]).Sql + " ELSE " +

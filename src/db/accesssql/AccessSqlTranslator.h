@@ -35,6 +35,7 @@ private:
     //! Inside a crosstab's TRANSFORM value: the condition each aggregate is filtered by.
     std::string FPivotFilter;
     bool FPivotExpression = false; //!< reading a PIVOT expression, which IN ends
+    int FQueryDepth = 0;           //!< nesting of queries; 1 is the statement's own
 
     class TDepthGuard;
 
@@ -59,7 +60,7 @@ private:
     TSelectCore SelectCore();
     std::string EmitCore(const TSelectCore& core) const;
     std::string TopLimit(const TSelectCore& core) const;
-    std::string SelectList(int& exprCounter);
+    std::string SelectList(int& exprCounter, std::vector<std::string>& probe);
     std::string FromList(bool& singleSource);
     std::string JoinedTable(bool leftmost, bool& singleSource);
     std::string TablePrimary(bool leftmost, bool& singleSource);

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 
 namespace tabulex {
@@ -449,7 +450,10 @@ bool TMdbCursor::LongValueRow(std::uint32_t pageRow, std::string_view& out) {
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     std::uint16_t flags = 0;
-    if (!page || page[0] != 0x01 || !RowBounds(*FFile, page, pageRow & 0xFF, start, end, flags))
+    // Long values live on data pages tagged "LVAL" where others name their table: a damaged
+    // page that still looks like a data page must not pass for the value's bytes.
+    if (!page || page[0] != 0x01 || std::memcmp(page + 4, "LVAL", 4) != 0 ||
+        !RowBounds(*FFile, page, pageRow & 0xFF, start, end, flags))
         return false;
     out = std::string_view(reinterpret_cast<const char*>(page + start), end - start);
     return true;

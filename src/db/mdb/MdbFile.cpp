@@ -245,8 +245,9 @@ std::shared_ptr<const TMdbFile::TComplexValues> TMdbFile::ComplexValues(const TM
     const auto key = std::make_pair(table.Id(), column);
     if (auto found = FComplexValues.find(key); found != FComplexValues.end())
         return found->second;
+    if (auto failed = FComplexFailures.find(key); failed != FComplexFailures.end())
+        throw EDbDamaged(failed->second);
     auto values = std::make_shared<TComplexValues>();
-    FComplexValues.emplace(key, values);
     if (!FComplexColumnsRead) {
         FComplexColumnsRead = true;
         FComplexColumns = ReadComplexColumns(*this);
@@ -259,9 +260,17 @@ std::shared_ptr<const TMdbFile::TComplexValues> TMdbFile::ComplexValues(const TM
     try {
         if (std::shared_ptr<const TMdbTable> flat = flatId ? TableById(flatId) : nullptr)
             ReadComplexValues(flat, columnName, *values);
-    } catch (const EDbError&) {
-        // A damaged value table leaves the column without values; the rows still read.
+    } catch (const EDbError& error) {
+        // Rows read as if the column were empty would lose its values without a word.
+        std::string message = error.what();
+        if (!message.empty() && message.back() == '.')
+            message.pop_back();
+        message += " (it holds the values of column \"" + columnName + "\" of table \"" +
+                   table.Name() + "\").";
+        FComplexFailures.emplace(key, message);
+        throw EDbDamaged(message);
     }
+    FComplexValues.emplace(key, values);
     return values;
 }
 

@@ -89,7 +89,9 @@ public:
     //! no such table. Throws EDbDamaged when the definition cannot be read.
     std::shared_ptr<const TMdbTable> Table(std::string_view name);
     std::shared_ptr<const TMdbTable> TableById(std::int32_t id);
-    //! The values of a complex column, read from its hidden table on first use.
+    //! The values of a complex column, read from its hidden table on first use. Throws
+    //! EDbDamaged, naming the table, the column and the damaged page, when they cannot be
+    //! read (on every call: no row may read as if the column were empty).
     std::shared_ptr<const TComplexValues> ComplexValues(const TMdbTable& table, int column);
 
     //! The message of a damaged file, with what libmdb printed last when it helps.
@@ -118,6 +120,8 @@ private:
     std::vector<TMdbComplexColumnRef> FComplexColumns;
     bool FComplexColumnsRead = false;
     std::map<std::pair<std::int32_t, int>, std::shared_ptr<const TComplexValues>> FComplexValues;
+    //! Why the values of a complex column cannot be read, by the same key.
+    std::map<std::pair<std::int32_t, int>, std::string> FComplexFailures;
 };
 
 } // namespace tabulex

@@ -18,6 +18,30 @@ namespace {
 constexpr std::uint32_t kMaxColumns = 4096;
 constexpr std::uint32_t kMaxIndexes = 1000;
 
+// libmdb reads the map of a table's data pages from a row of another page without checking
+// that row: over a damaged page the map comes out empty and the table without rows.
+void CheckUsageMap(TMdbFile& file, const std::uint8_t* definition, const std::string& name) {
+    const MdbFormatConstants* fmt = file.MainHandle()->fmt;
+    const std::uint32_t pageRow = MdbU32(definition + fmt->tab_usage_map_offset);
+    const std::uint32_t page = pageRow >> 8;
+    const unsigned row = pageRow & 0xFF;
+    std::vector<std::uint8_t> buffer;
+    const std::uint8_t* data = page < file.PageCount() ? file.ReadPage(page, buffer) : nullptr;
+    const std::uint32_t countAt = file.RowCountOffset();
+    bool sound = data && data[0] == 0x01;
+    if (sound) {
+        const unsigned count = MdbU16(data + countAt);
+        const std::uint32_t start =
+            row < count ? MdbU16(data + countAt + 2 + row * 2) & 0x1FFFu : 0;
+        // A map starts with its type: 0 (a bitmap in the row) or 1 (pages of bitmaps).
+        sound = row < count && start > countAt && start < file.PageSize() && data[start] <= 1;
+    }
+    if (!sound)
+        throw EDbDamaged(file.DamagedMessage("table \"" + name + "\", page " +
+                                             std::to_string(page) + ": the map of its pages (row " +
+                                             std::to_string(row) + ") cannot be read"));
+}
+
 void CheckDefinitionPage(TMdbFile& file, std::uint32_t page, const std::string& name) {
     std::vector<std::uint8_t> buffer;
     const std::uint8_t* data = file.ReadPage(page, buffer);
@@ -34,6 +58,7 @@ void CheckDefinitionPage(TMdbFile& file, std::uint32_t page, const std::string& 
     if (columns > kMaxColumns || indexes > kMaxIndexes || realIndexes > indexes ||
         fmt->tab_cols_start_offset + realIndexes * fmt->tab_ridx_entry_size > file.PageSize())
         throw EDbDamaged(file.DamagedMessage(what + " holds impossible counts"));
+    CheckUsageMap(file, data, name);
 }
 
 void ApplyProperties(TMdbColumn& column, const TMdbProperties& properties) {

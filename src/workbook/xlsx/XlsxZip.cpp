@@ -3,8 +3,12 @@
 #include "platform/Strings.h"
 #include "workbook/WorkbookTempFile.h"
 
+#include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace tabulex {
@@ -142,6 +146,138 @@ struct TPartSource {
     }
 };
 
+//! The file an archive is written to. libzip on its own writes into a file of its choosing
+//! beside the path and renames it at the end, so a signal would leave that file behind; the
+//! path is already the output's temporary file, removed on those signals, so the archive is
+//! written straight into it.
+struct TFileTarget {
+    std::string Path;
+    zip_error_t Error;
+    int ReadFd = -1;
+    int WriteFd = -1;
+
+    zip_int64_t Fail(int code) {
+        zip_error_set(&Error, code, errno);
+        return -1;
+    }
+
+    zip_int64_t Stat(void* data) {
+        struct stat info {};
+        if (::stat(Path.c_str(), &info) != 0) {
+            // How a file source says that there is no archive yet.
+            zip_error_set(&Error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        auto* out = static_cast<zip_stat_t*>(data);
+        zip_stat_init(out);
+        out->size = static_cast<zip_uint64_t>(info.st_size);
+        out->mtime = info.st_mtime;
+        out->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+
+    zip_int64_t Write(const void* data, zip_uint64_t length) {
+        const char* bytes = static_cast<const char*>(data);
+        zip_uint64_t done = 0;
+        while (done < length) {
+            const ssize_t wrote = ::write(WriteFd, bytes + done, length - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return Fail(ZIP_ER_WRITE);
+            done += static_cast<zip_uint64_t>(wrote);
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+
+    zip_int64_t Seek(int fd, void* data, zip_uint64_t length) {
+        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &Error);
+        if (!args)
+            return -1;
+        if (::lseek(fd, args->offset, args->whence) < 0)
+            return Fail(ZIP_ER_SEEK);
+        return 0;
+    }
+
+    zip_int64_t Tell(int fd) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        return at < 0 ? Fail(ZIP_ER_TELL) : static_cast<zip_int64_t>(at);
+    }
+
+    static void CloseFd(int& fd) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    zip_int64_t Command(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            ReadFd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+            return ReadFd < 0 ? Fail(ZIP_ER_OPEN) : 0;
+        case ZIP_SOURCE_READ: {
+            const ssize_t got = ::read(ReadFd, data, length);
+            return got < 0 ? Fail(ZIP_ER_READ) : got;
+        }
+        case ZIP_SOURCE_CLOSE:
+            CloseFd(ReadFd);
+            return 0;
+        case ZIP_SOURCE_SEEK:
+            return Seek(ReadFd, data, length);
+        case ZIP_SOURCE_TELL:
+            return Tell(ReadFd);
+        case ZIP_SOURCE_STAT:
+            return Stat(data);
+        case ZIP_SOURCE_BEGIN_WRITE:
+            WriteFd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            return WriteFd < 0 ? Fail(ZIP_ER_OPEN) : 0;
+        case ZIP_SOURCE_WRITE:
+            return Write(data, length);
+        case ZIP_SOURCE_SEEK_WRITE:
+            return Seek(WriteFd, data, length);
+        case ZIP_SOURCE_TELL_WRITE:
+            return Tell(WriteFd);
+        case ZIP_SOURCE_COMMIT_WRITE:
+            if (::close(WriteFd) != 0) {
+                WriteFd = -1;
+                return Fail(ZIP_ER_WRITE);
+            }
+            WriteFd = -1;
+            return 0;
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE:
+            // The output file is discarded by its owner; only its bytes go.
+            CloseFd(WriteFd);
+            if (::truncate(Path.c_str(), 0) != 0 && errno != ENOENT)
+                return Fail(ZIP_ER_WRITE);
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&Error, data, length);
+        case ZIP_SOURCE_FREE:
+            CloseFd(ReadFd);
+            CloseFd(WriteFd);
+            zip_error_fini(&Error);
+            delete this;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK,
+                ZIP_SOURCE_TELL, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+                ZIP_SOURCE_REMOVE, -1);
+        default:
+            zip_error_set(&Error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    static zip_int64_t Callback(void* user, void* data, zip_uint64_t length,
+                                zip_source_cmd_t command) {
+        return static_cast<TFileTarget*>(user)->Command(data, length, command);
+    }
+};
+
 } // namespace
 
 TXlsxZipReader::TXlsxZipReader(const std::filesystem::path& path) {
@@ -227,11 +363,25 @@ std::uint64_t TXlsxPartContent::Size() const {
 }
 
 TXlsxZipWriter::TXlsxZipWriter(const std::filesystem::path& path) : FPath(path) {
-    int code = 0;
-    FZip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!FZip)
-        throw std::runtime_error("Cannot create file \"" + path.string() +
-                                 "\": " + ErrorText(code));
+    auto* target = new TFileTarget{path.string(), {}};
+    zip_error_init(&target->Error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(TFileTarget::Callback, target, &error);
+    if (source)
+        FZip = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!FZip) {
+        std::string reason = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        if (source)
+            zip_source_free(source); // frees target too
+        else {
+            zip_error_fini(&target->Error);
+            delete target;
+        }
+        throw std::runtime_error("Cannot create file \"" + path.string() + "\": " + reason);
+    }
+    zip_error_fini(&error);
 }
 
 TXlsxZipWriter::~TXlsxZipWriter() {

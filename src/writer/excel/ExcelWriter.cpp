@@ -162,11 +162,15 @@ void TExcelWriter::AfterWork() {
     if (FRecordOpen)
         DiscardRecord();
     FRecordOpen = false;
-    if (FCutCells > 0)
-        TLog::GetLogger().Warn(std::to_string(FCutCells) + " cells of \"" + ExpandedFileName +
-                               "\" held more than " + std::to_string(TWorkbook::MaxTextLength) +
-                               " characters, as many as a cell can hold; they were cut to that "
-                               "length");
+    if (FCutCells > 0) {
+        // The run's log listens to "cmdline": a warning only on the global logger goes unseen.
+        const std::string message =
+            std::to_string(FCutCells) + " cells of \"" + ExpandedFileName + "\" held more than " +
+            std::to_string(TWorkbook::MaxTextLength) +
+            " characters, as many as a cell can hold; they were cut to that length";
+        TLog::GetLogger().Warn(message);
+        TLog::GetLogger("cmdline").Warn(message);
+    }
     SaveWorkbook();
 }
 

@@ -223,10 +223,13 @@ void TJsonWriter::Write() {
 void TJsonWriter::AfterWork() {
     if (!IsOpen())
         return;
-    if (FUnreadDates > 0)
-        GetLogger().Warn(std::to_string(FUnreadDates) + " values of date fields in \"" +
-                         ExpandedFileName +
-                         "\" could not be read by their date format and were written as null");
+    if (FUnreadDates > 0) {
+        const std::string message =
+            std::to_string(FUnreadDates) + " values of date fields in \"" + ExpandedFileName +
+            "\" could not be read by their date format and were written as null";
+        GetLogger().Warn(message);
+        GetLogger("cmdline").Warn(message);
+    }
     switch (FLayout) {
     case TLayout::ArrayWithName:
         WriteText("\r\n\t]\r\n}");

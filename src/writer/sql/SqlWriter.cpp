@@ -82,8 +82,10 @@ void TSqlWriter::SetNull(int index) {
 }
 
 void TSqlWriter::AfterWork() {
-    for (const std::string& note : FCreator.FractionCutNotes())
+    for (const std::string& note : FCreator.FractionCutNotes()) {
         GetLogger().Warn(note);
+        GetLogger("cmdline").Warn(note);
+    }
     TFlatFileWriter::AfterWork();
 }
 

@@ -140,7 +140,8 @@ TEST(MdbRobustness, ADamagedPageIsAnErrorNeverARowOrValueLess) {
     // every table then reads exactly as before, or reports the damage.
     TTempDir dir;
     int damagedTables = 0;
-    for (const char* name : {"V1997/test.mdb", "V2007/test.accdb", "V2016/longtext.accdb"}) {
+    for (const char* name :
+         {"V1997/test.mdb", "V2007/test.accdb", "V2016/longtext.accdb", "V2010/complex.accdb"}) {
         const std::string original = test::ReadBytes(Fixture(name));
         const auto before = DumpTables(Fixture(name).string());
         const std::size_t pageSize = original[0x14] == 0 ? 2048 : 4096;
@@ -171,6 +172,39 @@ TEST(MdbRobustness, ADamagedPageIsAnErrorNeverARowOrValueLess) {
         }
     }
     EXPECT_GT(damagedTables, 0);
+}
+
+TEST(MdbRobustness, ADamagedPageThatStillLooksLikeAPageFailsItsTableNamingThePage) {
+    // Damage the page-damage fuzz target found in V2010/complex.accdb: each once read without
+    // an error, with values or rows missing.
+    struct TCase {
+        std::size_t Page;
+        char Fill;
+        std::string Table;
+        std::string Message;
+    };
+    const std::string attachments = "f_63A2725FD5F0424B858BA73DA673639B_Data";
+    const TCase cases[] = {
+        // the values of a multi-value column of Table1: the column read as empty
+        {43, '\x0A', "Table1", "page 43"},
+        {43, '\x0A', "Table1", "of table \"Table1\""},
+        // the map of the pages of the attachments' hidden table: the table read as empty
+        {54, '\0', attachments, "page 54: the map of its pages"},
+        // a long-value page of an attachment turned into rows of 0x01 bytes: a file of them
+        {55, '\x01', attachments, "page 55"},
+    };
+    TTempDir dir;
+    const std::string original = test::ReadBytes(Fixture("V2010/complex.accdb"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Page) + " " + c.Table);
+        std::string bytes = original;
+        ASSERT_EQ(bytes[c.Page * 4096], '\x01');
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(c.Page * 4096), 4096, c.Fill);
+        test::WriteBytes(dir / "damaged.accdb", bytes);
+        const std::string dump = DumpTables((dir / "damaged.accdb").string()).at(c.Table);
+        EXPECT_EQ(dump.rfind("error: ", 0), 0u) << dump;
+        EXPECT_NE(dump.find(c.Message), std::string::npos) << dump;
+    }
 }
 
 TEST(MdbRobustness, LibraryOutputNeverReachesStandardOutput) {

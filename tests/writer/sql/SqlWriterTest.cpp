@@ -176,7 +176,8 @@ TEST_F(SqlWriterTest, LiteralsOfEachKindOfField) {
         {"text apostrophe", "Sqlite", ftWideString, "", "", "O'Brien", "'O''Brien'"},
         {"text apostrophe ampersand kept", "Oracle", ftWideString, "", "", "Tom'&Jerry",
          "'Tom''&Jerry'"},
-        {"text line break kept", "Sqlite", ftWideMemo, "", "", "a\r\nb", "'a\r\nb'"},
+        // The sqlite3 shell drops a carriage return at a line end, so it is written apart.
+        {"text line break kept", "Sqlite", ftWideMemo, "", "", "a\r\nb", "('a'||char(13)||'\nb')"},
         {"text shaped like a placeholder", "Sqlite", ftWideString, "", "", ":p0_V", "':p0_V'"},
         {"mysql backslash apostrophe", "Mysql", ftWideString, "", "", "a\\'b", "'a\\\\''b'"},
         {"empty decimal is null", "Postgres", ftFMTBcd, "", "", "", "null"},
