@@ -1,7 +1,7 @@
 // The whole export path (session file, reader, record loop, CSV writer) over a large table,
 // against mdb-export writing the same table. Prints rows/s, the ratio of the times and the
 // peak memory at two table sizes, to show that memory stays flat as the table grows.
-#include "../tests/db/SyntheticMdb.h"
+#include "BenchDatabase.h"
 #include "app/Tabulex.h"
 
 #include <chrono>
@@ -19,11 +19,6 @@ using namespace tabulex;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -63,32 +58,28 @@ double ExportWithTabulex(const fs::path& session, const fs::path& database, long
 
 double ExportWithMdbExport(const fs::path& database, const fs::path& out) {
     auto start = std::chrono::steady_clock::now();
-    std::string command = "mdb-export '" + database.string() + "' Table >'" + out.string() + "'";
+    std::string command = "mdb-export '" + database.string() + "' Bench >'" + out.string() + "'";
     if (std::system(command.c_str()) != 0)
         std::fprintf(stderr, "mdb-export failed\n");
     return Seconds(start);
 }
 
-void Run(const fs::path& fixtures, const fs::path& dir, std::int64_t rows) {
-    fs::path database = dir / ("synthetic_" + std::to_string(rows) + ".accdb");
-    {
-        std::ofstream out(database, std::ios::binary);
-        out << synthetic::SyntheticCurrencyDatabase(
-            ReadFile(fixtures / "V2016/currency.accdb"), rows,
-            [](std::int64_t id) { return id * 12345 % 100000000; });
-    }
+void Run(const fs::path& dir, std::int64_t rows, const char* extension) {
+    fs::path database = dir / ("bench_" + std::to_string(rows) + extension);
+    bench::WriteBenchDatabase(database, static_cast<long>(rows));
     fs::path session = dir / "table.uld";
     std::ofstream(session, std::ios::binary)
         << "[Unload]\r\nConvertType=TableToSelectFile\r\nSourceType=Table\r\nDestType=Csv\r\n"
-           "SourceTable=Table\r\nDestFile="
+           "SourceTable=Bench\r\nDestFile="
         << (dir / "ours.csv").string()
         << "\r\nEncoding=UTF-8\r\nDestDelimiter=,\r\nDestHeader=-1\r\nDestQuotedNumber=0\r\n";
     long peak = 0;
     double ours = ExportWithTabulex(session, database, peak);
     double theirs = ExportWithMdbExport(database, dir / "theirs.csv");
-    std::printf("  %8lld rows: tabulex %.3f s (%.0f rows/s), mdb-export %.3f s, ratio %.2f "
+    std::printf("  %s %8lld rows: tabulex %.3f s (%.0f rows/s), mdb-export %.3f s, ratio %.2f "
                 "(goal <= 0.50); tabulex peak memory %ld KiB\n",
-                static_cast<long long>(rows), ours, rows / ours, theirs, ours / theirs, peak);
+                extension, static_cast<long long>(rows), ours, rows / ours, theirs, ours / theirs,
+                peak);
     fs::remove(database);
 }
 
@@ -96,14 +87,13 @@ void Run(const fs::path& fixtures, const fs::path& dir, std::int64_t rows) {
 
 int main(int argc, char** argv) {
     std::int64_t rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
-    const char* fixtures = std::getenv("TABULEX_FIXTURES");
-    fs::path fixtureDir =
-        fixtures ? fixtures : fs::path(TABULEX_SOURCE_DIR) / "../shared/fixtures/access";
     fs::path dir = fs::temp_directory_path() / ("tabulex-bench-export-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    std::printf("export: a table of ID (Long) and Money (Currency) to CSV\n");
-    Run(fixtureDir, dir, rows / 10);
-    Run(fixtureDir, dir, rows);
+    std::printf("export: the 10-column benchmark table (BenchDatabase.h) to CSV\n");
+    for (const char* extension : {".mdb", ".accdb"}) {
+        Run(dir, rows / 10, extension);
+        Run(dir, rows, extension);
+    }
     fs::remove_all(dir);
     return 0;
 }

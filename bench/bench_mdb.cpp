@@ -1,8 +1,8 @@
 // Reading speed of the Access layer: the raw cursor, a plain table query (read straight from
 // the table), the same rows through SQLite, and mdb-export on the same table as a subprocess
 // writing to /dev/null. Also a join of two large tables, which the hash index keeps linear.
-// Usage: bench_mdb [rows of the synthetic table, default 200000]
-#include "../tests/db/SyntheticMdb.h"
+// Usage: bench_mdb [rows of the generated tables, default 200000]
+#include "BenchDatabase.h"
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
 #include "db/mdb/MdbCursor.h"
@@ -33,11 +33,6 @@ std::filesystem::path FixturesDir() {
         return dir;
     return std::filesystem::path(__FILE__).parent_path().parent_path() / ".." / "shared" /
            "fixtures" / "access";
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 double CpuSeconds() {
@@ -165,31 +160,31 @@ int main(int argc, char** argv) {
     BenchTable((fixtures / "V2010/complex.accdb").string(), "Table1");
     BenchTable((fixtures / "V2003/test.mdb").string(), "Table1");
 
-    std::printf("\nSynthetic table (a fixture grown in memory, written to a temporary file)\n");
-    const std::string image = synthetic::SyntheticCurrencyDatabase(
-        ReadBytes(fixtures / "V2016/currency.accdb"), rows,
-        [](std::int64_t id) { return id * 12345 % 100000000; });
-    const std::filesystem::path temp = std::filesystem::temp_directory_path() /
-                                       ("bench_mdb_" + std::to_string(getpid()) + ".accdb");
-    {
-        std::ofstream out(temp, std::ios::binary);
-        out << image;
+    std::printf("\nGenerated tables (written by the program's Access writer to temporary "
+                "files)\n");
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bench_mdb_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"bench.mdb", "bench.accdb"}) {
+        bench::WriteBenchDatabase(dir / name, rows);
+        BenchTable((dir / name).string(), "Bench");
     }
-    BenchTable(temp.string(), "Table");
 
+    const std::string path = (dir / "bench.accdb").string();
     TDbConnection connection;
-    connection.SetDatabase(temp.string());
+    connection.SetDatabase(path);
     connection.Open();
     const auto start = std::chrono::steady_clock::now();
     const double cpu = CpuSeconds();
     TDbQuery join(connection);
-    join.SetSql("SELECT count(*) FROM [Table] a JOIN [Table] b ON b.ID = a.ID");
+    join.SetSql("SELECT count(*) FROM Bench a JOIN Bench b ON b.Id = a.Id");
     join.Open();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("\nJoin of two %lld-row tables on an equality: %s rows in %.2f s (%.2f s CPU)\n",
                 static_cast<long long>(rows), std::string(join.AsText(0)).c_str(), wall,
                 CpuSeconds() - cpu);
-    std::filesystem::remove(temp);
+    connection.Close();
+    std::filesystem::remove_all(dir);
     return 0;
 }

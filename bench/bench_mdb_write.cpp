@@ -1,9 +1,10 @@
 // Writing speed of the Access writer next to the reading speed of our reader on the same file:
-// ROWS rows x 10 columns (Long, Text, Double, Currency, Date/Time, Yes/No, Integer, Decimal,
-// short Text, Memo), for .mdb and .accdb. Prints rows per second both ways and the peak memory
-// after each phase. Also the generator of large files for the read benchmarks: with a folder
-// given, the files stay there.
-// Usage: bench_mdb_write [rows, default 1000000] [folder to keep the files in]
+// the benchmark table of BenchDatabase.h (ROWS rows x 10 columns, a primary key and a text
+// index), for .mdb and .accdb. Prints rows per second both ways and the peak memory after each
+// phase. With a folder given, the files stay there for other uses.
+// Usage: bench_mdb_write [rows, default 1000000] [folder to keep the files in, or "-"]
+//        [--no-indexes: the same table without its two indexes]
+#include "BenchDatabase.h"
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbDatabaseWriter.h"
 #include "db/mdb/MdbFile.h"
@@ -29,52 +30,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-TMdbNewTable BenchTable() {
-    using T = TMdbColumnType;
-    TMdbNewTable table;
-    table.Name = "Bench";
-    const std::pair<const char*, T> columns[] = {
-        {"Id", T::Long},        {"Name", T::Text}, {"Measure", T::Double}, {"Price", T::Money},
-        {"Stamp", T::DateTime}, {"Flag", T::Bool}, {"Small", T::Int},      {"Amount", T::Numeric},
-        {"Code", T::Text},      {"Note", T::Memo}};
-    for (const auto& [name, type] : columns) {
-        TMdbNewColumn column;
-        column.Name = name;
-        column.Type = type;
-        column.Characters = std::string(name) == "Code" ? 10 : 40;
-        column.Precision = 12;
-        column.Scale = 2;
-        table.Columns.push_back(column);
-    }
-    return table;
-}
-
-void Run(const std::filesystem::path& path, long rows) {
-    std::filesystem::remove(path);
+void Run(const std::filesystem::path& path, long rows, bool indexes) {
     auto start = std::chrono::steady_clock::now();
-    {
-        TMdbDatabaseWriter writer(path, TMdbDatabaseWriter::FormatFor(path));
-        auto& table = writer.CreateTable(BenchTable());
-        std::vector<TMdbInput> values(10);
-        char stamp[32];
-        for (long i = 0; i < rows; ++i) {
-            std::snprintf(stamp, sizeof stamp, "20%02ld-%02ld-%02ld %02ld:%02ld:00", i % 100,
-                          i % 12 + 1, i % 28 + 1, i % 24, i % 60);
-            values[0] = std::to_string(i);
-            values[1] = "Customer name number " + std::to_string(i);
-            values[2] = std::to_string(i * 0.25);
-            values[3] = std::to_string(i % 100000) + ".25";
-            values[4] = stamp;
-            values[5] = i % 2 ? "True" : "False";
-            values[6] = std::to_string(i % 30000);
-            values[7] = std::to_string(i % 1000000) + ".50";
-            values[8] = "C" + std::to_string(i % 100000);
-            values[9] =
-                i % 10 == 0 ? TMdbInput("A short memo for row " + std::to_string(i)) : std::nullopt;
-            table.Insert(values);
-        }
-        writer.Commit();
-    }
+    bench::WriteBenchDatabase(path, rows, indexes);
     const double write = Seconds(start);
     const long writePeak = PeakKb();
     start = std::chrono::steady_clock::now();
@@ -102,13 +60,14 @@ void Run(const std::filesystem::path& path, long rows) {
 
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::stol(argv[1]) : 1000000;
-    const bool keep = argc > 2;
+    const bool keep = argc > 2 && std::string(argv[2]) != "-";
+    const bool indexes = !(argc > 3 && std::string(argv[3]) == "--no-indexes");
     const std::filesystem::path dir = keep ? std::filesystem::path(argv[2])
                                            : std::filesystem::temp_directory_path() /
                                                  ("tabulex-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (const char* name : {"bench.mdb", "bench.accdb"})
-        Run(dir / name, rows);
+        Run(dir / name, rows, indexes);
     if (!keep)
         std::filesystem::remove_all(dir);
     return 0;

@@ -85,12 +85,11 @@ TMdbNewTable CopyDefinition(const TMdbTable& table) {
         copy.Columns.push_back(std::move(c));
     }
     for (const auto& index : table.Indexes()) {
-        if (!index.Primary && !index.Unique)
-            continue;
         TMdbNewIndex i;
         i.Name = index.Name;
         i.Primary = index.Primary;
         i.Unique = index.Unique;
+        i.Descending = index.Descending;
         for (const int position : index.Columns)
             i.Columns.push_back(table.Columns()[static_cast<std::size_t>(position)].Name);
         copy.Indexes.push_back(std::move(i));

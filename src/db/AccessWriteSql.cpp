@@ -11,6 +11,16 @@ namespace tabulex {
 
 namespace {
 
+// The index a PRIMARY KEY or UNIQUE column constraint declares.
+TMdbNewIndex KeyIndex(std::string name, const std::string& column, bool primary) {
+    TMdbNewIndex index;
+    index.Name = std::move(name);
+    index.Columns = {column};
+    index.Primary = primary;
+    index.Unique = true;
+    return index;
+}
+
 struct TToken {
     enum class TType { Word, Name, String, Number, Date, Hex, Symbol, End };
     TType Type = TType::End;
@@ -58,7 +68,7 @@ private:
             Fail(std::string("\"") + c + "\"");
     }
     std::string Name();
-    std::vector<std::string> NameList();
+    std::vector<std::string> NameList(std::vector<bool>* descending = nullptr);
     int Integer();
     void ColumnType(TMdbNewColumn& column);
     TMdbInput Literal();
@@ -147,14 +157,15 @@ std::string TParser::Name() {
     return t.Text;
 }
 
-std::vector<std::string> TParser::NameList() {
+std::vector<std::string> TParser::NameList(std::vector<bool>* descending) {
     std::vector<std::string> names;
     ExpectSymbol('(');
     do {
         names.push_back(Name());
-        AcceptWord("ASC");
-        if (AcceptWord("DESC"))
-            Fail("an ascending column (descending index columns are not written)");
+        if (!AcceptWord("ASC") && descending)
+            descending->push_back(AcceptWord("DESC"));
+        else if (descending)
+            descending->push_back(false);
     } while (AcceptSymbol(','));
     ExpectSymbol(')');
     return names;
@@ -318,7 +329,7 @@ void TParser::TableConstraint(TMdbNewTable& table, std::string name) {
     } else {
         Fail("PRIMARY KEY or UNIQUE (foreign keys are not written)");
     }
-    index.Columns = NameList();
+    index.Columns = NameList(&index.Descending);
     if (index.Name.empty())
         index.Name =
             index.Primary ? "PrimaryKey" : "Unique" + std::to_string(table.Indexes.size() + 1);
@@ -370,9 +381,9 @@ void TParser::CreateTable(TAccessWriteStatement& s) {
                 }
             } else if (AcceptWord("PRIMARY")) {
                 ExpectWord("KEY");
-                s.NewTable.Indexes.push_back({"PrimaryKey", {column.Name}, true, true});
+                s.NewTable.Indexes.push_back(KeyIndex("PrimaryKey", column.Name, true));
             } else if (AcceptWord("UNIQUE")) {
-                s.NewTable.Indexes.push_back({column.Name + "_Unique", {column.Name}, false, true});
+                s.NewTable.Indexes.push_back(KeyIndex(column.Name + "_Unique", column.Name, false));
             } else if (AcceptWord("IDENTITY") || AcceptWord("WITH")) {
                 AcceptWord("COMPRESSION") || AcceptWord("COMP");
             } else if (IsWord("REFERENCES")) {
@@ -392,15 +403,19 @@ void TParser::CreateIndex(TAccessWriteStatement& s, bool unique) {
     s.Index.Unique = unique;
     ExpectWord("ON");
     s.Table = Name();
-    s.Index.Columns = NameList();
+    s.Index.Columns = NameList(&s.Index.Descending);
     if (AcceptWord("WITH")) {
         if (AcceptWord("PRIMARY")) {
             s.Index.Primary = true;
             s.Index.Unique = true;
-        } else if (!AcceptWord("DISALLOW") && !AcceptWord("IGNORE")) {
-            Fail("PRIMARY, DISALLOW NULL or IGNORE NULL");
+        } else if (AcceptWord("DISALLOW")) {
+            ExpectWord("NULL");
+            s.Index.Required = true;
+        } else if (AcceptWord("IGNORE")) {
+            ExpectWord("NULL");
+            s.Index.IgnoreNulls = true;
         } else {
-            AcceptWord("NULL");
+            Fail("PRIMARY, DISALLOW NULL or IGNORE NULL");
         }
     }
 }

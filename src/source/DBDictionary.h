@@ -20,6 +20,8 @@ struct TTableInfo {
     TNameValueList PrimaryKeys;
     TNameValueList Unused;
     TNameValueList Defaults;
+    //! Column name=True for the columns marked Auto Increment.
+    TNameValueList AutoIncrements;
     TNameValueList IndexColumns;
     //! Index name=UNIQUE/NON_UNIQUE, and column name=No.
     TNameValueList IndexKinds;

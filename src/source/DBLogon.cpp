@@ -1,5 +1,6 @@
 #include "source/DBLogon.h"
 
+#include "db/AccessCreator.h"
 #include "db/DbConnection.h"
 #include "log/Log.h"
 #include "platform/IniFile.h"
@@ -55,6 +56,20 @@ bool TDBLogon::ConnectFromCommandLine(const TCommandParams& params) {
 bool TDBLogon::ConnectFromStore(const std::string& description) {
     FOption.LoadFromStore(LogonListKey() + "\\" + EncodeLogonKey(description));
     Connect("Can not login database ");
+    return FConnection->Connected();
+}
+
+bool TDBLogon::ConnectFromDialog() {
+    TAccessCreator::CreateIfMissing(FOption.Database, FOption.Username, FOption.Password);
+    try {
+        FConnection->Close();
+        FOption.ApplyTo(*FConnection);
+        FConnection->Open();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + "  Please close Access file \"" +
+                                 FOption.Database + "\" if it opened in other program.");
+    }
+    TLog::GetLogger().Debug(FOption.Describe());
     return FConnection->Connected();
 }
 

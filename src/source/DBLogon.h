@@ -26,6 +26,13 @@ public:
     bool ConnectFromCommandLine(const TCommandParams& params);
     //! Opens the logon stored under a connection description (see StoredLogons).
     bool ConnectFromStore(const std::string& description);
+    //! The logon dialog's connect, with Option() as the dialog filled it: a database file
+    //! that does not exist is first created empty (TAccessCreator::CreateIfMissing; a missing
+    //! folder raises "Directory "<folder>" not exists."); a failure to connect raises its
+    //! message + "  Please close Access file "<file>" if it opened in other program.".
+    //! Session files and command lines never create a file: a mistyped name there must fail
+    //! the run rather than export an empty new database.
+    bool ConnectFromDialog();
     //! Reopens the connection when it was closed.
     bool EnsureConnected();
     //! User + "@" + database, as the stored logons are named.

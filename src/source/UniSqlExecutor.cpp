@@ -15,6 +15,18 @@ bool TUniSqlExecutor::Execute(const std::string& sql) {
     if (!FConnection)
         throw std::runtime_error("No database connection to run the statements on");
     for (const std::string& statement : SplitSqlStatements(sql)) {
+        const std::string keyword = FirstSqlKeyword(statement);
+        if (keyword == "CREATE" || keyword == "DROP" || keyword == "INSERT") {
+            // Statements that build tables and rows go to the file writer, one change each.
+            try {
+                FConnection->ApplyChanges({statement});
+            } catch (const std::exception&) {
+                Succeeded = false;
+                throw;
+            }
+            TLog::GetLogger("cmdline").Info("done: " + statement);
+            continue;
+        }
         TDbQuery query(*FConnection);
         query.SetSql(statement);
         try {

@@ -1,5 +1,6 @@
 #include "source/DBLogon.h"
 
+#include "db/DbConnection.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsStore.h"
 #include "source/PasswordCipher.h"
@@ -83,6 +84,45 @@ TEST(DBLogon, ConnectsFromTheStoreAndRefusesAWrongPassword) {
 
     TDBLogon again;
     EXPECT_TRUE(again.ConnectFromStore(description));
+}
+
+TEST(DBLogon, TheDialogLogonCreatesAMissingDatabaseButTheCommandLineDoesNot) {
+    TTempDir dir;
+    const std::string missing = (dir.Path() / "new.accdb").string();
+    TDBLogon cmd;
+    EXPECT_THROW(cmd.ConnectFromCommandLine(TCommandParams({"database=" + missing})),
+                 std::exception);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    TDBLogon dialog;
+    dialog.Option().Database = missing;
+    ASSERT_TRUE(dialog.ConnectFromDialog());
+    EXPECT_TRUE(std::filesystem::exists(missing));
+    EXPECT_TRUE(dialog.Connection().Tables().empty());
+
+    TDBLogon nowhere;
+    const std::string folder = (dir.Path() / "no such folder").string();
+    nowhere.Option().Database = folder + "/x.mdb";
+    try {
+        nowhere.ConnectFromDialog();
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Directory \"" + folder + "\" not exists.");
+    }
+
+    TDBLogon wrong;
+    wrong.Option().Database = Fixture("password/V2000_with-password.mdb").string();
+    wrong.Option().Password = "wrong";
+    try {
+        wrong.ConnectFromDialog();
+        FAIL();
+    } catch (const std::exception& e) {
+        const std::string suffix = "  Please close Access file \"" + wrong.Option().Database +
+                                   "\" if it opened in other program.";
+        const std::string message = e.what();
+        ASSERT_GE(message.size(), suffix.size());
+        EXPECT_EQ(message.substr(message.size() - suffix.size()), suffix);
+    }
 }
 
 } // namespace

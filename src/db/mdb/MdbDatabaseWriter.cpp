@@ -94,6 +94,51 @@ std::string SerialText(double serial) {
     return text;
 }
 
+std::string Utf16(const std::string& text) {
+    return MdbEncodeVariable(Col("text", TMdbColumnType::Memo), text);
+}
+
+// The database's own properties, kept in MSysDb's LvProp: the file format version Access
+// reads to tell an Access 2002-2003 file (which ACE12 files also declare), and the name
+// AutoCorrect settings Access writes into every new database, switched off.
+std::string DatabaseProperties() {
+    struct TProperty {
+        const char* Name;
+        std::uint8_t Type; // 0x01 Yes/No, 0x04 Long, 0x0A text
+        std::string Value;
+    };
+    std::string zero(4, '\0');
+    const TProperty properties[] = {
+        {"AccessVersion", 0x0A, Utf16("09.50")},
+        {"Perform Name AutoCorrect", 0x04, zero},
+        {"Track Name AutoCorrect Info", 0x04, zero},
+    };
+    std::string names;
+    std::string records;
+    std::uint32_t index = 0;
+    for (const auto& p : properties) {
+        const std::string name = Utf16(p.Name);
+        AppendU16(names, static_cast<std::uint32_t>(name.size()));
+        names += name;
+        AppendU16(records, static_cast<std::uint32_t>(8 + p.Value.size()));
+        AppendU8(records, 0);
+        AppendU8(records, p.Type);
+        AppendU16(records, index++);
+        AppendU16(records, static_cast<std::uint32_t>(p.Value.size()));
+        records += p.Value;
+    }
+    auto chunk = [](std::uint32_t type, const std::string& body) {
+        std::string c;
+        AppendU32(c, static_cast<std::uint32_t>(body.size() + 6));
+        AppendU16(c, type);
+        return c + body;
+    };
+    std::string own;
+    AppendU32(own, 6); // the unnamed block of the object itself
+    AppendU16(own, 0);
+    return std::string("MR2\0", 4) + chunk(0x80, names) + chunk(0x00, own + records);
+}
+
 bool ValidName(std::string_view name) {
     if (name.empty() || name.size() > 256 || name.front() == ' ')
         return false;
@@ -129,11 +174,12 @@ TMdbDatabaseWriter::~TMdbDatabaseWriter() = default;
 
 void TMdbDatabaseWriter::CreateSystemTables() {
     const std::uint32_t catalog = FFile.Allocate();
+    const bool ace = FFormat == TMdbNewFormat::Ace12;
     FSystemTables.push_back(
-        std::make_unique<TMdbTableWriter>(CatalogTable(), catalog, true, FFile));
+        std::make_unique<TMdbTableWriter>(CatalogTable(), catalog, true, ace, FFile));
     for (auto& table : OtherSystemTables())
-        FSystemTables.push_back(
-            std::make_unique<TMdbTableWriter>(std::move(table), FFile.Allocate(), true, FFile));
+        FSystemTables.push_back(std::make_unique<TMdbTableWriter>(
+            std::move(table), FFile.Allocate(), true, ace, FFile));
 }
 
 TMdbTableWriter* TMdbDatabaseWriter::FindTable(std::string_view name) {
@@ -173,8 +219,8 @@ TMdbTableWriter& TMdbDatabaseWriter::CreateTable(TMdbNewTable table) {
                 throw EDbError("The table \"" + table.Name + "\" has two columns named \"" +
                                column.Name + "\".");
     }
-    FTables.push_back(
-        std::make_unique<TMdbTableWriter>(std::move(table), FFile.Allocate(), false, FFile));
+    FTables.push_back(std::make_unique<TMdbTableWriter>(std::move(table), FFile.Allocate(), false,
+                                                        FFormat == TMdbNewFormat::Ace12, FFile));
     return *FTables.back();
 }
 
@@ -200,7 +246,7 @@ void TMdbDatabaseWriter::WriteCatalog() {
     add(kTablesId, kRootId, "Tables", kContainerType, kSystemFlag);
     add(kDatabasesId, kRootId, "Databases", kContainerType, kSystemFlag);
     add(kRelationshipsId, kRootId, "Relationships", kContainerType, kSystemFlag);
-    add(kMSysDbId, kDatabasesId, "MSysDb", kDatabaseType, kSystemFlag);
+    add(kMSysDbId, kDatabasesId, "MSysDb", kDatabaseType, kSystemFlag, DatabaseProperties());
     for (const auto& table : FSystemTables)
         add(table->DefinitionPage(), kTablesId, table->Definition().Name, kTableType, kSystemFlag);
     const char* containers[] = {"DataAccessPages", "Forms",   "Modules",
@@ -324,19 +370,28 @@ void TMdbDatabaseWriter::Commit() {
     for (auto* list : {&FSystemTables, &FTables})
         for (auto& table : *list) {
             table->Flush();
+            table->WriteIndexes();
             all.push_back(table.get());
         }
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> maps;
+    struct TMaps {
+        std::uint32_t Owned = 0;
+        std::uint32_t Free = 0;
+        std::vector<std::uint32_t> Indexes;
+    };
+    std::vector<TMaps> maps;
     for (auto* table : all) {
-        const std::uint32_t owned = PutMapRow(OwnedMapRow(table->DataPages()));
-        const std::uint32_t free = PutMapRow(OwnedMapRow({}));
-        maps.emplace_back(owned, free);
+        TMaps m;
+        m.Owned = PutMapRow(OwnedMapRow(table->DataPages()));
+        m.Free = PutMapRow(OwnedMapRow({}));
+        for (std::size_t n = 0; n < table->StoredIndexCount(); ++n)
+            m.Indexes.push_back(PutMapRow(OwnedMapRow(table->IndexPages(n))));
+        maps.push_back(std::move(m));
     }
     if (FMapOpen)
         FFile.Write(FMapPageNumber, FMapPage.Bytes());
     FMapOpen = false;
     for (std::size_t i = 0; i < all.size(); ++i)
-        all[i]->WriteDefinition(maps[i].first, maps[i].second);
+        all[i]->WriteDefinition(maps[i].Owned, maps[i].Free, maps[i].Indexes);
     WriteGlobalMap();
     WriteHeader();
     FFile.Commit();

@@ -43,6 +43,9 @@ struct TMdbNewIndex {
     std::vector<std::string> Columns;
     bool Primary = false;
     bool Unique = false;
+    std::vector<bool> Descending; //!< per column; missing ones ascend
+    bool IgnoreNulls = false;     //!< rows whose key columns are all NULL get no entry
+    bool Required = false;        //!< no key column may be NULL
 };
 
 //! A table to be created.

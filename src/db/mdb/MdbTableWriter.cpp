@@ -1,9 +1,11 @@
 #include "db/mdb/MdbTableWriter.h"
 
 #include "db/DbError.h"
+#include "log/Log.h"
 #include "platform/Strings.h"
 
 #include <algorithm>
+#include <glib.h>
 
 namespace tabulex {
 
@@ -14,12 +16,41 @@ constexpr std::size_t kMaxRow = 4060;        // largest row Access accepts on a 
 constexpr std::size_t kInlineLongValue = 64; // longer Memo/OLE values go to LVAL pages
 constexpr std::size_t kLongChunk = 4000;     // bytes of a long value per LVAL row
 constexpr std::uint32_t kGeneralSortOrder = 0x0409;
+constexpr std::uint32_t kIndexMagic = 0x0783; // constant Access writes into index definitions
+constexpr std::size_t kMaxIndexColumns = 10;
+// Index flags.
+constexpr std::uint8_t kIndexUnique = 0x01;
+constexpr std::uint8_t kIndexIgnoreNulls = 0x02;
+constexpr std::uint8_t kIndexRequired = 0x08;
+constexpr std::uint8_t kIndexAlways = 0x80; // set on every index since Access 2000
+constexpr std::uint8_t kPrimaryKeyIndex = 0x01;
+
+bool Indexable(TMdbColumnType type) {
+    return type != TMdbColumnType::Ole;
+}
+
+// Text folded so that letters differing only in case compare equal, in every script.
+std::string CaseFolded(const std::string& text) {
+    gchar* folded = g_utf8_casefold(text.data(), static_cast<gssize>(text.size()));
+    std::string result = folded ? folded : text;
+    g_free(folded);
+    return result;
+}
+
+// A name in a table definition: its length in bytes, then UTF-16LE.
+void AppendName(std::string& d, const std::string& name) {
+    TMdbNewColumn memo;
+    memo.Type = TMdbColumnType::Memo;
+    const std::string utf16 = MdbEncodeVariable(memo, name);
+    AppendU16(d, static_cast<std::uint32_t>(utf16.size()));
+    d += utf16;
+}
 
 } // namespace
 
 TMdbTableWriter::TMdbTableWriter(TMdbNewTable definition, std::uint32_t tdefPage, bool system,
-                                 TMdbPageFile& file)
-    : FTable(std::move(definition)), FTdefPage(tdefPage), FSystem(system), FFile(file),
+                                 bool ace, TMdbPageFile& file)
+    : FTable(std::move(definition)), FTdefPage(tdefPage), FSystem(system), FAce(ace), FFile(file),
       FData(tdefPage), FLval(kMdbLvalTag) {
     Layout();
     std::vector<TMdbNewIndex> indexes;
@@ -41,6 +72,7 @@ void TMdbTableWriter::Layout() {
         FLayout.push_back(layout);
     }
     FFixedSize = fixed;
+    FIndexed.assign(FTable.Columns.size(), false);
 }
 
 void TMdbTableWriter::Insert(const std::vector<TMdbInput>& values) {
@@ -48,9 +80,14 @@ void TMdbTableWriter::Insert(const std::vector<TMdbInput>& values) {
         throw EDbError("The row for the table \"" + FTable.Name + "\" has " +
                        std::to_string(values.size()) + " values but the table has " +
                        std::to_string(FTable.Columns.size()) + " columns.");
-    std::string row = EncodeRow(values);
-    CheckUnique(values);
-    StoreRow(row);
+    std::vector<TMdbStored> cells;
+    std::string row = EncodeRow(values, cells);
+    std::vector<bool> exempt;
+    const std::vector<std::string> keys = IndexKeys(values, cells, exempt);
+    const std::uint32_t pointer = StoreRow(row);
+    for (std::size_t i = 0; i < FIndexes.size(); ++i)
+        if (FIndexes[i].Stored && !keys[i].empty())
+            FIndexes[i].Entries.Add(keys[i], pointer, exempt[i]);
     ++FRowCount;
 }
 
@@ -64,50 +101,88 @@ void TMdbTableWriter::AddIndex(const TMdbNewIndex& index) {
         if (SameText(known.Name, index.Name) || (known.Primary && index.Primary))
             throw EDbError("The table \"" + FTable.Name + "\" already has the index \"" +
                            (index.Primary ? known.Name : index.Name) + "\".");
-    TUnique unique;
-    unique.Name = index.Name;
-    for (const auto& name : index.Columns) {
+    if (index.Columns.empty() || index.Columns.size() > kMaxIndexColumns)
+        throw EDbError("The index \"" + index.Name + "\" must have 1 to 10 columns.");
+    TIndex state;
+    state.Definition = index;
+    for (std::size_t n = 0; n < index.Columns.size(); ++n) {
+        const auto& name = index.Columns[n];
         std::size_t i = 0;
         while (i < FTable.Columns.size() && !SameText(FTable.Columns[i].Name, name))
             ++i;
         if (i == FTable.Columns.size())
             throw EDbError("The index \"" + index.Name + "\" names the column \"" + name +
                            "\", which the table \"" + FTable.Name + "\" does not have.");
+        if (!Indexable(FTable.Columns[i].Type))
+            throw EDbError("The index \"" + index.Name + "\" names the OLE column \"" + name +
+                           "\"; Access does not index OLE columns.");
         if (index.Primary)
             FTable.Columns[i].Required = true;
-        unique.Columns.push_back(i);
+        FIndexed[i] = true;
+        TMdbIndexColumn column;
+        column.Column = i;
+        column.Type = FTable.Columns[i].Type;
+        column.Ascending = n >= index.Descending.size() || !index.Descending[n];
+        state.Columns.push_back(column);
     }
-    if (index.Columns.empty() || index.Columns.size() > 10)
-        throw EDbError("The index \"" + index.Name + "\" must have 1 to 10 columns.");
     FTable.Indexes.push_back(index);
-    if (index.Unique || index.Primary)
-        FUnique.push_back(std::move(unique));
+    FIndexes.push_back(std::move(state));
 }
 
-void TMdbTableWriter::CheckUnique(const std::vector<TMdbInput>& values) {
-    for (auto& unique : FUnique) {
-        std::string key;
-        bool null = false;
-        for (const auto i : unique.Columns) {
-            const TMdbInput value = i < values.size() ? values[i] : std::nullopt;
-            if (FTable.Columns[i].AutoNumber && !value) {
-                key += std::to_string(FAutoNumber);
-            } else if (!value) {
-                null = true;
-                break;
-            } else {
-                key += LowerCase(*value);
-            }
-            key.push_back('\0');
+std::vector<std::string> TMdbTableWriter::IndexKeys(const std::vector<TMdbInput>& values,
+                                                    const std::vector<TMdbStored>& cells,
+                                                    std::vector<bool>& exempt) {
+    std::vector<std::string> keys(FIndexes.size());
+    exempt.assign(FIndexes.size(), false);
+    for (std::size_t n = 0; n < FIndexes.size(); ++n) {
+        TIndex& index = FIndexes[n];
+        std::size_t nulls = 0;
+        for (const auto& column : index.Columns)
+            if (!cells[column.Column] && column.Type != TMdbColumnType::Bool)
+                ++nulls;
+        if (nulls > 0 && (index.Definition.Required || index.Definition.Primary))
+            throw EDbError("The index \"" + index.Definition.Name + "\" of the table \"" +
+                           FTable.Name + "\" requires a value in each of its columns.");
+        bool encoded = true;
+        for (const auto& column : index.Columns)
+            encoded = MdbAppendIndexKey(column, FAce, cells[column.Column], keys[n]) && encoded;
+        // A text key this writer cannot order is checked for repeats by its text, folded
+        // to one letter case; every other column piece is its key, which delimits itself.
+        std::string fallback;
+        if (!encoded) {
+            for (const auto& column : index.Columns)
+                if (!MdbAppendIndexKey(column, FAce, cells[column.Column], fallback))
+                    fallback += '\x01' + CaseFolded(*values[column.Column]) + '\0';
         }
-        if (!null && !unique.Keys.insert(key).second)
-            throw EDbError("The row would repeat the key of the unique index \"" + unique.Name +
-                           "\" of the table \"" + FTable.Name + "\".");
+        const bool unique = index.Definition.Unique || index.Definition.Primary;
+        if (!encoded && index.Stored) {
+            index.Stored = false;
+            if (unique)
+                index.Entries.ForEachSorted([&](std::string_view key, std::uint32_t, bool exempt) {
+                    if (!exempt)
+                        index.Keys.emplace(key);
+                });
+            index.Entries.Clear();
+            TLog::GetLogger().Warn("The index \"" + index.Definition.Name + "\" of the table \"" +
+                                   FTable.Name +
+                                   "\" is left out of the file: its text holds characters "
+                                   "whose place in Access's sort order is not known here.");
+        }
+        // Stored indexes find repeated keys once sorted (WriteIndexes); the others here.
+        if (unique && nulls == 0 && !index.Stored &&
+            !index.Keys.insert(encoded ? keys[n] : fallback).second)
+            throw RepeatedKey(index);
+        exempt[n] = nulls > 0;
+        if (!encoded || (index.Definition.IgnoreNulls && nulls == index.Columns.size()))
+            keys[n].clear();
     }
+    return keys;
 }
 
-std::string TMdbTableWriter::EncodeRow(const std::vector<TMdbInput>& values) {
+std::string TMdbTableWriter::EncodeRow(const std::vector<TMdbInput>& values,
+                                       std::vector<TMdbStored>& cells) {
     const std::size_t count = FTable.Columns.size();
+    cells.assign(count, std::nullopt);
     std::string fixed(FFixedSize, '\0');
     std::string mask((count + 7) / 8, '\0');
     std::vector<std::string> variable(FVarCount);
@@ -134,18 +209,25 @@ std::string TMdbTableWriter::EncodeRow(const std::vector<TMdbInput>& values) {
         }
         const auto bit = static_cast<char>(1 << (i % 8));
         if (column.Type == TMdbColumnType::Bool) {
-            if (MdbBooleanValue(column, *value))
+            const bool yes = MdbBooleanValue(column, *value);
+            if (yes)
                 mask[i / 8] = static_cast<char>(mask[i / 8] | bit);
+            cells[i] = std::string(1, yes ? '\1' : '\0');
             continue;
         }
         mask[i / 8] = static_cast<char>(mask[i / 8] | bit);
         if (MdbIsVariable(column.Type)) {
             std::string bytes = MdbEncodeVariable(column, *value);
+            if (FIndexed[i])
+                cells[i] = bytes;
             variable[FLayout[i].VarIndex] =
                 MdbIsLongValue(column.Type) ? LongValue(bytes) : std::move(bytes);
         } else {
-            MdbEncodeFixed(column, *value,
-                           reinterpret_cast<std::uint8_t*>(fixed.data()) + FLayout[i].FixedOffset);
+            auto* at = reinterpret_cast<std::uint8_t*>(fixed.data()) + FLayout[i].FixedOffset;
+            MdbEncodeFixed(column, *value, at);
+            if (FIndexed[i])
+                cells[i] =
+                    std::string(reinterpret_cast<const char*>(at), MdbFixedSize(column.Type));
         }
     }
     std::string row;
@@ -216,7 +298,7 @@ std::uint32_t TMdbTableWriter::PutLongRow(const std::string& row) {
     return MdbRowPointer(FLvalPage, FLval.Add(row));
 }
 
-void TMdbTableWriter::StoreRow(const std::string& row) {
+std::uint32_t TMdbTableWriter::StoreRow(const std::string& row) {
     if (FDataOpen && !FData.Fits(row.size())) {
         FFile.Write(FDataPage, FData.Bytes());
         FDataOpen = false;
@@ -227,7 +309,7 @@ void TMdbTableWriter::StoreRow(const std::string& row) {
         FDataPages.push_back(FDataPage);
         FDataOpen = true;
     }
-    FData.Add(row);
+    return MdbRowPointer(FDataPage, FData.Add(row));
 }
 
 void TMdbTableWriter::Flush() {
@@ -239,7 +321,48 @@ void TMdbTableWriter::Flush() {
     FLvalOpen = false;
 }
 
-std::string TMdbTableWriter::DefinitionBytes(std::uint32_t ownedMap, std::uint32_t freeMap) const {
+EDbError TMdbTableWriter::RepeatedKey(const TIndex& index) const {
+    return EDbError("The row would repeat the key of the unique index \"" + index.Definition.Name +
+                    "\" of the table \"" + FTable.Name + "\".");
+}
+
+void TMdbTableWriter::WriteIndexes() {
+    for (auto& index : FIndexes) {
+        std::unordered_set<std::string>().swap(index.Keys);
+        if (!index.Stored)
+            continue;
+        index.Pages.clear();
+        bool repeated = false;
+        index.Root = index.Entries.Write(FFile, FTdefPage, index.Pages, repeated);
+        if (repeated && (index.Definition.Unique || index.Definition.Primary))
+            throw RepeatedKey(index);
+        index.Distinct = index.Entries.DistinctKeys();
+    }
+}
+
+std::size_t TMdbTableWriter::StoredIndexCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(FIndexes.begin(), FIndexes.end(), [](const TIndex& i) { return i.Stored; }));
+}
+
+const std::vector<std::uint32_t>& TMdbTableWriter::IndexPages(std::size_t n) const {
+    for (const auto& index : FIndexes)
+        if (index.Stored && n-- == 0)
+            return index.Pages;
+    throw EDbError("No such index.");
+}
+
+std::vector<std::string> TMdbTableWriter::UnstoredIndexes() const {
+    std::vector<std::string> names;
+    for (const auto& index : FIndexes)
+        if (!index.Stored)
+            names.push_back(index.Definition.Name);
+    return names;
+}
+
+std::string TMdbTableWriter::DefinitionBytes(std::uint32_t ownedMap, std::uint32_t freeMap,
+                                             const std::vector<std::uint32_t>& indexMaps) const {
+    const auto indexCount = static_cast<std::uint32_t>(indexMaps.size());
     std::string d;
     AppendU8(d, 0x02);
     AppendU8(d, 0x01);
@@ -256,10 +379,17 @@ std::string TMdbTableWriter::DefinitionBytes(std::uint32_t ownedMap, std::uint32
     AppendU16(d, count);
     AppendU16(d, FVarCount);
     AppendU16(d, count);
-    AppendU32(d, 0); // logical indexes
-    AppendU32(d, 0); // index entries
+    AppendU32(d, indexCount); // logical indexes
+    AppendU32(d, indexCount); // index data, one for each
     AppendU32(d, ownedMap);
     AppendU32(d, freeMap);
+    for (const auto& index : FIndexes) {
+        if (!index.Stored)
+            continue;
+        AppendU32(d, 0);
+        AppendU32(d, index.Distinct);
+        AppendU32(d, 0);
+    }
     for (std::size_t i = 0; i < FTable.Columns.size(); ++i) {
         const TMdbNewColumn& column = FTable.Columns[i];
         const bool variable = MdbIsVariable(column.Type);
@@ -293,13 +423,9 @@ std::string TMdbTableWriter::DefinitionBytes(std::uint32_t ownedMap, std::uint32
             length = 1;
         AppendU16(d, length);
     }
-    for (const auto& column : FTable.Columns) {
-        TMdbNewColumn name = column;
-        name.Type = TMdbColumnType::Memo;
-        const std::string utf16 = MdbEncodeVariable(name, column.Name);
-        AppendU16(d, static_cast<std::uint32_t>(utf16.size()));
-        d += utf16;
-    }
+    for (const auto& column : FTable.Columns)
+        AppendName(d, column.Name);
+    AppendIndexDefinitions(d, indexMaps);
     AppendU16(d, 0xFFFF);
     PutU32(reinterpret_cast<std::uint8_t*>(d.data()) + 8, static_cast<std::uint32_t>(d.size()));
     return d;
@@ -374,8 +500,58 @@ std::string TMdbTableWriter::PropertiesBlob() const {
     return std::string("MR2\0", 4) + PropertyChunk(0x80, list) + PropertyChunk(0x00, own) + blocks;
 }
 
-void TMdbTableWriter::WriteDefinition(std::uint32_t ownedMap, std::uint32_t freeMap) {
-    const std::string d = DefinitionBytes(ownedMap, freeMap);
+void TMdbTableWriter::AppendIndexDefinitions(std::string& d,
+                                             const std::vector<std::uint32_t>& indexMaps) const {
+    // First the index data (columns, pages, flags), then the indexes as Access lists them,
+    // one for each, then their names.
+    std::vector<const TIndex*> stored;
+    for (const auto& index : FIndexes)
+        if (index.Stored)
+            stored.push_back(&index);
+    for (std::size_t n = 0; n < stored.size(); ++n) {
+        const TIndex& index = *stored[n];
+        AppendU32(d, kIndexMagic);
+        for (std::size_t c = 0; c < kMaxIndexColumns; ++c) {
+            if (c < index.Columns.size()) {
+                AppendU16(d, static_cast<std::uint32_t>(index.Columns[c].Column));
+                AppendU8(d, index.Columns[c].Ascending ? 0x01 : 0x00);
+            } else {
+                AppendU16(d, 0xFFFF);
+                AppendU8(d, 0);
+            }
+        }
+        AppendU32(d, indexMaps[n]);
+        AppendU32(d, index.Root);
+        AppendU32(d, 0);
+        std::uint8_t flags = kIndexAlways;
+        if (index.Definition.Unique || index.Definition.Primary)
+            flags |= kIndexUnique;
+        if (index.Definition.Required || index.Definition.Primary)
+            flags |= kIndexRequired;
+        if (index.Definition.IgnoreNulls)
+            flags |= kIndexIgnoreNulls;
+        AppendU8(d, flags);
+        d.append(5, '\0');
+    }
+    for (std::size_t n = 0; n < stored.size(); ++n) {
+        AppendU32(d, kMagic);
+        AppendU32(d, static_cast<std::uint32_t>(n)); // index number
+        AppendU32(d, static_cast<std::uint32_t>(n)); // its index data
+        AppendU8(d, 0);                              // no related table
+        AppendU32(d, 0xFFFFFFFFu);
+        AppendU32(d, 0);
+        AppendU8(d, 0); // no cascading updates
+        AppendU8(d, 0); // nor deletes
+        AppendU8(d, stored[n]->Definition.Primary ? kPrimaryKeyIndex : 0);
+        AppendU32(d, 0);
+    }
+    for (const TIndex* index : stored)
+        AppendName(d, index->Definition.Name);
+}
+
+void TMdbTableWriter::WriteDefinition(std::uint32_t ownedMap, std::uint32_t freeMap,
+                                      const std::vector<std::uint32_t>& indexMaps) {
+    const std::string d = DefinitionBytes(ownedMap, freeMap, indexMaps);
     // The first page holds the start of the definition; each further page repeats the
     // 8-byte page header and carries on.
     std::uint32_t page = FTdefPage;

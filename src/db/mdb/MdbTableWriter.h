@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DbError.h"
+#include "db/mdb/MdbIndexWriter.h"
 #include "db/mdb/MdbNewTable.h"
 #include "db/mdb/MdbPageFile.h"
 
@@ -16,8 +18,8 @@ namespace tabulex {
 class TMdbTableWriter {
 public:
     //! tdefPage is the table's definition page, already reserved; system tables are marked
-    //! as such in the definition.
-    TMdbTableWriter(TMdbNewTable definition, std::uint32_t tdefPage, bool system,
+    //! as such in the definition; ace selects the ACE12 order of Decimal index keys.
+    TMdbTableWriter(TMdbNewTable definition, std::uint32_t tdefPage, bool system, bool ace,
                     TMdbPageFile& file);
 
     const TMdbNewTable& Definition() const { return FTable; }
@@ -28,36 +30,66 @@ public:
     //! NULL or their autonumber). Throws EDbError naming the column for a value that does
     //! not fit, for NULL in a Required column and for a row larger than a page.
     void Insert(const std::vector<TMdbInput>& values);
-    //! Adds an index before the first row: its columns must exist; a unique index refuses
-    //! rows whose key repeats (text compared without regard to case, NULL keys exempt) and a
-    //! primary key makes its columns Required. The index is kept as the table's definition
-    //! of uniqueness; its B-tree pages are not written.
+    //! Adds an index before the first row: its columns must exist and be of a type Access
+    //! indexes; a unique index refuses rows whose key repeats (keys compared as Access
+    //! compares them: text without regard to case; keys with a NULL exempt; found when the
+    //! index is written) and a primary key makes its columns Required.
     void AddIndex(const TMdbNewIndex& index);
     //! Writes the pages still being filled.
     void Flush();
+    //! Writes the index pages of every index, once all rows are in. A unique index whose
+    //! key repeats throws EDbError here, when its keys are sorted.
+    void WriteIndexes();
     //! The data pages of the table, in page order.
     const std::vector<std::uint32_t>& DataPages() const { return FDataPages; }
+    //! The indexes written into the file. An index whose text keys hold characters beyond
+    //! Latin-1 cannot be given Access's order by this writer and is left out (its uniqueness
+    //! is still enforced); UnstoredIndexes names those.
+    std::size_t StoredIndexCount() const;
+    //! The pages of the n-th stored index, after WriteIndexes.
+    const std::vector<std::uint32_t>& IndexPages(std::size_t n) const;
+    //! Names of the indexes left out of the file.
+    std::vector<std::string> UnstoredIndexes() const;
     //! The table's LvProp blob for the catalog (MR2: Required and DefaultValue of the
     //! columns that have them); empty when no column has one.
     std::string PropertiesBlob() const;
-    //! The table definition page(s), given the usage-map rows of owned and free pages.
-    void WriteDefinition(std::uint32_t ownedMap, std::uint32_t freeMap);
+    //! The table definition page(s), given the usage-map rows of owned and free pages and
+    //! one usage-map row per stored index.
+    void WriteDefinition(std::uint32_t ownedMap, std::uint32_t freeMap,
+                         const std::vector<std::uint32_t>& indexMaps);
 
 private:
     struct TLayout {
         std::uint16_t FixedOffset = 0;
         std::uint16_t VarIndex = 0;
     };
+    struct TIndex {
+        TMdbNewIndex Definition;
+        std::vector<TMdbIndexColumn> Columns;
+        bool Stored = true;
+        TMdbIndexWriter Entries;
+        std::unordered_set<std::string> Keys; // keys of a unique index left out of the file
+        std::uint32_t Root = 0;
+        std::uint32_t Distinct = 0;
+        std::vector<std::uint32_t> Pages;
+    };
     void Layout();
-    std::string EncodeRow(const std::vector<TMdbInput>& values);
+    std::string EncodeRow(const std::vector<TMdbInput>& values, std::vector<TMdbStored>& cells);
     std::string LongValue(const std::string& bytes);
     std::uint32_t PutLongRow(const std::string& row);
-    void StoreRow(const std::string& row);
-    std::string DefinitionBytes(std::uint32_t ownedMap, std::uint32_t freeMap) const;
+    std::uint32_t StoreRow(const std::string& row);
+    std::vector<std::string> IndexKeys(const std::vector<TMdbInput>& values,
+                                       const std::vector<TMdbStored>& cells,
+                                       std::vector<bool>& exempt);
+    EDbError RepeatedKey(const TIndex& index) const;
+    std::string DefinitionBytes(std::uint32_t ownedMap, std::uint32_t freeMap,
+                                const std::vector<std::uint32_t>& indexMaps) const;
+    void AppendIndexDefinitions(std::string& d, const std::vector<std::uint32_t>& indexMaps) const;
 
     TMdbNewTable FTable;
     std::uint32_t FTdefPage;
     bool FSystem;
+    bool FAce;
     TMdbPageFile& FFile;
     std::vector<TLayout> FLayout;
     std::size_t FFixedSize = 0;
@@ -71,13 +103,8 @@ private:
     std::uint32_t FLvalPage = 0;
     bool FLvalOpen = false;
     std::vector<std::uint32_t> FDataPages;
-    struct TUnique {
-        std::string Name;
-        std::vector<std::size_t> Columns;
-        std::unordered_set<std::string> Keys;
-    };
-    std::vector<TUnique> FUnique;
-    void CheckUnique(const std::vector<TMdbInput>& values);
+    std::vector<TIndex> FIndexes;
+    std::vector<bool> FIndexed; // per column: part of some index
 };
 
 } // namespace tabulex

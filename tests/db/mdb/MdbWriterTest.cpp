@@ -6,6 +6,7 @@
 #include "db/DbScript.h"
 #include "db/DbSqlText.h"
 #include "db/DbTestUtil.h"
+#include "db/mdb/AccessReaders.h"
 #include "db/mdb/MdbDatabaseWriter.h"
 
 #include <cstdlib>
@@ -15,56 +16,14 @@
 namespace tabulex {
 namespace {
 
+using dbtest::AccessCheck;
+using dbtest::MdbReaderDir;
+using dbtest::OurRows;
 using dbtest::ParseCsv;
 using dbtest::RunCommand;
 using dbtest::ShellQuote;
 using test::ReadBytes;
 using test::TTempDir;
-
-const char* const kAccessCheck = "/work/shared/tools/access-check/access-check";
-
-std::string AccessCheck() {
-    const char* configured = std::getenv("TABULEX_ACCESS_CHECK");
-    const std::string tool = configured ? configured : kAccessCheck;
-    if (!std::filesystem::exists(tool) ||
-        RunCommand("java -version 2>/dev/null; echo").Output.empty())
-        return {};
-    return tool;
-}
-
-// mdb-reader (npm) lives outside the sources: TABULEX_MDB_READER names a folder holding
-// node_modules/mdb-reader, else scripts/setup-mdb-reader.sh's tests/.mdb-reader.
-std::string MdbReaderDir() {
-    const char* configured = std::getenv("TABULEX_MDB_READER");
-    const std::string dir =
-        configured ? configured : std::string(TABULEX_SOURCE_DIR) + "/tests/.mdb-reader";
-    if (!std::filesystem::exists(std::filesystem::path(dir) / "node_modules/mdb-reader"))
-        return {};
-    return dir;
-}
-
-//! Rows of a table as our reader gives them, one line per row, fields joined by '|'.
-std::vector<std::string> OurRows(const std::string& path, const std::string& sql,
-                                 const std::string& password = {}) {
-    TDbConnection connection;
-    connection.SetDatabase(path);
-    connection.SetPassword(password);
-    connection.Open();
-    TDbQuery query(connection);
-    query.SetSql(sql);
-    query.Open();
-    std::vector<std::string> rows;
-    for (; !query.Eof(); query.Next()) {
-        std::string line;
-        for (int f = 0; f < query.FieldCount(); ++f) {
-            if (f)
-                line += "|";
-            line += query.IsNull(f) ? "NULL" : std::string(query.AsText(f));
-        }
-        rows.push_back(line);
-    }
-    return rows;
-}
 
 const char* const kEveryTypeScript = R"(
 CREATE TABLE [Every Type] (
@@ -101,7 +60,15 @@ TEST(AccessWriter, CreatesEmptyDatabasesThatEveryReaderOpens) {
         if (const auto tool = AccessCheck(); !tool.empty()) {
             const auto check = RunCommand(tool + " " + ShellQuote(path) + " 2>&1");
             EXPECT_EQ(check.Status, 0) << check.Output;
-            EXPECT_NE(check.Output.find("format\t"), std::string::npos) << check.Output;
+            // The database properties name the Access version the file is made for.
+            const bool ace = std::string(name).find("accdb") != std::string::npos;
+            EXPECT_NE(
+                check.Output.find(ace ? "format\tV2007 [VERSION_12]" : "format\tV2003 [VERSION_4]"),
+                std::string::npos)
+                << check.Output;
+            const auto properties = RunCommand("mdb-prop " + ShellQuote(path) + " MSysDb");
+            EXPECT_NE(properties.Output.find("AccessVersion: 09.50"), std::string::npos)
+                << properties.Output;
         }
     }
 }
@@ -196,6 +163,9 @@ TEST(AccessWriter, OneHundredThousandRowsFillManyPagesAndReadBackWhole) {
         table.Columns[1].Characters = 40;
         table.Columns[2].Name = "Note";
         table.Columns[2].Type = TMdbColumnType::Memo;
+        table.Indexes.resize(2);
+        table.Indexes[0] = {"PrimaryKey", {"Id"}, true, true, {}};
+        table.Indexes[1] = {"ixLabel", {"Label"}, false, false, {}};
         auto& rows = writer.CreateTable(table);
         for (int i = 1; i <= 100000; ++i)
             rows.Insert({std::to_string(i), "Label " + std::to_string(i),
@@ -208,7 +178,10 @@ TEST(AccessWriter, OneHundredThousandRowsFillManyPagesAndReadBackWhole) {
     EXPECT_EQ(exported.Output, "100001\n");
     if (const auto tool = AccessCheck(); !tool.empty()) {
         const auto check = RunCommand(tool + " " + ShellQuote(path));
-        EXPECT_NE(check.Output.find("table\tBig\t100000"), std::string::npos) << check.Output;
+        EXPECT_EQ(check.Status, 0) << check.Output;
+        EXPECT_NE(check.Output.find("table\tBig\t100000\tPrimaryKey=ok ixLabel=ok"),
+                  std::string::npos)
+            << check.Output;
     }
 }
 

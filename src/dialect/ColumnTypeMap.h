@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tabulex {
+
+//! The column type a target dialect gives each generic field type ("integer", "largeint",
+//! "bytes", "boolean", "string", "datetime", "date", "time", "timestamp", "float", "blob",
+//! "widestring", "memo", "unknown", and for SQL Server "guid"); used to suggest types when a
+//! new table's columns come from a known structure.
+class TColumnTypeMap {
+public:
+    //! dbType is a database type or provider name (see FindDialect); an unknown one maps
+    //! nothing.
+    explicit TColumnTypeMap(std::string_view dbType);
+    //! The column type for a generic type name (any letter case); a name the dialect does
+    //! not know gets its "unknown" type; empty for a dialect without a map.
+    std::string TypeFor(std::string_view generic) const;
+
+private:
+    int FColumn = -1;
+};
+
+} // namespace tabulex
