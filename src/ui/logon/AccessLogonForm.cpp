@@ -1,8 +1,5 @@
 #include "ui/logon/AccessLogonForm.h"
 
-#include "db/AccessCreator.h"
-#include "db/DbConnection.h"
-#include "log/Log.h"
 #include "source/DBLogon.h"
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiMessages.h"
@@ -106,19 +103,9 @@ bool TAccessLogonForm::Connect() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
     ControlsToOption();
-    const TAccessDBLogonOption& option = FLogon.Option();
     QString failure;
     try {
-        TAccessCreator::CreateIfMissing(option.Database, option.Username, option.Password);
-        try {
-            TDbConnection& connection = FLogon.Connection();
-            connection.Close();
-            option.ApplyTo(connection);
-            connection.Open();
-        } catch (const std::exception& e) {
-            failure = QString::fromStdString(e.what()) + "  Please close Access file \"" + file +
-                      "\" if it opened in other program.";
-        }
+        FLogon.ConnectFromDialog();
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
     }
@@ -129,7 +116,6 @@ bool TAccessLogonForm::Connect() {
         return false;
     }
     Remember();
-    TLog::GetLogger().Debug(option.Describe());
     SetStatus("Connected.", kGood);
     return true;
 }
