@@ -6,9 +6,12 @@
 // index on Code. The format follows the file name (.mdb Jet4, .accdb ACE12).
 #include "db/mdb/MdbDatabaseWriter.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabulex::bench {
@@ -44,22 +47,57 @@ inline TMdbNewTable BenchTableDefinition(bool indexes = true) {
     return table;
 }
 
+// Sets a value in place, keeping its buffer: the rows are made in the timed loop, and
+// making them should cost little next to writing them.
+inline void SetValue(TMdbInput& value, std::string_view text) {
+    if (value)
+        value->assign(text);
+    else
+        value.emplace(text);
+}
+
+// Appends the decimal digits of a whole number.
+inline char* PutNumber(char* at, long number) {
+    return std::to_chars(at, at + 24, number).ptr;
+}
+
 //! The values of row i (Id = i + 1).
 inline void BenchRow(long i, std::vector<TMdbInput>& values) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "20%02ld-%02ld-%02ld %02ld:%02ld:00", i % 100, i % 12 + 1,
-                  i % 28 + 1, i % 24, i % 60);
     values.resize(10);
-    values[0] = std::to_string(i + 1);
-    values[1] = "Customer name number " + std::to_string(i);
-    values[2] = std::to_string(i * 0.25);
-    values[3] = std::to_string(i % 100000) + ".25";
-    values[4] = stamp;
-    values[5] = i % 2 ? "True" : "False";
-    values[6] = std::to_string(i % 30000);
-    values[7] = std::to_string(i % 1000000) + ".50";
-    values[8] = "C" + std::to_string(i % 100000);
-    values[9] = i % 10 == 0 ? TMdbInput("A short memo for row " + std::to_string(i)) : std::nullopt;
+    char text[64];
+    auto set = [&](std::size_t column, const char* end) {
+        SetValue(values[column], std::string_view(text, static_cast<std::size_t>(end - text)));
+    };
+    set(0, PutNumber(text, i + 1));
+    char* at = std::copy_n("Customer name number ", 21, text);
+    set(1, PutNumber(at, i));
+    // As "%f" writes it: six decimals.
+    set(2, std::to_chars(text, text + sizeof text, static_cast<double>(i) * 0.25,
+                         std::chars_format::fixed, 6)
+               .ptr);
+    set(3, std::copy_n(".25", 3, PutNumber(text, i % 100000)));
+    char stamp[] = "2000-00-00 00:00:00";
+    auto two = [&](std::size_t at, long v) {
+        stamp[at] = static_cast<char>('0' + v / 10);
+        stamp[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(2, i % 100);
+    two(5, i % 12 + 1);
+    two(8, i % 28 + 1);
+    two(11, i % 24);
+    two(14, i % 60);
+    SetValue(values[4], std::string_view(stamp, sizeof stamp - 1));
+    SetValue(values[5], i % 2 ? "True" : "False");
+    set(6, PutNumber(text, i % 30000));
+    set(7, std::copy_n(".50", 3, PutNumber(text, i % 1000000)));
+    text[0] = 'C';
+    set(8, PutNumber(text + 1, i % 100000));
+    if (i % 10 == 0) {
+        at = std::copy_n("A short memo for row ", 21, text);
+        set(9, PutNumber(at, i));
+    } else {
+        values[9].reset();
+    }
 }
 
 //! Writes the benchmark database of `rows` rows to path (replacing it).

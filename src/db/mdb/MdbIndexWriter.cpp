@@ -31,20 +31,20 @@ std::string Reversed(const std::string& bytes) {
 }
 
 // Whole numbers: big-endian with the sign bit turned, so negative numbers sort first.
-std::string IntegerKey(const std::string& stored) {
-    std::string key = Reversed(stored);
-    key[0] = static_cast<char>(key[0] ^ 0x80);
-    return key;
+void AppendIntegerKey(std::string_view stored, std::string& out) {
+    const std::size_t start = out.size();
+    out.append(stored.rbegin(), stored.rend());
+    out[start] = static_cast<char>(out[start] ^ 0x80);
 }
 
 // IEEE numbers: positive ones with the sign bit turned, negative ones inverted whole.
-std::string FloatKey(const std::string& stored) {
-    std::string key = Reversed(stored);
-    if (static_cast<std::uint8_t>(key[0]) & 0x80)
-        Invert(key);
+void AppendFloatKey(std::string_view stored, std::string& out) {
+    const std::size_t start = out.size();
+    out.append(stored.rbegin(), stored.rend());
+    if (static_cast<std::uint8_t>(out[start]) & 0x80)
+        Invert(out, start);
     else
-        key[0] = static_cast<char>(key[0] ^ 0x80);
-    return key;
+        out[start] = static_cast<char>(out[start] ^ 0x80);
 }
 
 // Decimal: a sign byte, then the 16-byte magnitude whose four words the row keeps
@@ -100,37 +100,35 @@ std::string GuidBytes(const std::string& stored) {
     return text;
 }
 
-std::string RowPointerBytes(std::uint32_t pointer) {
-    // The entry names the row big-endian: three bytes of page, one of row.
-    std::string bytes(4, '\0');
+// Entries name rows and pages big-endian: a row pointer as three bytes of page, one of row.
+void PutBigEndian32(std::uint8_t* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
-        bytes[static_cast<std::size_t>(i)] = static_cast<char>(pointer >> (24 - 8 * i));
-    return bytes;
+        at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
-std::string PageNumberBytes(std::uint32_t page) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[static_cast<std::size_t>(i)] = static_cast<char>(page >> (24 - 8 * i));
-    return bytes;
-}
-
-// One level of the tree being laid out: entries go onto the open page until it is full;
-// each page is written once the number of the next one is known.
+// One level of the tree being laid out: entries go straight onto the open page until it is
+// full; each page is written once the number of the next one is known.
 class TLevel {
 public:
     TLevel(TMdbPageFile& file, std::uint32_t tdefPage, bool leaf, std::vector<std::uint32_t>& pages)
         : FFile(file), FTdefPage(tdefPage), FLeaf(leaf), FPages(pages) {}
 
-    //! Adds an entry (key, row pointer and, on node pages, the page below).
-    void Add(const std::string& entry, std::size_t keyAndRow) {
-        if (FOpen && FUsed + entry.size() > kPageCapacity)
+    //! Adds the entry head + tail (big-endian): key and row pointer on leaf pages; key, row
+    //! pointer and the page below on node pages. The first lastLength bytes of the page's
+    //! last entry go to the level above.
+    void Add(std::string_view head, std::uint32_t tail, std::size_t lastLength) {
+        const std::size_t size = head.size() + 4;
+        if (FOpen && FUsed + size > kPageCapacity)
             Close(FFile.Allocate());
         if (!FOpen)
             Open();
-        FEntries.push_back(entry);
-        FUsed += entry.size();
-        FLast = entry.substr(0, keyAndRow);
+        std::uint8_t* at = FPage.data() + kEntriesOffset + FUsed;
+        std::memcpy(at, head.data(), head.size());
+        PutBigEndian32(at + head.size(), tail);
+        FUsed += size;
+        FPage[kMaskOffset + FUsed / 8] |= static_cast<std::uint8_t>(1u << (FUsed % 8));
+        FLastLength = lastLength;
+        FLastAt = kEntriesOffset + FUsed - size;
     }
     //! Writes the last page; gives the entries the level above needs.
     void Finish() {
@@ -146,26 +144,23 @@ private:
         FNumber = FNextNumber != 0 ? FNextNumber : FFile.Allocate();
         FNextNumber = 0;
         FPages.push_back(FNumber);
-        FEntries.clear();
+        FPage.fill(0);
         FUsed = 0;
+        FLastLength = 0;
+        FLastAt = kEntriesOffset;
         FOpen = true;
     }
     void Close(std::uint32_t next) {
-        TMdbPageBytes page{};
-        page[0] = FLeaf ? kLeafPage : kNodePage;
-        page[1] = 0x01;
-        PutU32(page.data() + 4, FTdefPage);
-        PutU32(page.data() + 12, FPrevious);
-        PutU32(page.data() + 16, next);
-        std::size_t at = 0;
-        for (const auto& entry : FEntries) {
-            std::memcpy(page.data() + kEntriesOffset + at, entry.data(), entry.size());
-            at += entry.size();
-            page[kMaskOffset + at / 8] |= static_cast<std::uint8_t>(1u << (at % 8));
-        }
-        PutU16(page.data() + 2, static_cast<std::uint32_t>(kPageCapacity - at));
-        FFile.Write(FNumber, page.data());
-        FDone.emplace_back(FLast, FNumber);
+        FPage[0] = FLeaf ? kLeafPage : kNodePage;
+        FPage[1] = 0x01;
+        PutU32(FPage.data() + 4, FTdefPage);
+        PutU32(FPage.data() + 12, FPrevious);
+        PutU32(FPage.data() + 16, next);
+        PutU16(FPage.data() + 2, static_cast<std::uint32_t>(kPageCapacity - FUsed));
+        FFile.Write(FNumber, FPage.data());
+        FDone.emplace_back(
+            std::string(reinterpret_cast<const char*>(FPage.data()) + FLastAt, FLastLength),
+            FNumber);
         FPrevious = FNumber;
         FNextNumber = next;
         FOpen = false;
@@ -175,72 +170,74 @@ private:
     std::uint32_t FTdefPage;
     bool FLeaf;
     std::vector<std::uint32_t>& FPages;
-    std::vector<std::string> FEntries;
+    TMdbPageBytes FPage{};
     std::size_t FUsed = 0;
     bool FOpen = false;
     std::uint32_t FNumber = 0;
     std::uint32_t FNextNumber = 0;
     std::uint32_t FPrevious = 0;
-    std::string FLast;
+    std::size_t FLastAt = kEntriesOffset;
+    std::size_t FLastLength = 0;
     std::vector<std::pair<std::string, std::uint32_t>> FDone;
 };
 
 } // namespace
 
-bool MdbAppendIndexKey(const TMdbIndexColumn& column, bool ace, const TMdbStored& value,
-                       std::string& out) {
+bool MdbAppendIndexKey(const TMdbIndexColumn& column, bool ace,
+                       std::optional<std::string_view> value, std::string& out) {
     using T = TMdbColumnType;
     const bool asc = column.Ascending;
     if (!value && column.Type != T::Bool) {
         out.push_back(asc ? kAscendingNull : static_cast<char>(0xFF));
         return true;
     }
-    std::string key;
+    const std::size_t flag = out.size();
+    out.push_back(asc ? kAscendingStart : static_cast<char>(0x80));
+    const std::size_t start = out.size();
     switch (column.Type) {
     case T::Bool: {
         const bool yes = value && *value == "\1";
-        key.assign(1, yes == asc ? '\0' : static_cast<char>(0xFF));
-        out.push_back(asc ? kAscendingStart : static_cast<char>(0x80));
-        out += key;
+        out.push_back(yes == asc ? '\0' : static_cast<char>(0xFF));
         return true;
     }
     case T::Byte:
-        key = *value;
+        out.append(*value);
         break;
     case T::Int:
     case T::Long:
     case T::Money:
-        key = IntegerKey(*value);
+        AppendIntegerKey(*value, out);
         break;
     case T::Float:
     case T::Double:
     case T::DateTime:
-        key = FloatKey(*value);
+        AppendFloatKey(*value, out);
         break;
     case T::Numeric:
-        key = DecimalKey(*value, asc, ace);
+        out += DecimalKey(std::string(*value), asc, ace);
         break;
     case T::Guid:
-        key = BinaryKey(GuidBytes(*value), asc);
+        out += BinaryKey(GuidBytes(std::string(*value)), asc);
         break;
     case T::Binary:
-        key = BinaryKey(*value, asc);
+        out += BinaryKey(std::string(*value), asc);
         break;
     case T::Text:
     case T::Memo:
-        if (!MdbGeneralSortKey(*value, asc, key))
+        if (!MdbGeneralSortKey(*value, asc, out)) {
+            out.resize(flag);
             return false;
+        }
         break;
     default:
+        out.resize(flag);
         throw EDbError("A column of this type can not be part of an index.");
     }
     const bool flipped = column.Type == T::Numeric || column.Type == T::Guid ||
                          column.Type == T::Binary || column.Type == T::Text ||
                          column.Type == T::Memo;
     if (!asc && !flipped)
-        Invert(key);
-    out.push_back(asc ? kAscendingStart : static_cast<char>(0x80));
-    out += key;
+        Invert(out, start);
     return true;
 }
 
@@ -258,7 +255,10 @@ TMdbIndexWriter::TMdbIndexWriter(TMdbIndexWriter&& other) noexcept
 }
 
 void TMdbIndexWriter::Add(std::string_view key, std::uint32_t rowPointer, bool exempt) {
-    FEntries.push_back({static_cast<std::uint32_t>(FKeys.size()),
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < key.size() ? static_cast<std::uint8_t>(key[i]) : 0u);
+    FEntries.push_back({prefix, static_cast<std::uint32_t>(FKeys.size()),
                         static_cast<std::uint32_t>(key.size()) | (exempt ? kExempt : 0u),
                         rowPointer});
     FKeys.append(key);
@@ -268,6 +268,8 @@ void TMdbIndexWriter::Add(std::string_view key, std::uint32_t rowPointer, bool e
 
 void TMdbIndexWriter::SortMemory() {
     auto less = [this](const TEntry& a, const TEntry& b) {
+        if (a.Prefix != b.Prefix)
+            return a.Prefix < b.Prefix;
         const int order = Key(a).compare(Key(b));
         return order != 0 ? order < 0 : a.Row < b.Row;
     };
@@ -416,11 +418,9 @@ std::uint32_t TMdbIndexWriter::Write(TMdbPageFile& file, std::uint32_t tdefPage,
             repeated = true;
         }
         first = false;
-        std::string entry(key);
-        entry += RowPointerBytes(row);
-        if (entry.size() > kPageCapacity / 2)
+        if (key.size() + 4 > kPageCapacity / 2)
             throw EDbError("An index key is too long to be stored.");
-        leaves.Add(entry, entry.size());
+        leaves.Add(key, row, key.size() + 4);
     });
     leaves.Finish();
     Clear();
@@ -428,7 +428,7 @@ std::uint32_t TMdbIndexWriter::Write(TMdbPageFile& file, std::uint32_t tdefPage,
     while (below.size() > 1) {
         TLevel nodes(file, tdefPage, false, pages);
         for (const auto& [last, page] : below)
-            nodes.Add(last + PageNumberBytes(page), last.size());
+            nodes.Add(last, page, last.size());
         nodes.Finish();
         below = nodes.Pages();
     }

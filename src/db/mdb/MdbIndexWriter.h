@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabulex {
@@ -27,8 +28,8 @@ using TMdbStored = std::optional<std::string>;
 //! that sort as Access sorts the type (ace: the ACE12 order of Decimal values). Returns false,
 //! appending nothing, for a value whose key this writer cannot make (text with characters
 //! beyond Latin-1); throws EDbError for a column type that cannot be indexed.
-bool MdbAppendIndexKey(const TMdbIndexColumn& column, bool ace, const TMdbStored& value,
-                       std::string& out);
+bool MdbAppendIndexKey(const TMdbIndexColumn& column, bool ace,
+                       std::optional<std::string_view> value, std::string& out);
 
 //! The entries of one index, gathered while rows are written and laid out at the end as a
 //! B-tree of index pages: leaf pages holding every entry in key order, node pages above them
@@ -63,6 +64,7 @@ public:
 
 private:
     struct TEntry {
+        std::uint64_t Prefix; // the first eight key bytes, big-endian: most comparisons end here
         std::uint32_t Offset;
         std::uint32_t Length;
         std::uint32_t Row;

@@ -21,7 +21,8 @@ namespace {
                    column.Name + "\".");
 }
 
-std::string Trimmed(const std::string& text) {
+// A view: values are trimmed on every row, and a copy would cost an allocation for many.
+std::string_view Trimmed(std::string_view text) {
     std::size_t b = 0;
     std::size_t e = text.size();
     while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
@@ -33,7 +34,7 @@ std::string Trimmed(const std::string& text) {
 
 std::int64_t ParseInteger(const TMdbNewColumn& column, const std::string& text, std::int64_t low,
                           std::int64_t high) {
-    const std::string t = Trimmed(text);
+    const std::string_view t = Trimmed(text);
     std::int64_t value = 0;
     const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
     const auto [end, ec] = std::from_chars(begin, t.data() + t.size(), value);
@@ -46,7 +47,7 @@ std::int64_t ParseInteger(const TMdbNewColumn& column, const std::string& text, 
 }
 
 double ParseDouble(const TMdbNewColumn& column, const std::string& text) {
-    const std::string t = Trimmed(text);
+    const std::string_view t = Trimmed(text);
     double value = 0;
     const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
     const auto [end, ec] = std::from_chars(begin, t.data() + t.size(), value);
@@ -59,7 +60,7 @@ double ParseDouble(const TMdbNewColumn& column, const std::string& text) {
 // from zero.
 unsigned __int128 ParseScaled(const TMdbNewColumn& column, const std::string& text, int scale,
                               bool& negative) {
-    const std::string t = Trimmed(text);
+    const std::string_view t = Trimmed(text);
     std::size_t i = 0;
     negative = false;
     if (i < t.size() && (t[i] == '-' || t[i] == '+'))
@@ -104,15 +105,15 @@ unsigned __int128 ParseScaled(const TMdbNewColumn& column, const std::string& te
 }
 
 int Digits(unsigned __int128 value) {
+    // Powers of ten rather than division: 128-bit division is slow, and values stay far
+    // below the largest power that fits.
     int n = 0;
-    while (value != 0) {
-        value /= 10;
+    for (unsigned __int128 power = 1; power <= value && n < 38; power *= 10)
         ++n;
-    }
     return n;
 }
 
-bool ReadNumber(const std::string& t, std::size_t& i, std::size_t maxDigits, int& out) {
+bool ReadNumber(std::string_view t, std::size_t& i, std::size_t maxDigits, int& out) {
     const std::size_t start = i;
     out = 0;
     while (i < t.size() && i - start < maxDigits && std::isdigit(static_cast<unsigned char>(t[i])))
@@ -172,7 +173,7 @@ bool MdbIsLongValue(TMdbColumnType type) {
 }
 
 bool MdbBooleanValue(const TMdbNewColumn& column, const std::string& text) {
-    const std::string t = Trimmed(text);
+    const std::string_view t = Trimmed(text);
     if (SameText(t, "True") || SameText(t, "Yes") || SameText(t, "On") || t == "-1" || t == "1")
         return true;
     if (SameText(t, "False") || SameText(t, "No") || SameText(t, "Off") || t == "0")
@@ -181,7 +182,7 @@ bool MdbBooleanValue(const TMdbNewColumn& column, const std::string& text) {
 }
 
 double MdbDateSerial(const TMdbNewColumn& column, const std::string& text) {
-    const std::string t = Trimmed(text);
+    const std::string_view t = Trimmed(text);
     std::size_t i = 0;
     int year = 1899;
     int month = 12;
@@ -276,32 +277,48 @@ void MdbEncodeFixed(const TMdbNewColumn& column, const std::string& text, std::u
 }
 
 std::string MdbEncodeVariable(const TMdbNewColumn& column, const std::string& text) {
+    std::string out;
+    MdbAppendVariable(column, text, out);
+    return out;
+}
+
+void MdbAppendVariable(const TMdbNewColumn& column, std::string_view text, std::string& out) {
     if (column.Type == TMdbColumnType::Binary || column.Type == TMdbColumnType::Ole) {
         if (column.Type == TMdbColumnType::Binary && text.size() > column.Characters)
             BadValue(column, "(" + std::to_string(text.size()) + " bytes)",
                      "within " + std::to_string(column.Characters) + " bytes");
-        return text;
+        out.append(text);
+        return;
     }
-    std::string out;
-    out.reserve(text.size() * 2);
+    const std::size_t start = out.size();
+    out.resize(start + text.size() * 2);
+    auto* at = reinterpret_cast<std::uint8_t*>(out.data()) + start;
     std::size_t units = 0;
     for (std::size_t i = 0; i < text.size();) {
-        char32_t c = NextCodePoint(text, i);
+        char32_t c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80)
+            ++i; // plain ASCII, the common case
+        else
+            c = NextCodePoint(text, i);
         if (c >= 0x10000) {
+            // Four UTF-8 bytes make two UTF-16 units: the room reserved above suffices.
             c -= 0x10000;
-            AppendU16(out, 0xD800 + static_cast<std::uint32_t>(c >> 10));
-            AppendU16(out, 0xDC00 + static_cast<std::uint32_t>(c & 0x3FF));
+            PutU16(at + 2 * units, 0xD800 + static_cast<std::uint32_t>(c >> 10));
+            PutU16(at + 2 * units + 2, 0xDC00 + static_cast<std::uint32_t>(c & 0x3FF));
             units += 2;
         } else {
-            AppendU16(out, static_cast<std::uint32_t>(c));
+            PutU16(at + 2 * units, static_cast<std::uint32_t>(c));
             ++units;
         }
     }
-    if (column.Type == TMdbColumnType::Text && units > column.Characters)
-        throw EDbError("The text \"" + text.substr(0, 40) + (text.size() > 40 ? "..." : "") +
+    out.resize(start + 2 * units);
+    if (column.Type == TMdbColumnType::Text && units > column.Characters) {
+        out.resize(start);
+        const std::string shown(text.substr(0, 40));
+        throw EDbError("The text \"" + shown + (text.size() > 40 ? "..." : "") +
                        "\" is longer than the " + std::to_string(column.Characters) +
                        " characters of the column \"" + column.Name + "\".");
-    return out;
+    }
 }
 
 } // namespace tabulex

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabulex {
@@ -72,6 +73,8 @@ bool MdbIsLongValue(TMdbColumnType type);
 void MdbEncodeFixed(const TMdbNewColumn& column, const std::string& text, std::uint8_t* out);
 //! Encodes a Text, Memo (UTF-16LE) or Binary/OLE (raw) value.
 std::string MdbEncodeVariable(const TMdbNewColumn& column, const std::string& text);
+//! MdbEncodeVariable appending to out, which a value that does not fit leaves as it was.
+void MdbAppendVariable(const TMdbNewColumn& column, std::string_view text, std::string& out);
 //! True for a Boolean text that means True; throws for text that is no Boolean.
 bool MdbBooleanValue(const TMdbNewColumn& column, const std::string& text);
 //! Access day serial of a date text; throws EDbError naming the column on a bad date.

@@ -80,14 +80,12 @@ void TMdbTableWriter::Insert(const std::vector<TMdbInput>& values) {
         throw EDbError("The row for the table \"" + FTable.Name + "\" has " +
                        std::to_string(values.size()) + " values but the table has " +
                        std::to_string(FTable.Columns.size()) + " columns.");
-    std::vector<TMdbStored> cells;
-    std::string row = EncodeRow(values, cells);
-    std::vector<bool> exempt;
-    const std::vector<std::string> keys = IndexKeys(values, cells, exempt);
-    const std::uint32_t pointer = StoreRow(row);
+    EncodeRow(values);
+    IndexKeys(values);
+    const std::uint32_t pointer = StoreRow(FRow);
     for (std::size_t i = 0; i < FIndexes.size(); ++i)
-        if (FIndexes[i].Stored && !keys[i].empty())
-            FIndexes[i].Entries.Add(keys[i], pointer, exempt[i]);
+        if (FIndexes[i].Stored && !FKeys[i].empty())
+            FIndexes[i].Entries.Add(FKeys[i], pointer, FExempt[i]);
     ++FRowCount;
 }
 
@@ -129,38 +127,38 @@ void TMdbTableWriter::AddIndex(const TMdbNewIndex& index) {
     FIndexes.push_back(std::move(state));
 }
 
-std::vector<std::string> TMdbTableWriter::IndexKeys(const std::vector<TMdbInput>& values,
-                                                    const std::vector<TMdbStored>& cells,
-                                                    std::vector<bool>& exempt) {
-    std::vector<std::string> keys(FIndexes.size());
-    exempt.assign(FIndexes.size(), false);
+void TMdbTableWriter::IndexKeys(const std::vector<TMdbInput>& values) {
+    FKeys.resize(FIndexes.size());
+    FExempt.assign(FIndexes.size(), false);
     for (std::size_t n = 0; n < FIndexes.size(); ++n) {
         TIndex& index = FIndexes[n];
+        std::string& key = FKeys[n];
+        key.clear();
         std::size_t nulls = 0;
         for (const auto& column : index.Columns)
-            if (!cells[column.Column] && column.Type != TMdbColumnType::Bool)
+            if (!FCells[column.Column] && column.Type != TMdbColumnType::Bool)
                 ++nulls;
         if (nulls > 0 && (index.Definition.Required || index.Definition.Primary))
             throw EDbError("The index \"" + index.Definition.Name + "\" of the table \"" +
                            FTable.Name + "\" requires a value in each of its columns.");
         bool encoded = true;
         for (const auto& column : index.Columns)
-            encoded = MdbAppendIndexKey(column, FAce, cells[column.Column], keys[n]) && encoded;
+            encoded = MdbAppendIndexKey(column, FAce, FCells[column.Column], key) && encoded;
         // A text key this writer cannot order is checked for repeats by its text, folded
         // to one letter case; every other column piece is its key, which delimits itself.
         std::string fallback;
         if (!encoded) {
             for (const auto& column : index.Columns)
-                if (!MdbAppendIndexKey(column, FAce, cells[column.Column], fallback))
+                if (!MdbAppendIndexKey(column, FAce, FCells[column.Column], fallback))
                     fallback += '\x01' + CaseFolded(*values[column.Column]) + '\0';
         }
         const bool unique = index.Definition.Unique || index.Definition.Primary;
         if (!encoded && index.Stored) {
             index.Stored = false;
             if (unique)
-                index.Entries.ForEachSorted([&](std::string_view key, std::uint32_t, bool exempt) {
+                index.Entries.ForEachSorted([&](std::string_view k, std::uint32_t, bool exempt) {
                     if (!exempt)
-                        index.Keys.emplace(key);
+                        index.Keys.emplace(k);
                 });
             index.Entries.Clear();
             TLog::GetLogger().Warn("The index \"" + index.Definition.Name + "\" of the table \"" +
@@ -170,32 +168,41 @@ std::vector<std::string> TMdbTableWriter::IndexKeys(const std::vector<TMdbInput>
         }
         // Stored indexes find repeated keys once sorted (WriteIndexes); the others here.
         if (unique && nulls == 0 && !index.Stored &&
-            !index.Keys.insert(encoded ? keys[n] : fallback).second)
+            !index.Keys.insert(encoded ? key : fallback).second)
             throw RepeatedKey(index);
-        exempt[n] = nulls > 0;
+        FExempt[n] = nulls > 0;
         if (!encoded || (index.Definition.IgnoreNulls && nulls == index.Columns.size()))
-            keys[n].clear();
+            key.clear();
     }
-    return keys;
 }
 
-std::string TMdbTableWriter::EncodeRow(const std::vector<TMdbInput>& values,
-                                       std::vector<TMdbStored>& cells) {
+void TMdbTableWriter::EncodeRow(const std::vector<TMdbInput>& values) {
+    static constexpr std::uint32_t kNull = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kLong = 0xFFFFFFFEu; // the value waits in FLongCells
+    static constexpr std::uint32_t kYes = 0xFFFFFFFDu;
+    static constexpr std::uint32_t kNo = 0xFFFFFFFCu;
     const std::size_t count = FTable.Columns.size();
-    cells.assign(count, std::nullopt);
-    std::string fixed(FFixedSize, '\0');
-    std::string mask((count + 7) / 8, '\0');
-    std::vector<std::string> variable(FVarCount);
+    FCellAt.assign(count, {kNull, 0});
+    FLongCells.resize(count);
+    FMask.assign((count + 7) / 8, '\0');
+    FOffsets.clear();
+    FRow.clear();
+    AppendU16(FRow, static_cast<std::uint32_t>(count));
+    FRow.append(FFixedSize, '\0');
+    std::string autoNumber;
     for (std::size_t i = 0; i < count; ++i) {
         const TMdbNewColumn& column = FTable.Columns[i];
-        TMdbInput value = i < values.size() ? values[i] : std::nullopt;
+        const bool variable = MdbIsVariable(column.Type);
+        if (variable)
+            FOffsets.push_back(static_cast<std::uint32_t>(FRow.size()));
+        const std::string* value = i < values.size() && values[i] ? &*values[i] : nullptr;
         if (column.AutoNumber) {
             if (!value) {
-                value = std::to_string(++FAutoNumber);
+                autoNumber = std::to_string(++FAutoNumber);
+                value = &autoNumber;
             } else {
-                TMdbNewColumn probe = column;
                 std::uint8_t bytes[4];
-                MdbEncodeFixed(probe, *value, bytes);
+                MdbEncodeFixed(column, *value, bytes);
                 FAutoNumber = std::max<std::int32_t>(
                     FAutoNumber, static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 |
                                                            bytes[2] << 16 | bytes[3] << 24));
@@ -211,45 +218,53 @@ std::string TMdbTableWriter::EncodeRow(const std::vector<TMdbInput>& values,
         if (column.Type == TMdbColumnType::Bool) {
             const bool yes = MdbBooleanValue(column, *value);
             if (yes)
-                mask[i / 8] = static_cast<char>(mask[i / 8] | bit);
-            cells[i] = std::string(1, yes ? '\1' : '\0');
+                FMask[i / 8] = static_cast<char>(FMask[i / 8] | bit);
+            FCellAt[i].first = yes ? kYes : kNo;
             continue;
         }
-        mask[i / 8] = static_cast<char>(mask[i / 8] | bit);
-        if (MdbIsVariable(column.Type)) {
-            std::string bytes = MdbEncodeVariable(column, *value);
-            if (FIndexed[i])
-                cells[i] = bytes;
-            variable[FLayout[i].VarIndex] =
-                MdbIsLongValue(column.Type) ? LongValue(bytes) : std::move(bytes);
+        FMask[i / 8] = static_cast<char>(FMask[i / 8] | bit);
+        if (variable && MdbIsLongValue(column.Type)) {
+            std::string& bytes = FLongCells[i];
+            bytes.clear();
+            MdbAppendVariable(column, *value, bytes);
+            FRow += LongValue(bytes);
+            FCellAt[i].first = kLong;
+        } else if (variable) {
+            const std::size_t start = FRow.size();
+            MdbAppendVariable(column, *value, FRow);
+            FCellAt[i] = {static_cast<std::uint32_t>(start),
+                          static_cast<std::uint32_t>(FRow.size() - start)};
         } else {
-            auto* at = reinterpret_cast<std::uint8_t*>(fixed.data()) + FLayout[i].FixedOffset;
-            MdbEncodeFixed(column, *value, at);
-            if (FIndexed[i])
-                cells[i] =
-                    std::string(reinterpret_cast<const char*>(at), MdbFixedSize(column.Type));
+            const std::size_t at = 2 + FLayout[i].FixedOffset;
+            MdbEncodeFixed(column, *value, reinterpret_cast<std::uint8_t*>(FRow.data()) + at);
+            FCellAt[i] = {static_cast<std::uint32_t>(at),
+                          static_cast<std::uint32_t>(MdbFixedSize(column.Type))};
         }
     }
-    std::string row;
-    AppendU16(row, static_cast<std::uint32_t>(count));
-    row += fixed;
-    std::vector<std::uint32_t> offsets;
-    for (const auto& v : variable) {
-        offsets.push_back(static_cast<std::uint32_t>(row.size()));
-        row += v;
-    }
     if (FVarCount > 0) {
-        AppendU16(row, static_cast<std::uint32_t>(row.size()));
-        for (auto it = offsets.rbegin(); it != offsets.rend(); ++it)
-            AppendU16(row, *it);
-        AppendU16(row, FVarCount);
+        AppendU16(FRow, static_cast<std::uint32_t>(FRow.size()));
+        for (auto it = FOffsets.rbegin(); it != FOffsets.rend(); ++it)
+            AppendU16(FRow, *it);
+        AppendU16(FRow, FVarCount);
     }
-    row += mask;
-    if (row.size() > kMaxRow)
+    FRow += FMask;
+    if (FRow.size() > kMaxRow)
         throw EDbError("A row of the table \"" + FTable.Name + "\" takes " +
-                       std::to_string(row.size()) + " bytes; Access allows " +
+                       std::to_string(FRow.size()) + " bytes; Access allows " +
                        std::to_string(kMaxRow) + " bytes per row outside Memo and OLE values.");
-    return row;
+    // Views into the finished row: it no longer grows.
+    FCells.assign(count, std::nullopt);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!FIndexed[i])
+            continue;
+        const auto [at, length] = FCellAt[i];
+        if (at == kYes || at == kNo)
+            FCells[i] = std::string_view(at == kYes ? "\1" : "\0", 1);
+        else if (at == kLong)
+            FCells[i] = FLongCells[i];
+        else if (at != kNull)
+            FCells[i] = std::string_view(FRow).substr(at, length);
+    }
 }
 
 std::string TMdbTableWriter::LongValue(const std::string& bytes) {

@@ -6,7 +6,9 @@
 #include "db/mdb/MdbPageFile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -74,13 +76,11 @@ private:
         std::vector<std::uint32_t> Pages;
     };
     void Layout();
-    std::string EncodeRow(const std::vector<TMdbInput>& values, std::vector<TMdbStored>& cells);
+    void EncodeRow(const std::vector<TMdbInput>& values);
     std::string LongValue(const std::string& bytes);
     std::uint32_t PutLongRow(const std::string& row);
     std::uint32_t StoreRow(const std::string& row);
-    std::vector<std::string> IndexKeys(const std::vector<TMdbInput>& values,
-                                       const std::vector<TMdbStored>& cells,
-                                       std::vector<bool>& exempt);
+    void IndexKeys(const std::vector<TMdbInput>& values);
     EDbError RepeatedKey(const TIndex& index) const;
     std::string DefinitionBytes(std::uint32_t ownedMap, std::uint32_t freeMap,
                                 const std::vector<std::uint32_t>& indexMaps) const;
@@ -105,6 +105,15 @@ private:
     std::vector<std::uint32_t> FDataPages;
     std::vector<TIndex> FIndexes;
     std::vector<bool> FIndexed; // per column: part of some index
+    // Per-row work space, kept so that rows cost no allocations once the first is written.
+    std::string FRow;                                    // the row being encoded
+    std::string FMask;                                   // its NULL mask
+    std::vector<std::uint32_t> FOffsets;                 // its variable values' offsets
+    std::vector<std::optional<std::string_view>> FCells; // indexed values as stored, by column
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> FCellAt; // their place in FRow
+    std::vector<std::string> FLongCells; // indexed Memo values (not in FRow)
+    std::vector<std::string> FKeys;      // index keys of the row, by index
+    std::vector<bool> FExempt;           // by index: the key has a NULL
 };
 
 } // namespace tabulex
