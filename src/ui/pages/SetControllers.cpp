@@ -137,8 +137,7 @@ void TSchemaChoiceController::LoadOptions() {
 
 void TSchemaChoiceController::SaveOptions() {
     TSchemaChoiceUIPackage& p = Package();
-    FChoice->SchemaOptions.SourceSchema =
-        p.cbbSourceSchema->count() > 0 ? S(p.cbbSourceSchema->currentText()) : std::string();
+    FChoice->SchemaOptions.SourceSchema = ChosenSchema(p.cbbSourceSchema);
     FChoice->SchemaOptions.ShowViews = p.chkShowViews->isChecked();
     FChoice->ItemsOptions.SelectedItems = CheckedItems();
 }
@@ -149,16 +148,8 @@ std::vector<std::string> TSchemaChoiceController::CheckedItems() const {
 
 void TSchemaChoiceController::SchemaChanged() {
     TSchemaChoiceUIPackage& p = Package();
-    const std::string schema =
-        p.cbbSourceSchema->count() > 0 ? S(p.cbbSourceSchema->currentText()) : std::string();
-    const bool showViews = p.chkShowViews->isChecked();
-    auto listing = std::make_shared<TSchemaListing>();
-    Worker->Post([=] { *listing = ListSchema(schema, showViews); }, View(),
-                 [this, listing](const std::string& error) {
-                     if (!error.empty())
-                         TUiMessages::Show(Package().grdTableList->window(), Q(error));
-                     ShowItems(listing->Items);
-                 });
+    PostSchemaListing(*Worker, View(), p.cbbSourceSchema, p.chkShowViews->isChecked(),
+                      [this](const TSchemaListing& listing) { ShowItems(listing.Items); });
 }
 
 void TSchemaChoiceController::ReadFirstItem() {

@@ -112,10 +112,8 @@ std::string TTableSourceController::ReadKey() const {
 
 std::function<void()> TTableSourceController::CapturedSave() {
     const TTableSourceUIPackage& p = Package();
-    std::string schema =
-        p.cbbSourceSchema->count() > 0 ? S(p.cbbSourceSchema->currentText()) : std::string();
-    return [table = FTable, schema, showViews = p.chkShowViews->isChecked(),
-            name = S(p.cbbSourceTable->currentText())] {
+    return [table = FTable, schema = ChosenSchema(p.cbbSourceSchema),
+            showViews = p.chkShowViews->isChecked(), name = S(p.cbbSourceTable->currentText())] {
         table->SchemaOptions.SourceSchema = schema;
         table->SchemaOptions.ShowViews = showViews;
         table->TableOptions.SourceTable = name;
@@ -180,21 +178,15 @@ void TTableSourceController::SaveOptions() {
 
 void TTableSourceController::SchemaChanged() {
     TTableSourceUIPackage& p = Package();
-    const std::string schema =
-        p.cbbSourceSchema->count() > 0 ? S(p.cbbSourceSchema->currentText()) : std::string();
-    const bool showViews = p.chkShowViews->isChecked();
-    auto listing = std::make_shared<TSchemaListing>();
-    Worker->Post([=] { *listing = ListSchema(schema, showViews); }, View(),
-                 [this, listing](const std::string& error) {
-                     if (!error.empty())
-                         TUiMessages::Show(Package().cbbSourceTable->window(), Q(error));
-                     const std::string table = S(Package().cbbSourceTable->currentText());
-                     View()->DisableEvents();
-                     ShowItems(listing->Items,
-                               Contains(listing->Items, table) ? table : std::string());
-                     View()->EnableEvents();
-                     RefreshSample();
-                 });
+    PostSchemaListing(*Worker, View(), p.cbbSourceSchema, p.chkShowViews->isChecked(),
+                      [this](const TSchemaListing& listing) {
+                          const std::string table = S(Package().cbbSourceTable->currentText());
+                          View()->DisableEvents();
+                          ShowItems(listing.Items,
+                                    Contains(listing.Items, table) ? table : std::string());
+                          View()->EnableEvents();
+                          RefreshSample();
+                      });
 }
 
 bool TTableSourceController::Check() {

@@ -6,9 +6,11 @@
 #include "source/SourceSchemaOptions.h"
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiMessages.h"
+#include "ui/run/DbWorker.h"
 
 #include <QHeaderView>
 #include <algorithm>
+#include <memory>
 
 namespace tabulex::ui {
 
@@ -74,6 +76,23 @@ void ShowSchemaListing(QComboBox* box, QWidget* label, const TSchemaListing& lis
     if (!saved.empty() && std::find(schemas.begin(), schemas.end(), saved) == schemas.end())
         TUiMessages::Show(box->window(), "Source DB Schema: \"" + Q(saved) + "\" not exists.");
     SetComboText(box, Q(saved.empty() ? listing.DefaultSchema : saved));
+}
+
+std::string ChosenSchema(const QComboBox* box) {
+    return box->count() > 0 ? S(box->currentText()) : std::string();
+}
+
+void PostSchemaListing(TDbWorker& worker, QObject* context, QComboBox* box, bool showViews,
+                       std::function<void(const TSchemaListing&)> shown) {
+    auto listing = std::make_shared<TSchemaListing>();
+    worker.Post([listing, schema = ChosenSchema(box),
+                 showViews] { *listing = ListSchema(schema, showViews); },
+                context,
+                [listing, box, shown = std::move(shown)](const std::string& error) {
+                    if (!error.empty())
+                        TUiMessages::Show(box->window(), Q(error));
+                    shown(*listing);
+                });
 }
 
 } // namespace tabulex::ui

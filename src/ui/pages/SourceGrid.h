@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QTableWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@ class TSourceOptions;
 }
 
 namespace tabulex::ui {
+
+class TDbWorker;
 
 //! Draws a source's field names and sample rows into a grid: a header row of names, row
 //! numbers from 1 down the side; columns as wide as the font size times the text length, at
@@ -30,5 +33,13 @@ TSchemaListing ListSchema(const std::string& schema, bool showViews);
 //! database lacks is named in "Source DB Schema: "<name>" not exists.".
 void ShowSchemaListing(QComboBox* box, QWidget* label, const TSchemaListing& listing,
                        const std::string& saved);
+
+//! The schema chosen in a schema box; empty when the database has none.
+std::string ChosenSchema(const QComboBox* box);
+
+//! Lists the schema chosen in box on the worker, then calls shown on the window's thread with
+//! the listing, after showing a read error (if any) over box's window.
+void PostSchemaListing(TDbWorker& worker, QObject* context, QComboBox* box, bool showViews,
+                       std::function<void(const TSchemaListing&)> shown);
 
 } // namespace tabulex::ui
