@@ -15,9 +15,8 @@
 // a long value whose page lost its "LVAL" tag (seed "long-value-page": a page of 0x01 bytes
 // once read as rows of the value).
 #include "db/DbError.h"
-#include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbFile.h"
-#include "db/mdb/MdbTable.h"
+#include "db/mdb/MdbTableDump.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,32 +39,6 @@ struct TOriginal {
     TDump Dump;
 };
 
-// Every value of every user table; a table that reports damage is marked so.
-TDump DumpTables(const std::shared_ptr<tabulex::TMdbFile>& file) {
-    TDump dump;
-    for (const tabulex::TMdbObject& object : file->Catalog().Objects()) {
-        if (!object.IsTable() || object.Name.rfind("MSys", 0) == 0)
-            continue;
-        std::string& text = dump[object.Name];
-        try {
-            auto table = file->TableById(object.Id);
-            if (!table)
-                continue;
-            tabulex::TMdbCursor cursor(file, table);
-            const int columns = static_cast<int>(table->Columns().size());
-            while (cursor.Next()) {
-                for (int c = 0; c < columns; ++c)
-                    text.append(cursor.IsNull(c) ? "<null>" : cursor.Text(c)).push_back('|');
-                text.push_back('\n');
-            }
-        } catch (const tabulex::EDbDamaged&) {
-            text = "\x01"
-                   "damaged";
-        }
-    }
-    return dump;
-}
-
 const std::vector<TOriginal>& Originals() {
     static const std::vector<TOriginal> originals = [] {
         std::vector<TOriginal> list;
@@ -82,7 +55,8 @@ const std::vector<TOriginal>& Originals() {
             for (std::size_t p = 1; (p + 1) * original.PageSize <= original.Bytes.size(); ++p)
                 if (original.Bytes[p * original.PageSize] == 0x01)
                     original.DataPages.push_back(p);
-            original.Dump = DumpTables(tabulex::TMdbFile::OpenImage(original.Bytes, name, {}));
+            original.Dump = tabulex::test::DumpUserTables(
+                tabulex::TMdbFile::OpenImage(original.Bytes, name, {}));
             list.push_back(std::move(original));
         }
         if (list.empty()) {
@@ -115,14 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TDump after;
     try {
-        after = DumpTables(tabulex::TMdbFile::OpenImage(bytes, "fuzz.mdb", {}));
+        after = tabulex::test::DumpUserTables(tabulex::TMdbFile::OpenImage(bytes, "fuzz.mdb", {}));
     } catch (const tabulex::EDbError&) {
         return 0; // the catalog itself was hit: the file does not open
     }
     for (const auto& [table, text] : original.Dump) {
         const auto found = after.find(table);
-        if (found != after.end() && (found->second == text || found->second == "\x01"
-                                                                               "damaged"))
+        if (found != after.end() &&
+            (found->second == text || tabulex::test::IsDamagedTable(found->second)))
             continue;
         std::fprintf(stderr, "table \"%s\" read without error but differs from the original\n",
                      table.c_str());

@@ -4,6 +4,7 @@
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbTable.h"
+#include "db/mdb/MdbTableDump.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -108,33 +109,6 @@ TEST(MdbRobustness, MutatedCopiesGiveClearErrorsOrRead) {
     }
 }
 
-// Every value of every user table as text, one entry per table; a table that cannot be read
-// whole holds "error: " and the message instead.
-std::map<std::string, std::string> DumpTables(const std::string& path) {
-    std::map<std::string, std::string> dump;
-    auto file = TMdbFile::Open(path, {});
-    for (const TMdbObject& object : file->Catalog().Objects()) {
-        if (!object.IsTable() || object.Name.rfind("MSys", 0) == 0)
-            continue;
-        std::string& text = dump[object.Name];
-        try {
-            auto table = file->TableById(object.Id);
-            if (!table)
-                continue;
-            TMdbCursor cursor(file, table);
-            const int columns = static_cast<int>(table->Columns().size());
-            while (cursor.Next()) {
-                for (int c = 0; c < columns; ++c)
-                    text.append(cursor.IsNull(c) ? "<null>" : cursor.Text(c)).push_back('|');
-                text.push_back('\n');
-            }
-        } catch (const EDbDamaged& error) {
-            text = std::string("error: ") + error.what();
-        }
-    }
-    return dump;
-}
-
 TEST(MdbRobustness, ADamagedPageIsAnErrorNeverARowOrValueLess) {
     // Each data page (rows and long values alike) in turn is overwritten with 0xFF bytes:
     // every table then reads exactly as before, or reports the damage.
@@ -143,7 +117,7 @@ TEST(MdbRobustness, ADamagedPageIsAnErrorNeverARowOrValueLess) {
     for (const char* name :
          {"V1997/test.mdb", "V2007/test.accdb", "V2016/longtext.accdb", "V2010/complex.accdb"}) {
         const std::string original = test::ReadBytes(Fixture(name));
-        const auto before = DumpTables(Fixture(name).string());
+        const auto before = test::DumpUserTables(TMdbFile::Open(Fixture(name).string(), {}));
         const std::size_t pageSize = original[0x14] == 0 ? 2048 : 4096;
         for (std::size_t page = 1; page * pageSize < original.size(); ++page) {
             if (original[page * pageSize] != 0x01)
@@ -156,13 +130,13 @@ TEST(MdbRobustness, ADamagedPageIsAnErrorNeverARowOrValueLess) {
             SCOPED_TRACE(std::string(name) + " page " + std::to_string(page));
             std::map<std::string, std::string> after;
             try {
-                after = DumpTables(path.string());
+                after = test::DumpUserTables(TMdbFile::Open(path.string(), {}));
             } catch (const EDbError&) {
                 continue; // the page held the catalog: the file does not open at all
             }
             for (const auto& [table, text] : before) {
                 SCOPED_TRACE(table);
-                if (after[table].rfind("error: ", 0) == 0) {
+                if (test::IsDamagedTable(after[table])) {
                     ++damagedTables;
                     EXPECT_NE(after[table].find("is damaged"), std::string::npos) << after[table];
                     continue;
@@ -201,8 +175,9 @@ TEST(MdbRobustness, ADamagedPageThatStillLooksLikeAPageFailsItsTableNamingThePag
         ASSERT_EQ(bytes[c.Page * 4096], '\x01');
         std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(c.Page * 4096), 4096, c.Fill);
         test::WriteBytes(dir / "damaged.accdb", bytes);
-        const std::string dump = DumpTables((dir / "damaged.accdb").string()).at(c.Table);
-        EXPECT_EQ(dump.rfind("error: ", 0), 0u) << dump;
+        const std::string dump =
+            test::DumpUserTables(TMdbFile::Open((dir / "damaged.accdb").string(), {})).at(c.Table);
+        EXPECT_TRUE(test::IsDamagedTable(dump)) << dump;
         EXPECT_NE(dump.find(c.Message), std::string::npos) << dump;
     }
 }
