@@ -6,7 +6,6 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tabulex {
@@ -27,21 +26,13 @@ TEST(OutputFile, ASignalRemovesTheTemporaryFileAndEndsWithTheSignal) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         TTempDir dir;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            TOutputFile file;
-            file.Open(dir / "out.csv");
-            file.Write(std::string(TOutputFile::FlushSize * 2, 'x'));
-            ::raise(signal);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status));
-        if (WIFSIGNALED(status)) {
-            EXPECT_EQ(WTERMSIG(status), signal);
-        }
+        EXPECT_EQ(test::SignalEnding([&] {
+                      TOutputFile file;
+                      file.Open(dir / "out.csv");
+                      file.Write(std::string(TOutputFile::FlushSize * 2, 'x'));
+                      ::raise(signal);
+                  }),
+                  signal);
         EXPECT_TRUE(PartFiles(dir.Path()).empty());
         EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
     }

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace tabulex::test {
 
@@ -32,6 +34,22 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 }
 
 //! Single-quotes an argument for /bin/sh.
+//! Runs body in a child process and gives the signal that ended the child: 0 when it ran to
+//! its end, -1 when no child could be made.
+inline int SignalEnding(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
 inline std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text)

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tabulex::test {
@@ -33,32 +32,24 @@ TEST(XlsxZipWriter, ASignalWhileTheArchiveIsWrittenLeavesNoFileBehind) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         TTempDir dir;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // The archive outgrows this limit halfway: SIGXFSZ then sends the signal from
-            // inside the write, at the same point on every run.
-            gUserSignal = signal;
-            ::signal(SIGXFSZ, RaiseUserSignal);
-            const rlimit limit{256 * 1024, 256 * 1024};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            TOutputFile file;
-            TXlsxZipWriter zip(file.OpenForPath(dir / "out.xlsx"));
-            TXlsxPartContent content;
-            content.AddText(IncompressibleBytes(1 << 20));
-            zip.AddPart("xl/media/big.bin", std::move(content));
-            try {
-                zip.Close();
-            } catch (...) {
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status));
-        if (WIFSIGNALED(status)) {
-            EXPECT_EQ(WTERMSIG(status), signal);
-        }
+        EXPECT_EQ(test::SignalEnding([&] {
+                      // The archive outgrows this limit halfway: SIGXFSZ then sends the signal from
+                      // inside the write, at the same point on every run.
+                      gUserSignal = signal;
+                      ::signal(SIGXFSZ, RaiseUserSignal);
+                      const rlimit limit{256 * 1024, 256 * 1024};
+                      ::setrlimit(RLIMIT_FSIZE, &limit);
+                      TOutputFile file;
+                      TXlsxZipWriter zip(file.OpenForPath(dir / "out.xlsx"));
+                      TXlsxPartContent content;
+                      content.AddText(IncompressibleBytes(1 << 20));
+                      zip.AddPart("xl/media/big.bin", std::move(content));
+                      try {
+                          zip.Close();
+                      } catch (...) {
+                      }
+                  }),
+                  signal);
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
             left.push_back(entry.path().filename().string());
