@@ -73,14 +73,19 @@ public:
 
 namespace tabulex::test::ui {
 
+//! Makes the user's documents folder, where the pages propose their files; a fixture holds
+//! one between its environment (which sets the folder) and its session.
+struct TDocumentsFolderMade {
+    TDocumentsFolderMade() { std::filesystem::create_directories(DocumentsFolder()); }
+};
+
 //! A new session of a type over the Access fixture, with the destination steps of the
 //! wizard built over it.
 class TPageFixture {
 public:
     TPageFixture(const std::string& convertType, const std::string& destType,
                  const std::string& database = "V2003/test.mdb")
-        : Env(database), FDocuments(MakeDocumentsFolder()),
-          Session(tabulex::ui::NewSessionOfType(Env.Factory, convertType, destType)),
+        : Env(database), Session(tabulex::ui::NewSessionOfType(Env.Factory, convertType, destType)),
           Wizard(std::make_unique<tabulex::ui::TDestinationWizard>(*Session)) {}
 
     template <class T>
@@ -103,11 +108,7 @@ public:
     TAccessEnvironment Env;
 
 private:
-    static bool MakeDocumentsFolder() {
-        std::filesystem::create_directories(DocumentsFolder());
-        return true;
-    }
-    bool FDocuments;
+    TDocumentsFolderMade FDocuments;
 
 public:
     std::unique_ptr<TConvertSession> Session;

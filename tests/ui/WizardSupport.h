@@ -24,9 +24,8 @@ class TWizardFixture {
 public:
     TWizardFixture(const std::string& convertType, const std::string& format,
                    const std::string& database = "V2003/test.mdb")
-        : Env(database), FDocuments(MakeDocumentsFolder()),
-          Wizard(tabulex::ui::TConvertWizard::New(
-              tabulex::ui::NewSessionOfType(Env.Factory, convertType, format))) {}
+        : Env(database), Wizard(tabulex::ui::TConvertWizard::New(
+                             tabulex::ui::NewSessionOfType(Env.Factory, convertType, format))) {}
 
     template <class T>
     T* Control(const std::string& page, const char* name) {
@@ -55,11 +54,7 @@ public:
     TAccessEnvironment Env;
 
 private:
-    static bool MakeDocumentsFolder() {
-        std::filesystem::create_directories(DocumentsFolder());
-        return true;
-    }
-    bool FDocuments;
+    TDocumentsFolderMade FDocuments;
 
 public:
     std::unique_ptr<tabulex::ui::TConvertWizard> Wizard;
