@@ -417,7 +417,8 @@ private slots:
         QCOMPARE(main.Tabs()->widget(1)->windowTitle(), QString("Table2 rows"));
         // The strip's context menu acts on the tab it was opened on.
         QTabBar* bar = main.Tabs()->tabBar();
-        QContextMenuEvent click(QContextMenuEvent::Mouse, bar->tabRect(2).center());
+        const QPoint at = bar->tabRect(2).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
         QApplication::sendEvent(bar, &click);
         QCOMPARE(pager.ClickedIndex(), 2);
         QCOMPARE(main.Tabs()->currentIndex(), 2);
