@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/mdb/MdbPageFile.h"
+#include "format/DateTime.h"
 #include "platform/Calendar.h"
 #include "platform/Strings.h"
 #include "platform/Utf8.h"
@@ -214,8 +215,8 @@ double MdbDateSerial(const TMdbNewColumn& column, const std::string& text) {
             }
         }
     }
-    if (i != t.size() || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
-        minute > 59 || second > 59 || year < 100)
+    if (i != t.size() || year < 100 || !IsValidDate(year, month, day) || hour > 23 || minute > 59 ||
+        second > 59)
         BadValue(column, text, "a date (yyyy-mm-dd hh:nn:ss)");
     const std::int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30);
     const double time = (hour * 3600.0 + minute * 60.0 + second + fraction) / 86400.0;

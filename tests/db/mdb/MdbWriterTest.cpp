@@ -206,6 +206,7 @@ TEST(AccessWriter, AFailingChangeLeavesTheFileAsItWasAndNoTemporaryFile) {
         {"create table T (a long)", "already exists"},
         {"insert into T values ('z', 1e)", "is not a whole number"},
         {"create table U (d datetime); insert into U values ('2024-13-01')", "not a date"},
+        {"create table U (d datetime); insert into U values ('2023-02-29')", "not a date"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> statements = SplitSqlStatements(c.Statement);
