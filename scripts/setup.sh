@@ -7,7 +7,7 @@ PACKAGES="
 qt6-base-dev fonts-dejavu-core desktop-file-utils dbus-daemon gnome-keyring
 cmake ninja-build g++ pkg-config
 mdbtools-dev libglib2.0-dev libsqlite3-dev libpcre2-dev zlib1g-dev libzip-dev libfmt-dev
-libssl-dev libexpat1-dev
+libssl-dev libexpat1-dev libicu-dev
 libgtest-dev libgmock-dev python3 python3-openpyxl python3-xlrd python3-olefile libxml2-utils sqlite3
 postgresql mariadb-server mdbtools clang-14 libclang-rt-14-dev libxlsxwriter-dev
 openjdk-17-jdk-headless default-jre-headless libcommons-lang3-java libcommons-logging-java libapache-poi-java nodejs

@@ -1,6 +1,7 @@
 #include "db/MdbHashIndex.h"
 
 #include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbGeneralSort.h"
 
 #include <algorithm>
 #include <charconv>
@@ -49,15 +50,13 @@ std::uint64_t HashText(std::string_view text) {
     double number = 0;
     if (ParseNumber(text, number))
         return HashNumber(number);
-    // NOCASE and RTRIM comparisons must find the row too.
+    // Texts equal in the General sort order have equal keys; trailing blanks are left out
+    // so that a comparison that ignores them finds the row too (SQLite checks every row).
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
-    std::uint64_t hash = kFnvOffset ^ 't';
-    for (char c : text) {
-        const char folded = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-        hash = (hash ^ static_cast<unsigned char>(folded)) * kFnvPrime;
-    }
-    return hash;
+    thread_local std::string key;
+    GeneralOrderKey(text, key);
+    return Mix(kFnvOffset ^ 't', key.data(), key.size());
 }
 
 std::uint64_t HashBlob(std::string_view bytes) {

@@ -72,10 +72,10 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
                 schema += ", ";
             first = false;
             schema += QuotedName(column.Name) + " " + column.DeclaredType;
-            // Access compares texts without regard to case in =, ORDER BY, GROUP BY and
-            // DISTINCT; the hash index folds case the same way.
+            // Access compares texts in its General sort order in =, ORDER BY, GROUP BY,
+            // DISTINCT, Min, Max and joins; the hash index keys texts by the same order.
             if (column.DeclaredType.starts_with("TEXT") || column.DeclaredType == "LONGTEXT")
-                schema += " COLLATE NOCASE";
+                schema += " COLLATE access_text";
         }
         schema += ")";
         const int rc = sqlite3_declare_vtab(db, schema.c_str());
@@ -101,6 +101,7 @@ int Disconnect(sqlite3_vtab* vtab) {
 bool Hashable(sqlite3_index_info* info, int constraint) {
     const char* collation = sqlite3_vtab_collation(info, constraint);
     return !collation || sqlite3_stricmp(collation, "BINARY") == 0 ||
+           sqlite3_stricmp(collation, "access_text") == 0 ||
            sqlite3_stricmp(collation, "NOCASE") == 0 || sqlite3_stricmp(collation, "RTRIM") == 0;
 }
 

@@ -1,6 +1,7 @@
 #include "db/accesssql/AccessFunctionText.h"
 
 #include "db/accesssql/AccessFunctionValue.h"
+#include "db/mdb/MdbGeneralSort.h"
 
 #include <cmath>
 #include <glib.h>
@@ -680,17 +681,7 @@ bool AccessLike(std::string_view value, std::string_view pattern) {
 }
 
 int CompareAccessText(std::string_view a, std::string_view b) {
-    const char* p = a.data();
-    const char* pe = p + a.size();
-    const char* q = b.data();
-    const char* qe = q + b.size();
-    while (p < pe && q < qe) {
-        const std::uint32_t x = Fold(NextChar(p, pe));
-        const std::uint32_t y = Fold(NextChar(q, qe));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return (p < pe) - (q < qe);
+    return CompareGeneralOrder(a, b);
 }
 
 std::string Windows1252Char(int code) {

@@ -16,7 +16,7 @@ void RegisterAccessTextFunctions(sqlite3* db);
 //! for a malformed pattern.
 bool AccessLike(std::string_view value, std::string_view pattern);
 
-//! Compares two texts ignoring case, as Access compares text (<0, 0, >0).
+//! Compares two texts in the General sort order, as Access compares text (<0, 0, >0).
 int CompareAccessText(std::string_view a, std::string_view b);
 
 //! The UTF-8 text of one Windows-1252 byte (Chr), and the byte of a character (Asc, '?' when

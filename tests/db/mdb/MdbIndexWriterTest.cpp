@@ -49,7 +49,7 @@ std::string SortKey(const std::u16string& text, bool ascending = true) {
     return Hex(key);
 }
 
-TEST(AccessGeneralSort, KeysIgnoreCaseAndWeighAccentsAndApostrophesAfterTheLetters) {
+TEST(AccessGeneralSort, KeysIgnoreCaseAndRefuseCharactersOfUnknownWeight) {
     struct TCase {
         std::u16string Text;
         const char* Key;
@@ -58,18 +58,17 @@ TEST(AccessGeneralSort, KeysIgnoreCaseAndWeighAccentsAndApostrophesAfterTheLette
         {u"", "01 00"},
         {u"Ab", "4A 4C 01 00"},
         {u"aB", "4A 4C 01 00"},
-        {u"\u00C9", "51 01 0E 00"},        // É: E, then its accent
-        {u"e\u00E9", "51 51 01 02 0E 00"}, // eé: the plain e holds the accent's place
-        {u"\u00E9e", "51 51 01 0E 00"},    // a plain weight after the last accent is dropped
-        {u"it's", "59 6D 6B 01 01 01 01 80 0F 06 80 00"}, // the apostrophe weighs last
-        {u"10 \u00BD", "38 36 07 37 16 01 00"},
+        {u"10 z_~\"", "38 36 07 78 2B 03 2B 0F 0A 01 00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SortKey(c.Text), c.Key);
     EXPECT_EQ(SortKey(u"Ab", false), "B5 B3 FE FF 00");
-    std::string key;
-    EXPECT_FALSE(MdbGeneralSortKey(Utf16(u"\u0416"), true, key)); // Cyrillic
-    EXPECT_TRUE(key.empty());
+    // Weights no Access-made index among the fixtures shows: the index is left out.
+    for (const std::u16string text : {u"\u00C9", u"it's", u"co-op", u"\u0416"}) {
+        std::string key;
+        EXPECT_FALSE(MdbGeneralSortKey(Utf16(text), true, key));
+        EXPECT_TRUE(key.empty());
+    }
 }
 
 const char* const kIndexedScript = R"(
@@ -84,10 +83,10 @@ CREATE INDEX ixFlagTag ON People (Flag, Tag DESC, Raw);
 CREATE INDEX ixNotes ON People (Notes) WITH IGNORE NULL;
 )";
 
-// Rows whose keys cover negative and positive numbers, NULLs, case and accents; each code is
-// unique in Access's order (no two differ by letter case only).
+// Rows whose keys cover negative and positive numbers, NULLs, case, digits and the signs of
+// known weight; each code is unique in Access's order (no two differ by letter case only).
 std::vector<std::string> IndexedRows(int count) {
-    const char* const names[] = {"Ärger", "arg", "Zoë", "o''Neil", "Ébène", "ebene-x", "Ab", "b"};
+    const char* const names[] = {"ARGER", "arg", "Zoe", "o Neil", "Ebene", "ebene_x", "Ab", "b~"};
     std::vector<std::string> rows;
     for (int i = 0; i < count; ++i) {
         const bool nulls = i % 7 == 3;
@@ -194,7 +193,7 @@ TEST_P(AccessIndexFormats, EveryIndexAgreesWithItsTableInEveryReader) {
                                               "ixScoreDesc: Score desc Code",
                                               "ixNumbers: Small Short Amount Exact desc Ratio",
                                               "ixFlagTag: Flag Tag desc Raw", "ixNotes: Notes"}));
-    EXPECT_EQ(OurRows(path, "select count(*) from People where Code = 'Zoë 2'"),
+    EXPECT_EQ(OurRows(path, "select count(*) from People where Code = 'ZOE 2'"),
               std::vector<std::string>{"1"});
 }
 
@@ -223,7 +222,7 @@ TEST(AccessIndexWriter, OneHundredThousandKeysMakeAMultiLevelIndexThatReadersWal
         auto& rows = writer.CreateTable(table);
         // Labels arrive out of order, so sorting is what puts them in place.
         for (int i = 0; i < 100000; ++i)
-            rows.Insert({std::nullopt, "Étiquette " + std::to_string((i * 7919) % 100000),
+            rows.Insert({std::nullopt, "Label " + std::to_string((i * 7919) % 100000),
                          i % 10 == 0
                              ? TMdbInput()
                              : TMdbInput("2020-01-01 " + std::to_string(i % 24) + ":00:00")});
