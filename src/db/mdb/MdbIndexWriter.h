@@ -26,8 +26,8 @@ using TMdbStored = std::optional<std::string>;
 
 //! Appends the index key of one column's value: a flag that puts NULLs first, then bytes
 //! that sort as Access sorts the type (ace: the ACE12 order of Decimal values). Returns false,
-//! appending nothing, for a value whose key this writer cannot make (text with characters
-//! beyond Latin-1); throws EDbError for a column type that cannot be indexed.
+//! appending nothing, for a value whose key this writer cannot make (text with a character
+//! of unknown weight); throws EDbError for a column type that cannot be indexed.
 bool MdbAppendIndexKey(const TMdbIndexColumn& column, bool ace,
                        std::optional<std::string_view> value, std::string& out);
 

@@ -44,9 +44,9 @@ public:
     void WriteIndexes();
     //! The data pages of the table, in page order.
     const std::vector<std::uint32_t>& DataPages() const { return FDataPages; }
-    //! The indexes written into the file. An index whose text keys hold characters beyond
-    //! Latin-1 cannot be given Access's order by this writer and is left out (its uniqueness
-    //! is still enforced); UnstoredIndexes names those.
+    //! The indexes written into the file. An index whose text keys hold a character of
+    //! unknown weight cannot be given Access's order by this writer and is left out (its
+    //! uniqueness is still enforced); UnstoredIndexes names those.
     std::size_t StoredIndexCount() const;
     //! The pages of the n-th stored index, after WriteIndexes.
     const std::vector<std::uint32_t>& IndexPages(std::size_t n) const;
