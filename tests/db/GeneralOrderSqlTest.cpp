@@ -98,8 +98,8 @@ TEST_F(GeneralOrderSql, EqualsLikeAndJoinsMatchWithoutRegardToCaseButNotToAccent
 TEST(GeneralOrder, KeysOrderLettersBeyondTheKnownOnesAfterThemAndStayCaseBlind) {
     // Texts in their order: Latin letters the order knows, accented ones it derives from
     // their letter, then scripts only the Unicode collation orders.
-    const std::vector<std::string> ordered = {
-        "a", "\u00E1", "\u0101", "b", "z", "\u03B1", "\u03B2", "\u0436", "\u4E00"};
+    const std::vector<std::string> ordered = {"a",      "\u00E1", "\u0101", "b",     "z",
+                                              "\u03B1", "\u03B2", "\u0436", "\u4E00"};
     for (std::size_t i = 0; i + 1 < ordered.size(); ++i)
         EXPECT_LT(CompareGeneralOrder(ordered[i], ordered[i + 1]), 0)
             << ordered[i] << " " << ordered[i + 1];

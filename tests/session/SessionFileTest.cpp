@@ -128,8 +128,8 @@ TEST_F(SessionFile, CsvAndTsvWithoutADelimiterKeyUseTheSeparatorTheirNamePromise
                                : "ConvertType=TableToSelectFile\r\nSourceTable=Table1\r\n";
         auto session = Load(Write(name, "[Unload]\r\n" + kind + keys));
         session->ConfigOne(0); // a folder's items get the options it loaded
-        auto& txt = static_cast<TTxtExportOptions&>(
-            session->DestSet().DestOptions().ExportOptions());
+        auto& txt =
+            static_cast<TTxtExportOptions&>(session->DestSet().DestOptions().ExportOptions());
         EXPECT_EQ(txt.DestDelimiter, delimiter) << keys;
     }
 }

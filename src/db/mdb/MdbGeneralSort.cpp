@@ -15,8 +15,7 @@ namespace {
 // Primary weights Access gives in its General order, each one read from the keys of text
 // indexes in Access-made files (the fixture test derives every such index again): letters
 // share them without regard to case. Any other character is weighed by the fallback below.
-constexpr std::uint16_t kDigits[10] = {0x36, 0x38, 0x3A, 0x3C, 0x3E,
-                                       0x40, 0x42, 0x44, 0x46, 0x48};
+constexpr std::uint16_t kDigits[10] = {0x36, 0x38, 0x3A, 0x3C, 0x3E, 0x40, 0x42, 0x44, 0x46, 0x48};
 constexpr std::uint16_t kLetters[26] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59,
                                         0x5B, 0x5C, 0x5E, 0x60, 0x62, 0x64, 0x66, 0x68, 0x69,
                                         0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
@@ -122,9 +121,9 @@ public:
         if (FKnown.empty())
             for (std::uint32_t c = 0x20; c < 0x7F; ++c)
                 if (KnownWeight(c) && !(c >= 'a' && c <= 'z'))
-                    FKnown.emplace_back(Key(std::u16string(1, static_cast<char16_t>(c)),
-                                            UCOL_PRIMARY),
-                                        KnownWeight(c));
+                    FKnown.emplace_back(
+                        Key(std::u16string(1, static_cast<char16_t>(c)), UCOL_PRIMARY),
+                        KnownWeight(c));
         std::uint16_t before = 0;
         std::string best;
         for (const auto& [key, weight] : FKnown)
@@ -240,8 +239,8 @@ void GeneralOrderKey(std::string_view utf8, std::string& out) {
     // A letter and its accent written as two characters weigh as the one character.
     std::string composed;
     if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) != 0; })) {
-        if (gchar* normal = g_utf8_normalize(utf8.data(), static_cast<gssize>(utf8.size()),
-                                             G_NORMALIZE_NFC)) {
+        if (gchar* normal =
+                g_utf8_normalize(utf8.data(), static_cast<gssize>(utf8.size()), G_NORMALIZE_NFC)) {
             composed = normal;
             g_free(normal);
             utf8 = composed;

@@ -138,8 +138,8 @@ std::vector<TKeyCheck> CheckFile(const std::string& fixture) {
                 columns.push_back(ColumnOfNumber(*table, index.Columns[k]));
                 if (index.Types[k] != mtText && index.Types[k] != mtMemo)
                     continue;
-                const bool known = index.SortOrders[k] == kGeneral ||
-                                   index.SortOrders[k] == kGeneral2010;
+                const bool known =
+                    index.SortOrders[k] == kGeneral || index.SortOrders[k] == kGeneral2010;
                 text = known && text != -2 ? static_cast<int>(k) : -2;
                 legacy = legacy && index.SortOrders[k] == kGeneral;
             }
@@ -160,13 +160,14 @@ std::vector<TKeyCheck> CheckFile(const std::string& fixture) {
                     parts.push_back(SortPart(cursor, columns[k], index.Types[k]));
                 }
                 const int column = columns[static_cast<std::size_t>(text)];
-                checks.push_back({fixture, object.Name, table->Columns()[column].Name,
-                                  object.IsUserTable() && index.Columns.size() == 1 &&
-                                      !index.Descending[0] && legacy,
-                                  cursor.IsNull(column) ? "<null>" : std::string(cursor.Text(column)),
-                                  index.Keys[i], keyed ? derived : std::string(),
-                                  object.Name + "#" + std::to_string(&index - indexes.data()),
-                                  std::move(parts), index.Descending});
+                checks.push_back(
+                    {fixture, object.Name, table->Columns()[column].Name,
+                     object.IsUserTable() && index.Columns.size() == 1 && !index.Descending[0] &&
+                         legacy,
+                     cursor.IsNull(column) ? "<null>" : std::string(cursor.Text(column)),
+                     index.Keys[i], keyed ? derived : std::string(),
+                     object.Name + "#" + std::to_string(&index - indexes.data()), std::move(parts),
+                     index.Descending});
             }
         }
     }

@@ -123,7 +123,8 @@ inline std::vector<TStoredIndex> StoredIndexes(const TMdbFile& file, std::uint32
         const std::size_t entry = 63 + realIndexes * 12 + c * 25;
         if (entry + 25 > def.size())
             return {};
-        columnInfo[U16(&def[entry + 5])] = {def[entry], U16(&def[entry + 11]) << 8 | def[entry + 14]};
+        columnInfo[U16(&def[entry + 5])] = {def[entry],
+                                            U16(&def[entry + 11]) << 8 | def[entry + 14]};
     }
     std::size_t at = 63 + realIndexes * 12 + columns * 25;
     for (std::uint32_t c = 0; c < columns && at + 2 <= def.size(); ++c)
