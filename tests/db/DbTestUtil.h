@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Helpers of the database tests; a namespace of their own keeps their names apart from the
@@ -87,6 +88,19 @@ inline std::vector<std::vector<std::string>> MdbExport(const std::filesystem::pa
         "/usr/bin/mdb-export -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' -b hex " +
         ShellQuote(file.string()) + " " + ShellQuote(table);
     return ParseCsv(RunCommand(command + " 2>/dev/null").Output);
+}
+
+//! Bytes as upper-case hex pairs separated by blanks ("7F 4A 01").
+inline std::string Hex(std::string_view bytes) {
+    static const char* const digits = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : bytes) {
+        if (!hex.empty())
+            hex.push_back(' ');
+        hex.push_back(digits[static_cast<unsigned char>(c) >> 4]);
+        hex.push_back(digits[static_cast<unsigned char>(c) & 15]);
+    }
+    return hex;
 }
 
 } // namespace tabulex::dbtest

@@ -17,22 +17,12 @@
 namespace tabulex {
 namespace {
 
+using dbtest::Hex;
+
 constexpr std::uint32_t kGeneral = 0x40900; // language 1033, version 0
 // The General order of Access 2010 and later (version 1): other key bytes, the same order
 // for the texts the fixtures hold.
 constexpr std::uint32_t kGeneral2010 = 0x40901;
-
-std::string Hex(std::string_view bytes) {
-    static const char* const digits = "0123456789ABCDEF";
-    std::string hex;
-    for (const char c : bytes) {
-        if (!hex.empty())
-            hex.push_back(' ');
-        hex.push_back(digits[static_cast<unsigned char>(c) >> 4]);
-        hex.push_back(digits[static_cast<unsigned char>(c) & 15]);
-    }
-    return hex;
-}
 
 std::string Utf16(std::string_view utf8) {
     glong units = 0;

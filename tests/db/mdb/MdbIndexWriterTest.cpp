@@ -15,6 +15,7 @@ namespace tabulex {
 namespace {
 
 using dbtest::AccessCheck;
+using dbtest::Hex;
 using dbtest::IndexLookup;
 using dbtest::MdbReaderDir;
 using dbtest::OurRows;
@@ -29,18 +30,6 @@ std::string Utf16(const std::u16string& text) {
         bytes.push_back(static_cast<char>(c >> 8));
     }
     return bytes;
-}
-
-std::string Hex(const std::string& bytes) {
-    static const char* const digits = "0123456789ABCDEF";
-    std::string hex;
-    for (const char c : bytes) {
-        if (!hex.empty())
-            hex.push_back(' ');
-        hex.push_back(digits[static_cast<unsigned char>(c) >> 4]);
-        hex.push_back(digits[static_cast<unsigned char>(c) & 15]);
-    }
-    return hex;
 }
 
 std::string SortKey(const std::u16string& text, bool ascending = true) {
