@@ -14,6 +14,11 @@ cmake --build build-fuzz
 for target in build-fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
+    if [ "$name" = fuzz_mdb_pages ] && [ ! -d "$TABULEX_FIXTURES" ]; then
+        # It damages pages of the real Access files; a clone without them skips it.
+        echo "fuzz: $name skipped: no real Access files in $TABULEX_FIXTURES"
+        continue
+    fi
     corpus="build-fuzz/corpus/$name"
     mkdir -p "$corpus"
     seeds="fuzz/seeds/$name"

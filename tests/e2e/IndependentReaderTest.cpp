@@ -58,6 +58,7 @@ for number, (row, record) in enumerate(zip(got, expected), 1):
 class IndependentReader : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(IndependentReader, CsvExportHoldsWhatJackcessReads) {
+    TABULEX_NEEDS_FIXTURES();
     const std::filesystem::path database = *GetParam() ? Fixture(GetParam()) : CalculatedDatabase();
     TTempDir work;
     const auto tables = E2eTables(database);

@@ -35,7 +35,7 @@ protected:
     }
 
     TTempDir Dir;
-    TAccessEnvironment Env{"V2003/test.mdb"};
+    TAccessEnvironment Env{TestTables().string()};
 };
 
 const char* kTypes[][2] = {

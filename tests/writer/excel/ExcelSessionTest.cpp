@@ -162,7 +162,7 @@ namespace {
 
 TEST(ExcelAccessExport, FieldTypesOfAnAccessTableDecideNumbersAndTexts) {
     RegisterExcelClasses();
-    TAccessEnvironment env("V2003/test.mdb");
+    TAccessEnvironment env(TestTables().string());
     TTempDir dir;
     for (std::string extension : {".xlsx", ".xls"}) {
         std::string out = (dir / ("t1" + extension)).string();
