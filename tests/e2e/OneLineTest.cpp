@@ -101,6 +101,25 @@ TEST_F(OneLine, WritesWhatTheSameSessionFileWrites) {
     }
 }
 
+TEST_F(OneLine, QueryToAWorkbookHoldsWhatTheSameSessionWrites) {
+    // A workbook's package stamps the time it was written, so the cells are compared.
+    const std::string sql = "SELECT * FROM Orders WHERE Freight > 10";
+    ASSERT_EQ(Run({Database(), "query=" + sql, "dest=one.xlsx"}).ExitCode, 0);
+    ASSERT_EQ(Run({Database(), Session("q.ulq", "ConvertType=QueryToSelectFile\r\nSourceType=Query"
+                                                "\r\nDestType=Excel\r\nSql=" +
+                                                    sql + "\r\nDestFile=two.xlsx\r\n")})
+                  .ExitCode,
+              0);
+    const std::string dump = "/usr/bin/python3 -c 'import openpyxl,sys; "
+                             "print([[c.value for c in r] for r in "
+                             "openpyxl.load_workbook(sys.argv[1]).active.iter_rows()])' ";
+    const TCommandResult one = RunCommand(dump + ShellQuote((Dir / "one.xlsx").string()));
+    const TCommandResult two = RunCommand(dump + ShellQuote((Dir / "two.xlsx").string()));
+    ASSERT_EQ(one.Status, 0);
+    EXPECT_THAT(one.Output, HasSubstr("'OrderId'"));
+    EXPECT_EQ(one.Output, two.Output);
+}
+
 TEST_F(OneLine, FoldersOfJsonLinesGetTheirExtension) {
     ASSERT_EQ(Run({Database(), "tables=Products", "destfolder=out", "format=jsonl"}).ExitCode, 0);
     const std::string text = ReadBytes(Dir / "out/Products.jsonl");
