@@ -11,8 +11,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fixtures=$(cd .. && pwd)/shared/fixtures
 for binary in "$dir/tests/tabulex_tests"; do
-    "$binary" --gtest_list_tests >"$work/with"
-    TABULEX_FIXTURES="$work/absent" "$binary" --gtest_list_tests >"$work/without"
+    # Names only: the printed parameters hold addresses, which differ from run to run.
+    "$binary" --gtest_list_tests | sed 's/ *#.*//' >"$work/with"
+    TABULEX_FIXTURES="$work/absent" "$binary" --gtest_list_tests | sed 's/ *#.*//' >"$work/without"
     if ! cmp -s "$work/with" "$work/without"; then
         echo "check-bare-clone: $binary lists other tests without the fixtures" >&2
         exit 1
