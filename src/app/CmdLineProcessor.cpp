@@ -171,10 +171,13 @@ TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(std::vector<std::string> 
                                                        TDBObjectFactory* source)
     : TCmdLineProcessor(std::move(arguments), factory), FSource(source) {}
 
+std::string TDBConvertCmdLineProcessor::DatabaseParameter() const {
+    const std::string database = Values.Value("access_database");
+    return database.empty() ? Values.Value("database") : database;
+}
+
 std::vector<std::pair<std::string, std::string>> TDBConvertCmdLineProcessor::Inputs() const {
-    std::string database = Values.Value("access_database");
-    if (database.empty())
-        database = Values.Value("database");
+    std::string database = DatabaseParameter();
     const std::string session = NativePath(Values.Value("session"));
     if (database.empty() && !session.empty() && InputFileProblem(session).empty())
         database = TIniFile(session).ReadString("SourceDB", "Database");
@@ -224,12 +227,8 @@ void TDBConvertCmdLineProcessor::NoRun() {
     std::vector<std::string> unknown;
     for (const std::string& argument : Params) {
         const std::string name = argument.substr(0, argument.find('='));
-        bool known = StartsWithText(name, kParameterPrefix);
-        for (const char* logon : {"database", "access_database", "username", "access_username",
-                                  "password", "access_password", "access_unicode", "logfile"})
-            known = known || SameText(name, logon);
         // Names only: a mistyped password= must not show its value.
-        if (!known)
+        if (!IsCommonParameter(name))
             unknown.push_back(name);
     }
     Fail(TExitCode::Usage,
@@ -246,7 +245,7 @@ void TDBConvertCmdLineProcessor::RunOneLine() {
         Fail(TExitCode::Usage, std::string(e.what()) + " (see tabulex --help)");
         return;
     }
-    if (Values.Value("database").empty() && Values.Value("access_database").empty()) {
+    if (DatabaseParameter().empty()) {
         Fail(TExitCode::Usage, "database=FILE is missing: name the Access database to read.");
         return;
     }

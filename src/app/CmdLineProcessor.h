@@ -98,8 +98,8 @@ private:
     void RunWorkspace();
     //! Runs SessionFile; a file that is missing or no session file ends with code missing.
     void RunSession(TExitCode missing);
-    //! Runs a session file already checked; false when an item did not succeed.
-    bool RunSessionChecked(const std::string& sessionFile);
+    //! The database named by database= (or access_database=); "" when none is.
+    std::string DatabaseParameter() const;
     void ExecuteSqlFile();
 
     TDBObjectFactory* FSource;

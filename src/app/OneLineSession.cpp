@@ -128,12 +128,17 @@ constexpr std::string_view kParameterPrefix = "param:";
 
 bool IsKnownName(std::string_view name) {
     auto same = [&](std::string_view known) { return SameText(known, name); };
-    return std::ranges::any_of(kCommonNames, same) || std::ranges::any_of(kRunNames, same) ||
-           std::ranges::any_of(kOptions, [&](const auto& o) { return same(o.Name); }) ||
-           (StartsWithText(name, kParameterPrefix) && name.size() > kParameterPrefix.size());
+    return IsCommonParameter(name) || std::ranges::any_of(kRunNames, same) ||
+           std::ranges::any_of(kOptions, [&](const auto& o) { return same(o.Name); });
 }
 
 } // namespace
+
+bool IsCommonParameter(std::string_view name) {
+    return std::ranges::any_of(kCommonNames,
+                               [&](std::string_view known) { return SameText(known, name); }) ||
+           (StartsWithText(name, kParameterPrefix) && name.size() > kParameterPrefix.size());
+}
 
 bool TOneLineSession::Applies(const TCommandParams& params) {
     for (std::string_view run : {"session", "workspace", "sql", "source_sql", "dest_sql"})

@@ -11,6 +11,9 @@ namespace tabulex {
 
 class TCommandParams;
 
+//! Whether a parameter is one every run takes: the logon, the log file or a query's value.
+bool IsCommonParameter(std::string_view name);
+
 //! A command line that cannot be run as written; the message names the parameter or value.
 class EUsageError : public std::runtime_error {
 public:
