@@ -3,6 +3,7 @@
 #include "platform/SettingsStore.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tabulex {
 
@@ -28,9 +29,14 @@ std::vector<std::string> TRecentList::Entries() const {
 void TRecentList::Add(const std::string& name) {
     if (FKeyPath.empty())
         return;
+    // A session is listed by its full name: a relative one would point elsewhere as soon
+    // as the list is read from another folder.
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(name, error);
+    const std::string entry = error ? name : full.lexically_normal().string();
     std::vector<std::string> entries = Entries();
-    std::erase(entries, name);
-    entries.insert(entries.begin(), name);
+    std::erase(entries, entry);
+    entries.insert(entries.begin(), entry);
     entries.resize(std::min(entries.size(), MaxEntries));
     TSettingsStore& store = TSettingsStore::Instance();
     store.BeginUpdate();

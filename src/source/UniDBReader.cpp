@@ -18,6 +18,21 @@ void LogDebug(const std::string& text) {
 }
 } // namespace
 
+void LogScriptError(const std::string& statement, const std::exception& error) {
+    const std::string detail = statement + "\r\n" + error.what();
+    TLog::GetLogger().Debug("Script Error: " + detail);
+    TLog::GetLogger("cmdline").Error("Run sql error: " + detail);
+}
+
+void TUniDBReader::OpenQuery() {
+    try {
+        FQuery->Open();
+    } catch (const std::exception& e) {
+        LogScriptError(Sql, e);
+        throw;
+    }
+}
+
 TUniDBReader::TUniDBReader() = default;
 TUniDBReader::~TUniDBReader() = default;
 
@@ -78,7 +93,7 @@ void TUniDBReader::Open() {
     FQuery->SetQueryRecCount(lower.find(" pivot") == std::string::npos &&
                              lower.find(" unpivot") == std::string::npos);
     FQuery->SetSql(Sql);
-    FQuery->Open();
+    OpenQuery();
     ReadFieldNames();
     CountRecords();
     FRecordIndex = 1;
@@ -98,9 +113,11 @@ void TUniDBReader::OpenFirst(int rowCount) {
     try {
         FQuery->Open();
     } catch (const std::exception& e) {
-        if (std::string(Trim(e.what())) != "Invalid expression")
+        if (std::string(Trim(e.what())) != "Invalid expression") {
+            LogScriptError(Sql, e);
             throw;
-        FQuery->Open();
+        }
+        OpenQuery();
     }
     ReadFieldNames();
     CountRecords();

@@ -4,6 +4,7 @@
 #include "source/DBReader.h"
 #include "source/ValueText.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@ namespace tabulex {
 class TDbConnection;
 class TDbQuery;
 class TDBHelper;
+
+//! Logs a statement that failed with its error: in full to the process log, and as
+//! "Run sql error" to the command-line log.
+void LogScriptError(const std::string& statement, const std::exception& error);
 
 //! The database reader: runs the statement the source options build against the Access
 //! connection and hands the rows out as the texts the writers receive.
@@ -40,6 +45,7 @@ public:
 
 private:
     void NewQuery();
+    void OpenQuery();
     void CheckSingleSelect() const;
     void ReadFieldNames();
 

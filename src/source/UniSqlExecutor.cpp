@@ -4,6 +4,7 @@
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
 #include "log/Log.h"
+#include "source/UniDBReader.h"
 
 #include <stdexcept>
 
@@ -20,8 +21,9 @@ bool TUniSqlExecutor::Execute(const std::string& sql) {
             // Statements that build tables and rows go to the file writer, one change each.
             try {
                 FConnection->ApplyChanges({statement});
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 Succeeded = false;
+                LogScriptError(statement, e);
                 throw;
             }
             TLog::GetLogger("cmdline").Info("done: " + statement);
@@ -35,8 +37,9 @@ bool TUniSqlExecutor::Execute(const std::string& sql) {
             for (; !query.Eof(); query.Next())
                 ++rows;
             TLog::GetLogger("cmdline").Info(std::to_string(rows) + " row(s): " + statement);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             Succeeded = false;
+            LogScriptError(statement, e);
             throw;
         }
     }

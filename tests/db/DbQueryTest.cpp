@@ -239,6 +239,20 @@ TEST(DbQuery, TypesQueryColumnsFromTheirSqlNeverFromTheLookOfTheirValues) {
     }
 }
 
+TEST(DbQuery, NzWithoutADefaultGivesTextInEveryRowWhateverTheOtherRows) {
+    auto connection = Connect("V2019/extdate.accdb");
+    const std::string nz = "SELECT ID, Nz(IIf(ID = 5, Null, ID * 1.5)) AS z FROM Table1";
+    const auto all = Rows(*connection, nz + " ORDER BY ID", false);
+    ASSERT_EQ(all.size(), 9u);
+    EXPECT_EQ(all[0], "1|1.5");
+    EXPECT_EQ(all[4], "5|");
+    EXPECT_EQ(Rows(*connection, nz + " WHERE ID = 5", false), std::vector<std::string>{"5|"});
+    TDbQuery query(*connection);
+    query.SetSql(nz);
+    query.Open();
+    EXPECT_EQ(query.FieldType(1), ftWideString);
+}
+
 TEST(DbQuery, ASavedQueryKeepsTheTypesItsSqlGivesItsColumns) {
     TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("queries/parameters.accdb");

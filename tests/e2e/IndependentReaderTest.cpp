@@ -3,6 +3,10 @@
 // Number, Date/Time Extended, calculated columns) are checked here.
 #include "e2e/E2eSupport.h"
 
+#include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbTable.h"
+
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace tabulex::test::e2e {
@@ -55,11 +59,57 @@ for number, (row, record) in enumerate(zip(got, expected), 1):
             print('row %d %s: %r, Jackcess reads %r' % (number, name, text, record[name]))
 )PY";
 
+//! The calculated-columns database with the column types Access writes into the table
+//! definition of a calculated Currency or Yes/No column: a Double's. Jackcess, like Access,
+//! reads the result type from the column's ResultType property.
+std::filesystem::path CalculatedDatabaseWithAccessColumnTypes() {
+    const std::filesystem::path made =
+        std::filesystem::path(TABULEX_TEST_DATA_DIR) / "calculated-access-types-1.accdb";
+    if (std::filesystem::exists(made))
+        return made;
+    const std::filesystem::path part = made.string() + "." + std::to_string(::getpid());
+    std::filesystem::copy_file(CalculatedDatabase(), part,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::pair<std::uint32_t, int>> numbers; // definition page, column number
+    {
+        const auto file = TMdbFile::Open(part.string(), {});
+        const auto table = file->Table("Calculated");
+        for (const char* name : {"CalcMoney", "CalcBool"})
+            numbers.emplace_back(table->DefPage(),
+                                 table->Columns()[table->ColumnIndex(name)].Number);
+    }
+    // A Jet4/ACE table definition: the column count at 45, the count of real indexes at 51,
+    // then from 63 one 12-byte entry per real index and one 25-byte entry per column (type
+    // at 0, number at 5).
+    std::fstream io(part, std::ios::in | std::ios::out | std::ios::binary);
+    for (const auto& [page, number] : numbers) {
+        std::vector<unsigned char> def(4096);
+        io.seekg(static_cast<std::streamoff>(page) * 4096);
+        io.read(reinterpret_cast<char*>(def.data()), 4096);
+        const unsigned columns = def[45] | def[46] << 8;
+        const unsigned realIndexes = def[51] | def[52] << 8;
+        for (unsigned c = 0; c < columns; ++c) {
+            const std::size_t entry = 63 + realIndexes * 12 + c * 25;
+            if ((def[entry + 5] | def[entry + 6] << 8) != number)
+                continue;
+            io.seekp(static_cast<std::streamoff>(page) * 4096 + entry);
+            io.put(static_cast<char>(mtDouble));
+        }
+    }
+    io.close();
+    std::filesystem::rename(part, made);
+    return made;
+}
+
 class IndependentReader : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(IndependentReader, CsvExportHoldsWhatJackcessReads) {
     TABULEX_NEEDS_FIXTURES();
-    const std::filesystem::path database = *GetParam() ? Fixture(GetParam()) : CalculatedDatabase();
+    const std::string param = GetParam();
+    const std::filesystem::path database = param == "calculated" ? CalculatedDatabase()
+                                           : param == "calculated-access-types"
+                                               ? CalculatedDatabaseWithAccessColumnTypes()
+                                               : Fixture(param);
     TTempDir work;
     const auto tables = E2eTables(database);
     ASSERT_FALSE(tables.empty());
@@ -82,9 +132,10 @@ TEST_P(IndependentReader, CsvExportHoldsWhatJackcessReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, IndependentReader,
-                         ::testing::Values("V2016/bigint.accdb", "V2019/extdate.accdb", ""),
+                         ::testing::Values("V2016/bigint.accdb", "V2019/extdate.accdb",
+                                           "calculated", "calculated-access-types"),
                          [](const auto& info) {
-                             std::string name = *info.param ? info.param : "calculated";
+                             std::string name = info.param;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';

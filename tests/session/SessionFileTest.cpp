@@ -112,6 +112,36 @@ TEST_F(SessionFile, LegacyKeysAndWindowsFilesLoad) {
     EXPECT_THAT(session->SourceSet().SourceOptions().SelectedColumnNames, ElementsAre("A", "C"));
 }
 
+TEST_F(SessionFile, CsvAndTsvWithoutADelimiterKeyUseTheSeparatorTheirNamePromises) {
+    const char* const cases[][3] = {
+        {"c.uld", "DestType=Csv\r\n", ","},
+        {"t.uld", "DestType=Tsv\r\n", "TAB"},
+        {"s.ula", "DestType=CsvSet\r\n", ","},
+        {"f.ula", "FileType=Tsv\r\n", "TAB"},
+        {"x.uld", "DestType=Txt\r\n", ""},
+        {"e.uld", "DestType=Csv\r\nDestDelimiter=\r\n", ""},
+        {"p.uld", "DestType=Csv\r\nDelimiter=|\r\n", "|"},
+    };
+    for (const auto& [name, keys, delimiter] : cases) {
+        std::string kind = std::string(name).ends_with(".ula")
+                               ? "ConvertType=TableSetToSelectFileSet\r\nSelectedItems=Table1\r\n"
+                               : "ConvertType=TableToSelectFile\r\nSourceTable=Table1\r\n";
+        auto session = Load(Write(name, "[Unload]\r\n" + kind + keys));
+        auto& txt = static_cast<TTxtExportOptions&>(
+            session->DestSet().DestOptions().ExportOptions());
+        EXPECT_EQ(txt.DestDelimiter, delimiter) << keys;
+    }
+}
+
+TEST_F(SessionFile, LoadingOrSavingListsTheSessionByItsFullName) {
+    const std::string file = Write("recent.uld", std::string("[Unload]\r\n") + kTypes[0][1]);
+    auto session = Load(std::filesystem::relative(file).string());
+    ASSERT_FALSE(session->RecentList.Entries().empty());
+    EXPECT_EQ(session->RecentList.Entries().front(), file);
+    session->SaveToFile((std::filesystem::relative(file).parent_path() / "saved.uld").string());
+    EXPECT_EQ(session->RecentList.Entries().front(), (Dir.Path() / "saved.uld").string());
+}
+
 TEST_F(SessionFile, FolderSessionWithOnlyAFileTypeAndQuotedItems) {
     std::string file =
         Write("only.ula", "[Unload]\r\nFileType=Xml\r\nSelectedItems=\"Table 1\",Table2\r\n");

@@ -46,19 +46,32 @@ std::uint32_t Fold(std::uint32_t cp) {
     return g_unichar_tolower(static_cast<gunichar>(cp));
 }
 
+// Access counts lengths and positions in UTF-16 units: a character beyond the Basic
+// Multilingual Plane counts twice.
+int Units(std::uint32_t cp) {
+    return cp >= 0x10000 ? 2 : 1;
+}
+
 std::int64_t CharCount(std::string_view s) {
     std::int64_t n = 0;
-    for (const char *p = s.data(), *e = p + s.size(); p < e; NextChar(p, e))
-        ++n;
+    for (const char *p = s.data(), *e = p + s.size(); p < e;)
+        n += Units(NextChar(p, e));
     return n;
 }
 
-// Byte offset of the character with index chars (clamped to the end).
-std::size_t ByteOffset(std::string_view s, std::int64_t chars) {
+// Byte offset after the first units UTF-16 units (clamped to the end). Half a character
+// cannot be written in UTF-8: skip takes such a character whole, a cut leaves it out.
+std::size_t ByteOffset(std::string_view s, std::int64_t units, bool skip = false) {
     const char* p = s.data();
     const char* e = p + s.size();
-    while (chars-- > 0 && p < e)
-        NextChar(p, e);
+    while (units > 0 && p < e) {
+        const char* next = p;
+        const int width = Units(NextChar(next, e));
+        if (width > units && !skip)
+            break;
+        units -= width;
+        p = next;
+    }
     return static_cast<std::size_t>(p - s.data());
 }
 
@@ -85,14 +98,14 @@ bool MatchesAt(const char* p, const char* end, std::string_view needle, bool tex
 
 // 1-based character position of needle in hay from character start, or 0.
 std::int64_t Find(std::string_view hay, std::string_view needle, std::int64_t start, bool text) {
-    const char* p = hay.data() + ByteOffset(hay, start - 1);
+    const std::size_t from = ByteOffset(hay, start - 1, true);
+    const char* p = hay.data() + from;
     const char* end = hay.data() + hay.size();
-    std::int64_t pos = start;
+    std::int64_t pos = CharCount(hay.substr(0, from)) + 1;
     while (p < end) {
         if (MatchesAt(p, end, needle, text, nullptr))
             return pos;
-        NextChar(p, end);
-        ++pos;
+        pos += Units(NextChar(p, end));
     }
     return 0;
 }
@@ -146,7 +159,7 @@ void LeftRight(sqlite3_context* ctx, sqlite3_value** argv, bool left) {
     if (left)
         return ResultText(ctx, v.substr(0, ByteOffset(v, n)));
     const std::int64_t count = CharCount(v);
-    return ResultText(ctx, v.substr(ByteOffset(v, count > n ? count - n : 0)));
+    return ResultText(ctx, v.substr(ByteOffset(v, count > n ? count - n : 0, true)));
 }
 
 void Left(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -169,7 +182,7 @@ void Mid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!s.Read(argv[0]))
         return sqlite3_result_null(ctx);
     const std::string_view v = s.View();
-    const std::size_t from = ByteOffset(v, start - 1);
+    const std::size_t from = ByteOffset(v, start - 1, true);
     const std::string_view rest = v.substr(from);
     ResultText(ctx, length < 0 ? rest : rest.substr(0, ByteOffset(rest, length)));
 }
@@ -289,7 +302,7 @@ void Replace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!find.Read(argv[1]) || !with.Read(argv[2]))
         return sqlite3_result_null(ctx);
     // Like Access, the result begins at start.
-    const std::string_view v = s.View().substr(ByteOffset(s.View(), start - 1));
+    const std::string_view v = s.View().substr(ByteOffset(s.View(), start - 1, true));
     if (find.View().empty() || count == 0)
         return ResultText(ctx, v);
     std::string out;
@@ -342,7 +355,7 @@ void StringFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         c.Read(argv[1]);
         if (c.View().empty())
             return ResultError(ctx, "String: the character is empty");
-        unit = std::string(c.View().substr(0, ByteOffset(c.View(), 1)));
+        unit = std::string(c.View().substr(0, ByteOffset(c.View(), 1, true)));
     }
     std::string out;
     out.reserve(unit.size() * static_cast<std::size_t>(n));

@@ -1201,10 +1201,16 @@ TExpr TAccessSqlTranslator::FunctionCall() {
         return TExpr::Make("CASE WHEN " + args[0].Sql + " THEN " + Value(args[1]).Sql + " ELSE " +
                                Value(args[2]).Sql + " END",
                            kAtom);
-    if (name == "Nz") // in a query Nz gives '' for Null when no default is given
-        return TExpr::Make("ifnull(" + Value(args[0]).Sql + ", " +
-                               (count == 2 ? Value(args[1]).Sql : std::string("''")) + ")",
-                           kAtom);
+    if (name == "Nz" && count == 2)
+        return TExpr::Make("ifnull(" + Value(args[0]).Sql + ", " + Value(args[1]).Sql + ")", kAtom);
+    if (name == "Nz") {
+        // Without a default a query's Nz gives a zero-length text for Null, so the column is
+        // text in every row: otherwise the type, and with it a Null's value, would follow the
+        // rows that happen to be read.
+        TExpr text = TExpr::Make("ifnull(access_cstr(" + Value(args[0]).Sql + "), '')", kAtom);
+        text.TypeProbe = MarkedType("TEXT");
+        return text;
+    }
     if (name == "IsNull")
         return TExpr::Make(ValueOperand(args[0], kEquality + 1) + " IS NULL", kEquality, true);
     if (name == "Switch") {

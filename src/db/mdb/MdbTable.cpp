@@ -61,6 +61,36 @@ void CheckDefinitionPage(TMdbFile& file, std::uint32_t page, const std::string& 
     CheckUsageMap(file, data, name);
 }
 
+// The column type a calculated column's ResultType names, 0 when it names none. Its numbers
+// follow the column types except for the Decimal, 20 there (16, the column type, in files
+// other writers made); a calculated column has no Date/Time Extended or Large Number result.
+int CalculatedResultType(int resultType) {
+    switch (resultType) {
+    case mtBool:
+    case mtByte:
+    case mtInt:
+    case mtLong:
+    case mtMoney:
+    case mtFloat:
+    case mtDouble:
+    case mtDateTime:
+    case mtText:
+    case mtMemo:
+    case mtGuid:
+        return resultType;
+    case mtNumeric:
+    case 20:
+        return mtNumeric;
+    default:
+        return 0;
+    }
+}
+
+// Types whose row holds a pointer to the value, not the value: no other type's reading fits.
+bool IsLongValue(int type) {
+    return type == mtMemo || type == mtOle || type == mtComplex;
+}
+
 void ApplyProperties(TMdbColumn& column, const TMdbProperties& properties) {
     const TMdbProperties::TBlock* block = properties.Block(column.Name);
     if (!block)
@@ -68,13 +98,16 @@ void ApplyProperties(TMdbColumn& column, const TMdbProperties& properties) {
     column.Required = SameText(properties.Value(column.Name, "Required"), "True");
     column.DefaultValue = properties.Value(column.Name, "DefaultValue");
     column.Description = properties.Value(column.Name, "Description");
-    // A calculated column keeps its last result behind a wrapper. The table definition names
-    // the result's column type; ResultType, whose numbers partly follow another numbering
-    // (20 is a Decimal there, a Date/Time Extended here), stands in only when it does not.
+    // A calculated column keeps its last result behind a wrapper, in the type ResultType
+    // names; the table definition may name another one (Access gives a Currency or Yes/No
+    // result the column type of a Double).
     if (properties.Has(column.Name, "Expression") && properties.Has(column.Name, "ResultType")) {
         column.Calculated = true;
-        const int resultType = std::atoi(properties.Value(column.Name, "ResultType").c_str());
-        if (column.Type == 0 && resultType > 0)
+        const int resultType = CalculatedResultType(
+            std::atoi(properties.Value(column.Name, "ResultType").c_str()));
+        if (resultType > 0 && !IsLongValue(column.Type) && !IsLongValue(resultType))
+            column.Type = resultType;
+        else if (column.Type == 0 && resultType > 0)
             column.Type = resultType;
     }
 }

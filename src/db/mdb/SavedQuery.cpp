@@ -19,7 +19,8 @@ namespace tabulex {
 // | 3         | select options        | Flag bits: 1 all columns (*), 2 DISTINCT (on a union:   |
 // |           |                       | UNION rather than UNION ALL), 4 WITH OWNERACCESS OPTION,|
 // |           |                       | 8 DISTINCTROW, 16 TOP (Name1 = the count), 32 PERCENT   |
-// | 4         | another database      | Name1 its path, Expression its type                     |
+// | 4         | input database        | Name1 its path, Expression its type; both empty: this   |
+// |           |                       | database                                                |
 // | 5         | one source            | Name1 table or query, Name2 alias; a derived table has  |
 // |           |                       | its SELECT in Expression. A union stores its two sides' |
 // |           |                       | SQL in Expression, with Name2 X7YZ_____1 / X7YZ_____2   |
@@ -282,7 +283,9 @@ std::string SelectSql(const std::vector<TQueryDefRow>& rows, bool crosstab = fal
     const std::string from = FromClause(rows);
     if (!from.empty())
         sql += kNewLine + std::string("FROM ") + from;
-    if (const TQueryDefRow* remote = RowOf(rows, kRemoteDatabase))
+    // Access 2007 writes this row into every definition; empty, it names this database.
+    const TQueryDefRow* remote = RowOf(rows, kRemoteDatabase);
+    if (remote && (!remote->Name1.empty() || !remote->Expression.empty()))
         sql += " IN '" + remote->Name1 + "'" +
                (remote->Expression.empty() ? "" : " [" + remote->Expression + "]");
     if (const TQueryDefRow* where = RowOf(rows, kWhere))

@@ -35,8 +35,11 @@ std::string TExcelFolderContainOptions::Extension() const {
     const std::string type(Trim(FileType));
     if (type == "Xls (Excel)" || SameText(type, "xls"))
         return "xls";
-    // A session written by hand may leave the type out: the current format then.
-    if (type.empty() || type == "Xlsx (Excel 2007)" || SameText(type, "xlsx"))
+    // A session written by hand may leave the type out, or give "Excel", the key's other
+    // meaning (the session's format, which makes a bare .ula a folder of workbooks): neither
+    // picks a workbook format, so the current one.
+    if (type.empty() || SameText(type, "Excel") || type == "Xlsx (Excel 2007)" ||
+        SameText(type, "xlsx"))
         return "xlsx";
     throw std::runtime_error("Unknown Excel file type (FileType) \"" + FileType +
                              "\": use Xls or Xlsx");

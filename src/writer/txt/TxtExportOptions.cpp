@@ -27,6 +27,21 @@ std::string FileTypeFromDestType(const std::string& destType) {
     return set == std::string::npos ? std::string() : LowerCase(destType.substr(0, set));
 }
 
+// A CSV or TSV session that names no delimiter means the separator its type promises; an
+// empty key written on purpose still puts the fields side by side.
+std::string DefaultDelimiter(const TIniFile& file, const std::string& section) {
+    std::string kind = LowerCase(file.ReadString(section, "FileType"));
+    if (kind.empty()) {
+        const std::string destType = file.ReadString(section, "DestType");
+        kind = LowerCase(destType.substr(0, destType.find("Set")));
+    }
+    if (kind == "csv")
+        return ",";
+    if (kind == "tsv")
+        return "TAB";
+    return {};
+}
+
 } // namespace
 
 void TTxtExportOptions::Save(TIniFile& file, const std::string& section) const {
@@ -42,6 +57,8 @@ void TTxtExportOptions::Load(const TIniFile& file, const std::string& section) {
     DestDelimiter = file.ReadString(section, "DestDelimiter");
     if (DestDelimiter.empty())
         DestDelimiter = file.ReadString(section, "Delimiter");
+    if (!file.ValueExists(section, "DestDelimiter") && !file.ValueExists(section, "Delimiter"))
+        DestDelimiter = DefaultDelimiter(file, section);
     DestQuotedBy = file.ReadString(section, "DestQuotedBy");
     if (DestQuotedBy.empty())
         DestQuotedBy = file.ReadString(section, "QuotedBy");

@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Operators, AccessSqlTranslateTest, ::testing::ValuesIn(
 const TCase kFunctions[] = {
     {"SELECT IIf(Qty > 10, \"big\", \"small\"), Nz(Price), Nz(Price, 0) FROM T",
      R"(SELECT CASE WHEN "Qty" > 10 THEN 'big' ELSE 'small' END AS "Expr1000", )"
-     R"(ifnull("Price", '') AS "Expr1001", ifnull("Price", 0) AS "Expr1002" FROM "T")"},
+     R"(ifnull(access_cstr("Price"), '') AS "Expr1001", ifnull("Price", 0) AS "Expr1002" )"
+     R"(FROM "T")"},
     {"SELECT Switch(a = 1, 'one', a = 2, 'two'), Choose(2, 'a', 'b'), IsNull(x) FROM T",
      R"(SELECT CASE WHEN "a" = 1 THEN 'one' WHEN "a" = 2 THEN 'two' END AS "Expr1000", )"
      R"(CASE access_round(2) WHEN 1 THEN 'a' WHEN 2 THEN 'b' END AS "Expr1001", )"

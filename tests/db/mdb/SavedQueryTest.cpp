@@ -53,6 +53,17 @@ TEST(SavedQueryTest, RebuildsSelectWithJoinAliasWhereGroupByAndOrderBy) {
               "ORDER BY Count(*) DESC, c.City");
 }
 
+TEST(SavedQueryTest, AnEmptyInputDatabaseRowMeansThisDatabase) {
+    std::vector<TQueryDefRow> rows = CityOrdersRows();
+    rows.insert(rows.begin() + 3, Row(4));
+    EXPECT_EQ(BuildSavedQuerySql(rows), BuildSavedQuerySql(CityOrdersRows()));
+    rows[3] = Row(4, "", 0, "C:\\data\\other.mdb");
+    EXPECT_NE(BuildSavedQuerySql(rows).find("[Orders] AS [o] ON c.Id = o.CustomerId IN "
+                                            "'C:\\data\\other.mdb'\r\nWHERE"),
+              std::string::npos)
+        << BuildSavedQuerySql(rows);
+}
+
 TEST(SavedQueryTest, RebuiltQueryRunsThroughTheTranslator) {
     test::TAccessSqlTestDb db;
     db.Exec(

@@ -104,6 +104,17 @@ TEST_F(ExcelSession, OneWorkbookPerTableNamedAfterIt) {
     EXPECT_EQ(ReadBytes(Out("Orders.xlsx.bak")), "an earlier file");
 }
 
+TEST_F(ExcelSession, AFolderSessionOfFileTypeExcelWritesXlsxWorkbooks) {
+    // "FileType=Excel" is both what makes a bare .ula a folder of workbooks and, read by the
+    // folder options, a workbook format that picks neither Xls nor Xlsx.
+    Factory.Db["Orders"] = Numbers(1, 2);
+    std::filesystem::create_directories(Dir / "out");
+    ASSERT_TRUE(Run("bare.ula",
+                    "FileType=Excel\r\nSelectedItems=Orders\r\nDestFolder=" + Out("") + "\r\n"))
+        << ::testing::PrintToString(Outputer.Lines);
+    EXPECT_EQ(ExcelReadBack("dump", Out("Orders.xlsx")), Sheet("Orders", 1, 2));
+}
+
 TEST(ExcelFolderContainOptions, KeysAndItemConfiguration) {
     RegisterExcelClasses();
     TMemorySessionFactory factory;
@@ -130,6 +141,7 @@ TEST(ExcelFolderContainOptions, KeysAndItemConfiguration) {
                                                          {"XLSX", "/data/out/T.xlsx"},
                                                          {"Xls", "/data/out/T.xls"},
                                                          {"", "/data/out/T.xlsx"},
+                                                         {"Excel", "/data/out/T.xlsx"},
                                                          {"Other", ""},
                                                          {"csv", ""}};
     for (const auto& [type, name] : types) {
