@@ -18,6 +18,7 @@
 namespace tabulex {
 
 class TMdbTable;
+class TOfficePageCipher;
 
 //! Closes a libmdb handle inside an output guard.
 struct TMdbHandleCloser {
@@ -60,6 +61,8 @@ public:
     const std::string& Path() const { return FPath; }
     const TMdbHeader& Header() const { return FHeader; }
     bool IsJet3() const { return FHeader.IsJet3(); }
+    //! Office-encrypted: its pages are decrypted as they are read, and it is never written.
+    bool IsEncrypted() const { return FCipher != nullptr; }
     std::uint32_t PageSize() const { return FHeader.PageSize(); }
     std::uint32_t PageCount() const { return static_cast<std::uint32_t>(FSize / PageSize()); }
     //! Offset of the row count on a data page (the row offsets follow it).
@@ -100,6 +103,9 @@ public:
 private:
     TMdbFile() = default;
     void Initialise(const TOptions& options);
+    void CheckPassword(const TOptions& options);
+    void OpenEncryption(const TOptions& options);
+    void RouteReadsThroughCipher(MdbHandle* handle);
     void MapFile();
     void OpenHandle();
     void SetUpText(MdbHandle* handle) const;
@@ -112,6 +118,8 @@ private:
     std::size_t FSize = 0;
     const std::uint8_t* FData = nullptr;
     TMdbHeader FHeader;
+    //! Decrypts the pages of an Office-encrypted file; null for other files.
+    std::shared_ptr<const TOfficePageCipher> FCipher;
     std::string FCodePage;
     void* FCodePageIconv = nullptr;
     TMdbHandlePtr FHandle;
