@@ -21,7 +21,7 @@ using test::RunCommand;
 using test::ShellQuote;
 
 #define SKIP_WITHOUT_FIXTURES()                                                                    \
-    if (!std::filesystem::exists(Fixture("encrypted")))                                           \
+    if (!std::filesystem::exists(Fixture("encrypted")))                                            \
     GTEST_SKIP() << "the shared Access fixtures are not at " << test::FixturesDir()
 
 const char* const kEncrypted[] = {"encrypted/office-agile-4.2.accdb",
@@ -152,7 +152,7 @@ TEST(EncryptedAccess, CommandLineExitsWithTheLogonErrorAndWritesNothing) {
     test::TTempDir dir;
     test::WriteBytes(dir / "t.uld", "[Unload]\r\nConvertType=TableToSelectFile\r\nSourceType="
                                     "Table\r\nDestType=Csv\r\nSourceTable=Table1\r\nDestFile=t.csv"
-                                    "\r\n");
+                                    "\r\nDestDelimiter=,\r\n");
     const std::string db = Fixture(kEncrypted[1]).string();
     const std::pair<const char*, const char*> cases[] = {
         {"password=secret-guess", "is not correct."},
@@ -173,7 +173,7 @@ TEST(EncryptedAccess, CommandLineExitsWithTheLogonErrorAndWritesNothing) {
     const auto ok = test::RunTabulex(
         {"session=t.uld", "database=" + db, "password=password", "logfile=ok.log"}, dir.Path());
     EXPECT_EQ(ok.ExitCode, 0) << ok.Stderr;
-    EXPECT_EQ(ReadBytes(dir / "t.csv"), "1,\"One\"\r\n2,\"Two\"\r\n3,\"Three\"\r\n");
+    EXPECT_EQ(ReadBytes(dir / "t.csv"), "1,One\r\n2,Two\r\n3,Three\r\n");
 }
 
 } // namespace

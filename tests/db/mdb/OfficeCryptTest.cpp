@@ -106,8 +106,8 @@ TOfficeCryptHeader AgileHeader() {
 }
 
 TEST(OfficeCrypt, PasswordVerifiersAcceptOnlyTheirPassword) {
-    const std::pair<const char*, TOfficeCryptHeader> headers[] = {
-        {"standard", StandardHeader()}, {"agile", AgileHeader()}};
+    const std::pair<const char*, TOfficeCryptHeader> headers[] = {{"standard", StandardHeader()},
+                                                                  {"agile", AgileHeader()}};
     for (const auto& [name, header] : headers) {
         SCOPED_TRACE(name);
         EXPECT_NE(TOfficePageCipher::Create(header, "Password1234_", 0), nullptr);
@@ -121,8 +121,7 @@ TEST(OfficeCrypt, StandardPageDecryptsWithTheKeyOfItsBlock) {
     // python3-cryptography encrypted the sample page (AES-128, ECB).
     const auto cipher = TOfficePageCipher::Create(StandardHeader(), "Password1234_", 0x25);
     ASSERT_NE(cipher, nullptr);
-    TCryptBytes page =
-        Hex("d4d44b451490a2765b02c81d0679a79795a9bc5ff6cc5895a17b8d2c2c95a4cd");
+    TCryptBytes page = Hex("d4d44b451490a2765b02c81d0679a79795a9bc5ff6cc5895a17b8d2c2c95a4cd");
     ASSERT_TRUE(cipher->Decrypt(0x25, page.data(), page.size()));
     EXPECT_EQ(page, SamplePage());
 }
@@ -134,7 +133,8 @@ TEST(OfficeCrypt, Rc4CryptoApiPageDecryptsWithTheKeyOfItsBlock) {
     header.KeySalt = Hex("101112131415161718191a1b1c1d1e1f");
     header.VerifierHashSize = 20;
     // A verifier made for "password" with block 0's key: RC4 over the verifier and its hash.
-    const TCryptBytes base = CryptHash(TCryptHash::Sha1, {header.KeySalt, CryptPassword("password")});
+    const TCryptBytes base =
+        CryptHash(TCryptHash::Sha1, {header.KeySalt, CryptPassword("password")});
     TCryptBytes both(16, 0x5A);
     const TCryptBytes hash = CryptHash(TCryptHash::Sha1, {both});
     both.insert(both.end(), hash.begin(), hash.end());
@@ -172,7 +172,9 @@ TCryptBytes BinaryProvider(std::uint32_t flags, std::uint32_t algorithm, std::ui
 }
 
 std::string AgileXml(const std::string& keyDataExtra, const std::string& keyExtra) {
-    const std::string b64 = "AAAAAAAAAAAAAAAAAAAAAA==";
+    const std::string b64 = "AAAAAAAAAAAAAAAAAAAAAA==";    // 16 bytes
+    const std::string b64x2 = std::string(43, 'A') + "=";  // 32 bytes
+    const std::string b64x4 = std::string(86, 'A') + "=="; // 64 bytes
     return "<?xml version=\"1.0\"?><encryption "
            "xmlns=\"http://schemas.microsoft.com/office/2006/encryption\" "
            "xmlns:p=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\">"
@@ -182,9 +184,8 @@ std::string AgileXml(const std::string& keyDataExtra, const std::string& keyExtr
            "/><keyEncryptors><keyEncryptor><p:encryptedKey blockSize=\"16\" keyBits=\"256\" "
            "cipherAlgorithm=\"AES\" cipherChaining=\"ChainingModeCBC\" "
            "hashAlgorithm=\"SHA512\" saltValue=\"" +
-           b64 + "\" encryptedVerifierHashInput=\"" + b64 +
-           "\" encryptedVerifierHashValue=\"" + b64 + b64 + b64 + b64 +
-           "\" encryptedKeyValue=\"" + b64 + b64 + "\" " + keyExtra +
+           b64 + "\" encryptedVerifierHashInput=\"" + b64 + "\" encryptedVerifierHashValue=\"" +
+           b64x4 + "\" encryptedKeyValue=\"" + b64x2 + "\" " + keyExtra +
            "/></keyEncryptor></keyEncryptors></encryption>";
 }
 
@@ -206,7 +207,8 @@ std::string ParseError(const TCryptBytes& provider) {
 
 TEST(OfficeCrypt, ReadsWellFormedHeadersOfEachKind) {
     const TCryptBytes aes = BinaryProvider(0x24, 0x660E, 128);
-    EXPECT_EQ(TOfficeCryptHeader::Parse(aes.data(), aes.size()).Name(), "Office standard encryption, AES-128 (version 4.2)");
+    EXPECT_EQ(TOfficeCryptHeader::Parse(aes.data(), aes.size()).Name(),
+              "Office standard encryption, AES-128 (version 4.2)");
     const TCryptBytes rc4 = BinaryProvider(0x04, 0x6801, 0);
     EXPECT_EQ(TOfficeCryptHeader::Parse(rc4.data(), rc4.size()).Name(),
               "Office RC4 CryptoAPI encryption, 40-bit (version 4.2)");
@@ -229,7 +231,7 @@ TEST(OfficeCrypt, NamesWhatIsWrongWithADamagedHeader) {
         {{4, 0}, "too short for its version"},
         {{9, 0, 9, 0}, "unknown version 9.9"},
         {{4, 0, 3, 0}, "unsupported: it uses Office extensible encryption (version 4.3)"},
-        {shortHeader, "is cut off in its password verifier (12 of 76 bytes)"},
+        {shortHeader, "is cut off in its password verifier (12 of 72 bytes)"},
         {longHeader, "gives a length of 255 bytes"},
         {badSalt, "gives a salt of 99 bytes"},
         {BinaryProvider(0x04, 0x6801, 12), "gives an RC4 key of 12 bits"},

@@ -64,7 +64,8 @@ void ReadBinaryKeySize(TOfficeCryptHeader& header, std::uint32_t flags, std::uin
     header.Kind = TOfficeCryptKind::Rc4CryptoApi;
     if (algorithm != 0 && algorithm != kAlgRc4)
         throw EOfficeCryptHeader("it is encrypted with a cipher this program does not know "
-                                 "(algorithm id " + Hex(algorithm) + ")",
+                                 "(algorithm id " +
+                                     Hex(algorithm) + ")",
                                  true);
     // A zero key size means the provider's default: 40 bits for the base provider.
     const std::uint32_t bits = keySize == 0 ? 40 : keySize;

@@ -43,8 +43,8 @@ const EVP_CIPHER* Aes(std::size_t keySize, bool cbc) {
     }
 }
 
-bool AesRun(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
-            std::uint8_t* data, std::size_t size, int encrypt) {
+bool AesRun(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv, std::uint8_t* data,
+            std::size_t size, int encrypt) {
     const EVP_CIPHER* cipher = Aes(key.size(), !iv.empty());
     if (!cipher || size % 16 != 0 || (!iv.empty() && iv.size() != 16))
         return false;
@@ -139,8 +139,8 @@ TCryptBytes StandardKey(std::span<const std::uint8_t> spun, std::span<const std:
     return CryptFit(std::move(key), keyBytes, 0);
 }
 
-TCryptBytes Rc4CryptoApiKey(std::span<const std::uint8_t> base,
-                            std::span<const std::uint8_t> block, std::size_t keyBits) {
+TCryptBytes Rc4CryptoApiKey(std::span<const std::uint8_t> base, std::span<const std::uint8_t> block,
+                            std::size_t keyBits) {
     TCryptBytes key = CryptFit(CryptHash(TCryptHash::Sha1, {base, block}), keyBits / 8, 0);
     if (keyBits == 40)
         key.resize(16, 0);
@@ -165,8 +165,9 @@ bool CryptBase64(std::string_view text, TCryptBytes& out) {
     if (clean.size() % 4 != 0)
         return false;
     out.assign(clean.size() / 4 * 3, 0);
-    const int size = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(clean.data()),
-                                     static_cast<int>(clean.size()));
+    const int size =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(clean.data()),
+                        static_cast<int>(clean.size()));
     if (size < 0)
         return false;
     std::size_t padding = 0;

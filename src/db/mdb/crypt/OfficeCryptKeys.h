@@ -41,8 +41,8 @@ TCryptBytes StandardKey(std::span<const std::uint8_t> spun, std::span<const std:
 
 //! RC4 CryptoAPI's key for a block: SHA-1(base + block), where base is SHA-1(salt +
 //! password), cut to keyBits; a 40-bit key is filled with zero bytes to 128 bits.
-TCryptBytes Rc4CryptoApiKey(std::span<const std::uint8_t> base,
-                            std::span<const std::uint8_t> block, std::size_t keyBits);
+TCryptBytes Rc4CryptoApiKey(std::span<const std::uint8_t> base, std::span<const std::uint8_t> block,
+                            std::size_t keyBits);
 
 //! AES in place without padding (size a multiple of 16); an empty iv means ECB, else CBC.
 //! False when the key size is not 16, 24 or 32 bytes or the cipher fails.

@@ -37,8 +37,7 @@ void OnStart(void* user, const XML_Char* name, const XML_Char** attributes) {
     if (full == std::string(kEncryptionNs) + "|keyData" && !description->HasKeyData) {
         description->HasKeyData = true;
         target = &description->KeyData;
-    } else if (full == std::string(kPasswordNs) + "|encryptedKey" &&
-               !description->HasPasswordKey) {
+    } else if (full == std::string(kPasswordNs) + "|encryptedKey" && !description->HasPasswordKey) {
         description->HasPasswordKey = true;
         target = &description->PasswordKey;
     }
@@ -57,8 +56,7 @@ void OnDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, in
     throw EOfficeCryptHeader("its encryption description " + what, false);
 }
 
-const std::string& Attribute(const TAttributes& attributes, const char* element,
-                             const char* name) {
+const std::string& Attribute(const TAttributes& attributes, const char* element, const char* name) {
     const auto found = attributes.find(name);
     if (found == attributes.end())
         Damaged("has no " + std::string(name) + " in its " + element);
@@ -97,8 +95,9 @@ TCryptHash Hash(const TAttributes& attributes, const char* element) {
         return TCryptHash::Sha384;
     if (name == "SHA512")
         return TCryptHash::Sha512;
-    throw EOfficeCryptHeader("it is encrypted with hash " + name + ", which this program "
-                                                                   "cannot use",
+    throw EOfficeCryptHeader("it is encrypted with hash " + name +
+                                 ", which this program "
+                                 "cannot use",
                              true);
 }
 
@@ -150,8 +149,7 @@ void ReadAgileDescription(TOfficeCryptHeader& header, const std::uint8_t* xml, s
     TDescription description;
     std::unique_ptr<XML_ParserStruct, TParserFree> parser(XML_ParserCreateNS(nullptr, '|'));
     if (!parser)
-        throw EOfficeCryptHeader("its encryption description cannot be read: out of memory",
-                                 false);
+        throw EOfficeCryptHeader("its encryption description cannot be read: out of memory", false);
     description.Parser = parser.get();
     XML_SetUserData(parser.get(), &description);
     XML_SetStartElementHandler(parser.get(), OnStart);

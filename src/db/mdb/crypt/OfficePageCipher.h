@@ -16,9 +16,8 @@ class TOfficePageCipher {
 public:
     //! The cipher for the password; nullptr when the password does not match the header's
     //! verifier. pageKey is the page encoding key of the header page.
-    static std::unique_ptr<TOfficePageCipher> Create(const TOfficeCryptHeader& header,
-                                                     std::string_view password,
-                                                     std::uint32_t pageKey);
+    static std::unique_ptr<TOfficePageCipher>
+    Create(const TOfficeCryptHeader& header, std::string_view password, std::uint32_t pageKey);
 
     //! Decrypts one page in place; false when size does not suit the cipher.
     bool Decrypt(std::uint32_t page, std::uint8_t* data, std::size_t size) const;
