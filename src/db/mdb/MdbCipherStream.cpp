@@ -93,8 +93,9 @@ std::FILE* OpenCipherStream(const std::uint8_t* data, std::size_t size, std::siz
         delete cookie;
         return nullptr;
     }
-    // Unbuffered: libmdb reads a page at a time, and a stdio buffer would copy it twice.
-    std::setvbuf(stream, nullptr, _IONBF, 0);
+    // A buffer of one page: an unbuffered stream would call Read once per byte, and libmdb
+    // reads whole pages, which stdio then reads straight into libmdb's buffer.
+    std::setvbuf(stream, nullptr, _IOFBF, pageSize);
     return stream;
 }
 

@@ -220,17 +220,34 @@ const std::uint8_t* TMdbFile::ReadPage(std::uint32_t page,
     const std::uint8_t* data = FData + static_cast<std::size_t>(page) * pageSize;
     if (FHeader.PageKey() == 0 || page == 0)
         return data;
-    if (FCipher) {
-        buffer.assign(data, data + pageSize);
-        // A page that cannot be decrypted reads as missing, as a page past the end does.
-        return FCipher->Decrypt(page, buffer.data(), pageSize) ? buffer.data() : nullptr;
-    }
+    if (FCipher)
+        return DecryptPage(page, buffer);
     // Jet's page encoding: RC4 keyed with the page key xor the page number.
     buffer.assign(data, data + pageSize);
     const std::uint32_t key = FHeader.PageKey() ^ page;
     std::uint8_t keyBytes[4];
     std::memcpy(keyBytes, &key, 4);
     MdbRc4(keyBytes, 4, buffer.data(), pageSize);
+    return buffer.data();
+}
+
+const std::uint8_t* TMdbFile::DecryptPage(std::uint32_t page,
+                                          std::vector<std::uint8_t>& buffer) const {
+    for (const TDecryptedPage& cached : FDecrypted) {
+        if (cached.Page == page) {
+            buffer = cached.Bytes;
+            return buffer.data();
+        }
+    }
+    const std::size_t pageSize = PageSize();
+    const std::uint8_t* data = FData + static_cast<std::size_t>(page) * pageSize;
+    buffer.assign(data, data + pageSize);
+    // A page that cannot be decrypted reads as missing, as a page past the end does.
+    if (!FCipher->Decrypt(page, buffer.data(), pageSize))
+        return nullptr;
+    TDecryptedPage& slot = FDecrypted[FNextDecrypted++ % FDecrypted.size()];
+    slot.Page = page;
+    slot.Bytes = buffer;
     return buffer.data();
 }
 

@@ -3,6 +3,7 @@
 #include "db/mdb/MdbCatalog.h"
 #include "db/mdb/MdbHeader.h"
 
+#include <array>
 #include <cstdint>
 #include <glib.h>
 #include <map>
@@ -120,6 +121,15 @@ private:
     TMdbHeader FHeader;
     //! Decrypts the pages of an Office-encrypted file; null for other files.
     std::shared_ptr<const TOfficePageCipher> FCipher;
+    //! Pages decrypted last: a scan asks for its table definition and long-value pages again
+    //! and again, and decrypting costs far more than copying.
+    struct TDecryptedPage {
+        std::uint32_t Page = UINT32_MAX;
+        std::vector<std::uint8_t> Bytes;
+    };
+    mutable std::array<TDecryptedPage, 8> FDecrypted;
+    mutable std::size_t FNextDecrypted = 0;
+    const std::uint8_t* DecryptPage(std::uint32_t page, std::vector<std::uint8_t>& buffer) const;
     std::string FCodePage;
     void* FCodePageIconv = nullptr;
     TMdbHandlePtr FHandle;
