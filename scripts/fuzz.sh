@@ -34,6 +34,17 @@ for target in build-fuzz/fuzz/fuzz_*; do
             [ -f "$fixtures/$f" ] && ln -sf "$fixtures/$f" "$seeds/$(echo "$f" | tr / _)"
         done
     fi
+    if [ "$name" = fuzz_mdb_crypt ]; then
+        # The header pages of the encrypted fixtures, cut from them here (never kept in the
+        # project).
+        seeds="build-fuzz/seeds/$name"
+        mkdir -p "$seeds"
+        for f in encrypted/office-agile-4.2.accdb encrypted/office-agile-4.4.accdb \
+            password/V2010_with-password.accdb; do
+            [ -f "$TABULEX_FIXTURES/$f" ] &&
+                head -c 4096 "$TABULEX_FIXTURES/$f" >"$seeds/$(echo "$f" | tr / _)"
+        done
+    fi
     echo "fuzz: $name for ${seconds}s"
     log="build-fuzz/$name.log"
     status=0

@@ -59,23 +59,6 @@ TEST(DbConnection, OpensDatabasesWithoutPasswordWhateverIsGiven) {
     EXPECT_EQ(CountRows("password/V2010_no-password.accdb", "password"), 3);
 }
 
-TEST(DbConnection, SaysThatEncryptedDatabasesCannotBeOpenedYet) {
-    TABULEX_NEEDS_FIXTURES();
-    for (const char* file : {"encrypted/office-agile-4.2.accdb", "encrypted/office-agile-4.4.accdb",
-                             "password/V2010_with-password.accdb"}) {
-        SCOPED_TRACE(file);
-        for (const char* password : {"", "password"}) {
-            const std::string error = OpenError(file, password);
-            EXPECT_NE(error.find("is encrypted"), std::string::npos) << error;
-            EXPECT_NE(error.find("cannot be opened yet"), std::string::npos) << error;
-        }
-        TDbConnection connection;
-        connection.SetDatabase(Fixture(file).string());
-        EXPECT_THROW(connection.Open(), EDbEncrypted);
-    }
-    EXPECT_NE(OpenError("encrypted/office-agile-4.4.accdb", "").find("agile"), std::string::npos);
-}
-
 TEST(DbConnection, ListsTablesViewsAndSystemTables) {
     TABULEX_NEEDS_FIXTURES();
     TDbConnection connection;
