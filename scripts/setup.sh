@@ -14,7 +14,7 @@ libssl-dev libexpat1-dev
 TEST_PACKAGES="
 qt6-base-dev fonts-dejavu-core desktop-file-utils dbus-daemon gnome-keyring
 libgtest-dev libgmock-dev python3 python3-openpyxl python3-xlrd python3-olefile libxml2-utils sqlite3
-postgresql mariadb-server mdbtools strace clang-14 libclang-rt-14-dev libxlsxwriter-dev
+postgresql mariadb-server mdbtools strace clang-14 clang-format-14 libclang-rt-14-dev libxlsxwriter-dev
 openjdk-17-jdk-headless default-jre-headless libcommons-lang3-java libcommons-logging-java libapache-poi-java nodejs
 "
 

@@ -129,8 +129,8 @@ TEST_F(SessionFile, CsvAndTsvWithoutADelimiterKeyUseTheSeparatorTheirNamePromise
         auto session = Load(Write(name, "[Unload]\r\n" + kind + keys));
         // A folder session hands its format to each item's destination.
         session->ConfigOne(0);
-        auto& txt = static_cast<TTxtExportOptions&>(
-            session->DestSet().DestOptions().ExportOptions());
+        auto& txt =
+            static_cast<TTxtExportOptions&>(session->DestSet().DestOptions().ExportOptions());
         EXPECT_EQ(txt.DestDelimiter, delimiter) << keys;
     }
 }
