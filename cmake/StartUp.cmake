@@ -28,7 +28,8 @@ function(tabulex_fast_start executable)
     if(NOT TABULEX_STATIC_ARCHIVES OR TABULEX_SANITIZE OR TABULEX_FUZZ)
         return()
     endif()
-    target_link_options(${executable} PRIVATE
+    # A position-dependent executable needs no relative relocations at start.
+    target_link_options(${executable} PRIVATE -no-pie
         -static-libstdc++ -static-libgcc LINKER:--as-needed LINKER:-O1 LINKER:--hash-style=gnu)
 endfunction()
 
@@ -36,3 +37,5 @@ tabulex_prefer_static_archives(PkgConfig::PCRE2)
 tabulex_prefer_static_archives(PkgConfig::EXPAT)
 tabulex_prefer_static_archives(PkgConfig::SQLITE3 NEEDS ZLIB::ZLIB)
 tabulex_prefer_static_archives(PkgConfig::MDB NEEDS PkgConfig::PCRE2)
+# libcrypto is large: looking its symbols up cost more at start than all else the loader did.
+tabulex_prefer_static_archives(PkgConfig::CRYPTO NEEDS ${CMAKE_DL_LIBS})

@@ -16,6 +16,7 @@ CREATE TABLE Customers (
 );
 CREATE UNIQUE INDEX ux_Customers_Code ON Customers (Code);
 
+-- Access stores a line break inside a text as CR LF; the Notes of 'QUOTE' hold two.
 INSERT INTO Customers (Code, Name, City, Country, Email, Since, Active, CreditLimit, Notes, ExternalKey) VALUES
  ('ALFKI', 'Alfreds Futterkiste', 'Berlin', 'Germany', 'maria@alfreds.example', #1998-08-25#, True, 5000, 'Prefers deliveries on Tuesdays.', '{3F2504E0-4F89-11D3-9A0C-0305E82C3301}'),
  ('BÖLID', 'Bólido Comidas preparadas', 'Madrid', 'Spain', 'martin@bolido.example', #1999-03-15 09:30:00#, True, 2500.50, 'Pays by transfer.', NULL),

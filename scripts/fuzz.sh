@@ -14,6 +14,11 @@ cmake --build build-fuzz
 for target in build-fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
+    if [ "$name" = fuzz_mdb_pages ] && [ ! -d "$TABULEX_FIXTURES" ]; then
+        # It damages pages of the real Access files; a clone without them skips it.
+        echo "fuzz: $name skipped: no real Access files in $TABULEX_FIXTURES"
+        continue
+    fi
     corpus="build-fuzz/corpus/$name"
     mkdir -p "$corpus"
     seeds="fuzz/seeds/$name"
@@ -27,6 +32,17 @@ for target in build-fuzz/fuzz/fuzz_*; do
             V2010/complex.accdb V2016/bigint.accdb V2016/attachments.accdb V2019/extdate.accdb \
             password/V2000_with-password.mdb; do
             [ -f "$fixtures/$f" ] && ln -sf "$fixtures/$f" "$seeds/$(echo "$f" | tr / _)"
+        done
+    fi
+    if [ "$name" = fuzz_mdb_crypt ]; then
+        # The header pages of the encrypted fixtures, cut from them here (never kept in the
+        # project).
+        seeds="build-fuzz/seeds/$name"
+        mkdir -p "$seeds"
+        for f in encrypted/office-agile-4.2.accdb encrypted/office-agile-4.4.accdb \
+            password/V2010_with-password.accdb; do
+            [ -f "$TABULEX_FIXTURES/$f" ] &&
+                head -c 4096 "$TABULEX_FIXTURES/$f" >"$seeds/$(echo "$f" | tr / _)"
         done
     fi
     echo "fuzz: $name for ${seconds}s"

@@ -5,10 +5,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 out=${1:-${TMPDIR:-/tmp}/tabulex-screenshots}
-database=${2:-../shared/fixtures/access/V2003/test.mdb}
-table=${3:-Table1}
+# By default the project's own sample database, which the build makes.
+database=${2:-build/examples/sample.accdb}
+table=${3:-Customers}
 [ -d build ] || scripts/build.sh build >/dev/null
-cmake --build build --target tabulex-ui-shots >/dev/null
+cmake --build build --target tabulex-ui-shots sample_database >/dev/null
 # A settings folder of its own, so that the pages show their defaults and no user's choices.
 home=$(mktemp -d)
 mkdir -p "$home/Documents"

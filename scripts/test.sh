@@ -1,5 +1,7 @@
 #!/bin/sh
-# Builds everything and runs every test.
+# Builds everything and runs every test. Tests that read the real Access files made by
+# others (TABULEX_FIXTURES, else ../shared/fixtures/access) skip when those are absent; the
+# skipped tests are then counted in one line.
 # Usage: scripts/test.sh [--sanitize]
 set -eu
 cd "$(dirname "$0")/.."
@@ -7,8 +9,9 @@ if [ "${1:-}" = "--sanitize" ]; then
     scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTABULEX_SANITIZE=ON
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    ctest --test-dir build-asan --output-on-failure -j2 --timeout 600
+    dir=build-asan
 else
     scripts/build.sh build
-    ctest --test-dir build --output-on-failure -j2 --timeout 600
+    dir=build
 fi
+scripts/run-tests.sh "$dir"

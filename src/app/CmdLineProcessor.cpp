@@ -2,12 +2,16 @@
 
 #include "app/ConvertSessionCmdHandler.h"
 #include "app/ConvertSessionObjectFactory.h"
+#include "app/DatabaseListing.h"
+#include "app/OneLineSession.h"
 #include "db/DbConnection.h"
 #include "log/LogFiles.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/InputFile.h"
+#include "platform/OutputFile.h"
 #include "platform/Strings.h"
+#include "session/ConvertSession.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 #include "source/SqlExecutor.h"
@@ -93,8 +97,21 @@ void TSafeFileLogAppender::AppendPlain(const std::string& text) {
     std::fprintf(stderr, "[%s] %s\n", LogTimeStamp().c_str(), EscapeControls(text).c_str());
 }
 
+void TSafeFileLogAppender::AppendError(const std::string& text) {
+    if (FFileName.empty())
+        std::fprintf(stderr, "tabulex: %s\n", EscapeControls(text).c_str());
+    else
+        AppendPlain(text);
+}
+
 void TSafeFileLogAppender::Append(const std::string& line) {
-    AppendPlain(line);
+    // Without a log file a script still learns why a run failed.
+    const std::size_t tab = line.find('\t');
+    if (FFileName.empty() && tab != std::string::npos &&
+        (line.starts_with("[error]") || line.starts_with("[fatal]")))
+        AppendError(line.substr(tab + 1));
+    else
+        AppendPlain(line);
 }
 
 TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> arguments,
@@ -110,8 +127,8 @@ TCmdLineProcessor::~TCmdLineProcessor() {
 void TCmdLineProcessor::Fail(TExitCode code, const std::string& message) {
     Logger.Error(message);
     Raise(code);
-    // Without a log file the message would be lost: a script sees it on stderr.
-    if (LogFile.empty())
+    // Before the log is set up (or when it may not be written) the message goes to stderr.
+    if (!LogAppender)
         std::fprintf(stderr, "tabulex: %s\n", EscapeControls(message).c_str());
 }
 
@@ -119,6 +136,11 @@ bool TCmdLineProcessor::Process() {
     if (Params.empty())
         return false;
     LogFile = NativePath(Values.Value("logfile"));
+    TOutputFile::ForgetProtectedInputs();
+    for (const auto& [what, file] : Inputs())
+        TOutputFile::ProtectInput(file, what);
+    if (!CheckLogFile())
+        return false;
     LogAppender = std::make_unique<TSafeFileLogAppender>(LogFile);
     Logger.AddAppender(LogAppender.get());
     bool result = false;
@@ -132,16 +154,58 @@ bool TCmdLineProcessor::Process() {
     return result;
 }
 
+bool TCmdLineProcessor::CheckLogFile() {
+    const std::string input = TOutputFile::ProtectedInput(LogFile);
+    if (input.empty())
+        return true;
+    const std::string named = LogFile;
+    // Said on stderr only: the log must not be appended to the input it names.
+    LogFile.clear();
+    Fail(TExitCode::Usage,
+         "logfile=" + named + " is " + input + " this run reads; give another log file.");
+    return false;
+}
+
 TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(std::vector<std::string> arguments,
                                                        TConvertSessionObjectFactory& factory,
                                                        TDBObjectFactory* source)
     : TCmdLineProcessor(std::move(arguments), factory), FSource(source) {}
 
+std::string TDBConvertCmdLineProcessor::DatabaseParameter() const {
+    const std::string database = Values.Value("access_database");
+    return database.empty() ? Values.Value("database") : database;
+}
+
+std::vector<std::pair<std::string, std::string>> TDBConvertCmdLineProcessor::Inputs() const {
+    std::string database = DatabaseParameter();
+    const std::string session = NativePath(Values.Value("session"));
+    if (database.empty() && !session.empty() && InputFileProblem(session).empty())
+        database = TIniFile(session).ReadString("SourceDB", "Database");
+    std::vector<std::pair<std::string, std::string>> inputs = {
+        {"the database", NativePath(database)},
+        {"the session file", session},
+        {"the workspace file", NativePath(Values.Value("workspace"))}};
+    for (const char* sql : {"sql", "source_sql", "dest_sql"})
+        inputs.emplace_back("the SQL file", NativePath(Values.Value(sql)));
+    return inputs;
+}
+
 bool TDBConvertCmdLineProcessor::DoProcess() {
+    if (TOneLineSession::Applies(Values)) {
+        RunOneLine();
+        return true;
+    }
     SessionFile = NativePath(Values.Value("session"));
+    Workspace = NativePath(Values.Value("workspace"));
+    bool namesRun = !SessionFile.empty() || !Workspace.empty();
+    for (const char* sql : {"sql", "source_sql", "dest_sql"})
+        namesRun = namesRun || !Values.Value(sql).empty();
+    if (!namesRun) {
+        NoRun();
+        return false;
+    }
     if (!Logon())
         return false;
-    Workspace = NativePath(Values.Value("workspace"));
     if (!Workspace.empty()) {
         RunWorkspace();
     } else if (!SessionFile.empty()) {
@@ -157,6 +221,71 @@ bool TDBConvertCmdLineProcessor::DoProcess() {
         ExecuteSqlFile();
     }
     return true;
+}
+
+void TDBConvertCmdLineProcessor::NoRun() {
+    std::vector<std::string> unknown;
+    for (const std::string& argument : Params) {
+        const std::string name = argument.substr(0, argument.find('='));
+        // Names only: a mistyped password= must not show its value.
+        if (!IsCommonParameter(name))
+            unknown.push_back(name);
+    }
+    Fail(TExitCode::Usage,
+         "Nothing to run: give session=, workspace=, sql=, table=, query=, tables= or list=" +
+             (unknown.empty() ? std::string() : "; not understood: " + Join(unknown, " ")) +
+             " (see tabulex --help).");
+}
+
+void TDBConvertCmdLineProcessor::RunOneLine() {
+    std::unique_ptr<TOneLineSession> line;
+    try {
+        line = std::make_unique<TOneLineSession>(Params);
+    } catch (const EUsageError& e) {
+        Fail(TExitCode::Usage, std::string(e.what()) + " (see tabulex --help)");
+        return;
+    }
+    if (DatabaseParameter().empty()) {
+        Fail(TExitCode::Usage, "database=FILE is missing: name the Access database to read.");
+        return;
+    }
+    if (!Logon())
+        return;
+    TDbConnection& connection = FSource->Logon().Connection();
+    if (!line->IsListing()) {
+        RunOneLineExport(*line);
+        return;
+    }
+    const std::string text = line->List() == "tables"
+                                 ? ListTables(connection, line->ListAsJson())
+                                 : ListColumns(connection, line->Table(), line->ListAsJson());
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout))
+        Fail(TExitCode::IOError, std::string("Cannot write the listing: ") + std::strerror(errno));
+}
+
+void TDBConvertCmdLineProcessor::RunOneLineExport(const TOneLineSession& line) {
+    TDBLogon& logon = FSource->Logon();
+    TIniFile file =
+        line.Build(line.AllTables() ? logon.Connection().Tables() : std::vector<std::string>());
+    const std::string saveAs = line.SaveSession();
+    if (!saveAs.empty()) {
+        // The saved session logs on by itself, so that it runs (or is scheduled) alone.
+        TAccessDBLogonOption option = logon.Option();
+        option.Database = std::filesystem::absolute(option.Database).string();
+        option.SaveToIni(file, "SourceDB");
+        for (const auto& [name, value] : Values.Pairs())
+            if (StartsWithText(name, kParameterPrefix))
+                file.WriteString("Parameters", name.substr(kParameterPrefix.size()), value);
+        // It may hold the enciphered password: readable by its owner only.
+        file.SaveAs(saveAs, 0600);
+        Logger.Info("Session saved: " + saveAs);
+    }
+    std::unique_ptr<TConvertSession> session =
+        SessionFactory.SessionFromIni(file, line.Extension());
+    TConvertSessionCmdHandler handler(SessionFactory);
+    if (!handler.RunSession(*session, saveAs.empty() ? "of the command line" : saveAs,
+                            *LogAppender))
+        Raise(TExitCode::ItemsFailed);
 }
 
 bool TDBConvertCmdLineProcessor::Logon() {
@@ -181,6 +310,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
         }
         if (!connected)
             Fail(TExitCode::Usage, "Can not logon Source DB.");
+        TOutputFile::ProtectInput(logon.Connection().Database(), "the database");
         SetQueryParameters(logon.Connection());
         return connected;
     } catch (const std::exception& e) {
@@ -230,6 +360,7 @@ void TDBConvertCmdLineProcessor::RunSession(TExitCode missing) {
         return;
     }
     Logger.Info(SessionFile);
+    TOutputFile::ProtectInput(SessionFile, "the session file");
     if (!SessionFactory.IsSessionFile(SessionFile)) {
         Fail(missing, "invalid session file: " + SessionFile);
         return;

@@ -12,6 +12,7 @@ namespace tabulex {
 class TConvertSessionObjectFactory;
 class TDBObjectFactory;
 class TDbConnection;
+class TOneLineSession;
 
 //! How a command-line run ended, as its exit code tells scripts and schedulers.
 enum class TExitCode : int {
@@ -33,6 +34,8 @@ public:
     void Append(const std::string& line) override;
     //! Appends a line without level prefix, as the run's outputer does.
     void AppendPlain(const std::string& text);
+    //! A failure of the run: into the log, or on stderr when the run has no log file.
+    void AppendError(const std::string& text);
     bool Failed() const { return FFailed; }
     const std::string& FileName() const { return FFileName; }
 
@@ -55,6 +58,8 @@ public:
 
 protected:
     virtual bool DoProcess() { return false; }
+    //! The files the run reads, as "what" and file name: no output and no log may be one.
+    virtual std::vector<std::pair<std::string, std::string>> Inputs() const { return {}; }
     void Fail(TExitCode code, const std::string& message);
     void Raise(TExitCode code) { FExitCode = Worse(FExitCode, code); }
 
@@ -66,6 +71,9 @@ protected:
     std::unique_ptr<TSafeFileLogAppender> LogAppender;
 
 private:
+    //! False, with the reason said, when the log file is one of the run's inputs.
+    bool CheckLogFile();
+
     TExitCode FExitCode = TExitCode::Success;
 };
 
@@ -77,13 +85,21 @@ public:
 
 protected:
     bool DoProcess() override;
+    std::vector<std::pair<std::string, std::string>> Inputs() const override;
 
 private:
+    //! The parameters name no run: a usage error naming the ones it did not understand.
+    void NoRun();
+    //! A table, a query or tables exported, or the database listed, from parameters alone.
+    void RunOneLine();
+    void RunOneLineExport(const TOneLineSession& line);
     bool Logon();
     void SetQueryParameters(TDbConnection& connection) const;
     void RunWorkspace();
     //! Runs SessionFile; a file that is missing or no session file ends with code missing.
     void RunSession(TExitCode missing);
+    //! The database named by database= (or access_database=); "" when none is.
+    std::string DatabaseParameter() const;
     void ExecuteSqlFile();
 
     TDBObjectFactory* FSource;

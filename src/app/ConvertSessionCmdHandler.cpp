@@ -2,6 +2,7 @@
 
 #include "app/CmdLineProcessor.h"
 #include "app/ConvertSessionObjectFactory.h"
+#include "run/ConvertStatus.h"
 #include "run/LogConvertOutputer.h"
 #include "run/SessionExecutor.h"
 #include "session/ConvertSession.h"
@@ -18,6 +19,7 @@ class TCmdLineOutputer : public TLogConvertOutputer {
 public:
     explicit TCmdLineOutputer(TSafeFileLogAppender& log) : FLog(log) {}
     void Output(const std::string& text) override { FLog.AppendPlain(text); }
+    void StatusError(TConvertStatus& status) override { FLog.AppendError(status.ErrorText); }
 
 private:
     TSafeFileLogAppender& FLog;
@@ -28,17 +30,22 @@ private:
 bool TConvertSessionCmdHandler::RunSessionFile(const std::string& sessionFile,
                                                TSafeFileLogAppender& log) {
     std::unique_ptr<TConvertSession> session = FFactory.SessionFromFile(sessionFile);
+    return RunSession(*session, sessionFile, log);
+}
+
+bool TConvertSessionCmdHandler::RunSession(TConvertSession& session, const std::string& name,
+                                           TSafeFileLogAppender& log) {
     TCmdLineOutputer outputer(log);
     std::unique_ptr<TConvertSessionExecutor> executor = FFactory.NewExecutor();
-    TConvertTypeOptions::SetCurrent(&session->ConvertTypeOptions());
-    executor->SetSession(session.get());
+    TConvertTypeOptions::SetCurrent(&session.ConvertTypeOptions());
+    executor->SetSession(&session);
     executor->SetOutputer(&outputer);
     executor->SetFromCommandLine(true);
     bool ran = executor->Execute();
     TConvertTypeOptions::SetCurrent(nullptr);
     if (ran && executor->ItemCount == 0) {
         // Nothing chosen is a mistake in the session, not a successful run.
-        outputer.Output("The session " + sessionFile + " names no table or query to export.");
+        log.AppendError("The session " + name + " names no table or query to export.");
         return false;
     }
     const auto& grades = executor->Grades();

@@ -4,6 +4,7 @@
 
 namespace tabulex {
 
+class TConvertSession;
 class TConvertSessionObjectFactory;
 class TSafeFileLogAppender;
 
@@ -15,6 +16,8 @@ public:
     //! Loads the session, runs every item and reports into the log; true when every item
     //! succeeded.
     bool RunSessionFile(const std::string& sessionFile, TSafeFileLogAppender& log);
+    //! Runs a session built in memory; name says what it came from in the log.
+    bool RunSession(TConvertSession& session, const std::string& name, TSafeFileLogAppender& log);
 
 private:
     TConvertSessionObjectFactory& FFactory;

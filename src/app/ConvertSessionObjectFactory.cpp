@@ -1,6 +1,7 @@
 #include "app/ConvertSessionObjectFactory.h"
 
 #include "app/ClassRegistry.h"
+#include "platform/IniFile.h"
 #include "run/LogConvertOutputer.h"
 #include "run/SessionExecutor.h"
 #include "session/ConvertSession.h"
@@ -86,9 +87,23 @@ TConvertSessionObjectFactory::NewSession(std::unique_ptr<TConvertTypeOptions> op
 
 std::unique_ptr<TConvertSession>
 TConvertSessionObjectFactory::SessionFromFile(const std::string& fileName) {
-    const std::string byExtension =
-        TypeOfExtension(std::filesystem::path(fileName).extension().string());
-    std::unique_ptr<TConvertTypeOptions> options = TConvertTypeOptions::FromSessionFile(fileName);
+    std::unique_ptr<TConvertSession> session =
+        UnloadedSession(TIniFile(fileName), std::filesystem::path(fileName).extension().string());
+    session->LoadFromFile(fileName);
+    return session;
+}
+
+std::unique_ptr<TConvertSession>
+TConvertSessionObjectFactory::SessionFromIni(const TIniFile& file, const std::string& extension) {
+    std::unique_ptr<TConvertSession> session = UnloadedSession(file, extension);
+    session->LoadFromIni(file, extension);
+    return session;
+}
+
+std::unique_ptr<TConvertSession>
+TConvertSessionObjectFactory::UnloadedSession(const TIniFile& file, const std::string& extension) {
+    const std::string byExtension = TypeOfExtension(extension);
+    std::unique_ptr<TConvertTypeOptions> options = TConvertTypeOptions::FromSessionFile(file);
     if (!options)
         options = TConvertTypeOptions::FromConvertType(byExtension);
     // A file that names its source and destination but not its session type is the type of
@@ -96,16 +111,14 @@ TConvertSessionObjectFactory::SessionFromFile(const std::string& fileName) {
     if (options->ConvertType.empty())
         options->ConvertType = byExtension;
     // A file that names no format at all gets a session of defaults: delimited text.
-    std::string fileType = TConvertTypeOptions::FileTypeOfSession(fileName);
+    std::string fileType = TConvertTypeOptions::FileTypeOfSession(file);
     if (fileType.empty())
         fileType = "Txt";
     if (options->DestType == "SelectFile")
         options->DestType = fileType;
     else if (options->DestType == "SelectFileSet")
         options->DestType = fileType + "Set";
-    std::unique_ptr<TConvertSession> session = NewSession(std::move(options));
-    session->LoadFromFile(fileName);
-    return session;
+    return NewSession(std::move(options));
 }
 
 std::unique_ptr<TConvertSessionExecutor> TConvertSessionObjectFactory::NewExecutor() {

@@ -9,6 +9,7 @@
 namespace tabulex {
 
 class TConvertSession;
+class TIniFile;
 class TConvertSessionExecutor;
 class TLogConvertOutputer;
 
@@ -29,6 +30,10 @@ public:
     bool IsSessionFile(const std::string& fileName) const;
     //! Rebuilds a session from a file alone.
     std::unique_ptr<TConvertSession> SessionFromFile(const std::string& fileName);
+    //! Rebuilds a session from a session file's text; extension (".uld"...) stands for the
+    //! file's name.
+    std::unique_ptr<TConvertSession> SessionFromIni(const TIniFile& file,
+                                                    const std::string& extension);
     std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> options);
     std::unique_ptr<TConvertSessionExecutor> NewExecutor();
     std::unique_ptr<TLogConvertOutputer> NewLogOutputer(const std::string& sessionFile,
@@ -67,6 +72,11 @@ protected:
     //! "TConvertSessionObjectFactory." + operation + " Error ConvertTypeOptions: " + ...
     [[noreturn]] static void RaiseSetTypeError(const std::string& operation,
                                                const TConvertTypeOptions& options);
+
+private:
+    //! The session of the type a session file's text names, before its keys are read.
+    std::unique_ptr<TConvertSession> UnloadedSession(const TIniFile& file,
+                                                     const std::string& extension);
 };
 
 } // namespace tabulex

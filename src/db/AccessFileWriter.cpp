@@ -175,6 +175,11 @@ void TAccessFileWriter::Apply(const std::string& path, const std::string& passwo
         TMdbFile::TOptions options;
         options.Password = password;
         old = TMdbFile::Open(path, options);
+        // A copy written by this program would be a decrypted one.
+        if (old->IsEncrypted())
+            throw EDbReadOnly("The Access database " + Quoted(path) +
+                              " is encrypted, so it is opened read-only: changing encrypted "
+                              "databases is not supported yet.");
         const int version = old->Header().JetVersion();
         if (version != 1 && version != 2)
             throw EDbError("The Access database " + Quoted(path) + " is in the " +

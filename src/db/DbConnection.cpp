@@ -381,6 +381,10 @@ void TDbConnection::ApplyChanges(const std::vector<std::string>& statements) {
     CheckConnected();
     if (FDatabase.empty())
         throw EDbReadOnly("The Access database is held in memory and cannot be changed.");
+    if (FFile->IsEncrypted())
+        throw EDbReadOnly("The Access database \"" + FDatabase +
+                          "\" is encrypted, so it is opened read-only: changing encrypted "
+                          "databases is not supported yet.");
     Close();
     try {
         TAccessFileWriter::Apply(FDatabase, FPassword, statements);

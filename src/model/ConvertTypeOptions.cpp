@@ -90,7 +90,10 @@ std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::Copy() const {
 
 std::string TConvertTypeOptions::DetectSection(const std::string& fileName) {
     // Read through the INI codec so that UTF-16 and legacy code-page files are found too.
-    TIniFile file(fileName);
+    return DetectSection(TIniFile(fileName));
+}
+
+std::string TConvertTypeOptions::DetectSection(const TIniFile& file) {
     for (const char* name : {"Load", "Unload", "Import", "Export", "Convert"})
         if (file.SectionExists(name))
             return name;
@@ -99,18 +102,25 @@ std::string TConvertTypeOptions::DetectSection(const std::string& fileName) {
 
 std::unique_ptr<TConvertTypeOptions>
 TConvertTypeOptions::FromSessionFile(const std::string& fileName) {
-    std::string section = DetectSection(fileName);
+    return FromSessionFile(TIniFile(fileName));
+}
+
+std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::FromSessionFile(const TIniFile& file) {
+    std::string section = DetectSection(file);
     if (section.empty())
         return nullptr;
     auto options = std::make_unique<TConvertTypeOptions>();
-    options->Load(TIniFile(fileName), section);
+    options->Load(file, section);
     if (options->SourceType.empty() || options->DestType.empty())
         return nullptr;
     return options;
 }
 
 std::string TConvertTypeOptions::FileTypeOfSession(const std::string& fileName) {
-    TIniFile file(fileName);
+    return FileTypeOfSession(TIniFile(fileName));
+}
+
+std::string TConvertTypeOptions::FileTypeOfSession(const TIniFile& file) {
     std::string type = file.ReadString("Unload", "DestType");
     if (type.empty() || type == "SelectFile")
         type = file.ReadString("Unload", "FileType");

@@ -27,10 +27,13 @@ public:
     static std::unique_ptr<TConvertTypeOptions> FromConvertType(const std::string& convertType);
     //! The options of a session file's detected section, when both types are set.
     static std::unique_ptr<TConvertTypeOptions> FromSessionFile(const std::string& fileName);
+    static std::unique_ptr<TConvertTypeOptions> FromSessionFile(const TIniFile& file);
     //! "Load", "Unload", "Import", "Export" or "Convert", by the first header found; or "".
     static std::string DetectSection(const std::string& fileName);
+    static std::string DetectSection(const TIniFile& file);
     //! The destination format a session file names ("Csv" reads as "Txt").
     static std::string FileTypeOfSession(const std::string& fileName);
+    static std::string FileTypeOfSession(const TIniFile& file);
     //! "tables" for table sets, "files" otherwise.
     static std::string ItemWord(const std::string& sourceType);
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tabulex {
 
@@ -125,7 +126,38 @@ std::set<std::string>& ClaimedNames() {
     return names;
 }
 
+struct TProtectedInput {
+    dev_t Device;
+    ino_t Inode;
+    std::string What;
+};
+
+std::vector<TProtectedInput>& ProtectedInputs() {
+    static std::vector<TProtectedInput> inputs;
+    return inputs;
+}
+
 } // namespace
+
+void TOutputFile::ProtectInput(const std::filesystem::path& path, const std::string& what) {
+    struct stat file {};
+    if (!path.empty() && ::stat(path.c_str(), &file) == 0)
+        ProtectedInputs().push_back({file.st_dev, file.st_ino, what});
+}
+
+std::string TOutputFile::ProtectedInput(const std::filesystem::path& path) {
+    struct stat file {};
+    if (path.empty() || ::stat(path.c_str(), &file) != 0)
+        return {};
+    for (const TProtectedInput& input : ProtectedInputs())
+        if (input.Device == file.st_dev && input.Inode == file.st_ino)
+            return input.What;
+    return {};
+}
+
+void TOutputFile::ForgetProtectedInputs() {
+    ProtectedInputs().clear();
+}
 
 TOutputFile::~TOutputFile() {
     Discard();
@@ -146,6 +178,9 @@ void TOutputFile::Prepare(const std::filesystem::path& target, bool byPath) {
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         throw std::runtime_error("Cannot create file " + Quoted(target) + ": it is a directory");
+    if (const std::string input = exists ? ProtectedInput(target) : ""; !input.empty())
+        throw std::runtime_error("Cannot write file " + Quoted(target) + ": it is " + input +
+                                 " this run reads");
     if (StandardStream(target) >= 0 || (exists && !S_ISREG(existing.st_mode))) {
         // A device or a pipe is written where it is; replacing it would remove it.
         FInPlace = true;

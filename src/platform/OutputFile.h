@@ -54,6 +54,14 @@ public:
     //! A new run starts: no name is claimed.
     static void ForgetClaimedNames();
 
+    //! A file the run reads (its database, session or script), which no output may replace;
+    //! what says which input it is ("the database"). Missing files are not remembered.
+    static void ProtectInput(const std::filesystem::path& path, const std::string& what);
+    //! The input that path is (the same file by device and inode, also through a link or
+    //! another name), as ProtectInput described it; "" when it is none.
+    static std::string ProtectedInput(const std::filesystem::path& path);
+    static void ForgetProtectedInputs();
+
 private:
     void Prepare(const std::filesystem::path& target, bool byPath);
     void OpenTemp(const std::filesystem::path& folder);

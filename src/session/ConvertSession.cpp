@@ -93,16 +93,18 @@ void TConvertSession::LoadFromFile(const std::string& fileName) {
         TLog::GetLogger("cmdline").Warn(std::string("The recent session list cannot be written: ") +
                                         e.what());
     }
+    LoadFromIni(TIniFile(fileName), std::filesystem::path(fileName).extension().string());
+}
+
+void TConvertSession::LoadFromIni(const TIniFile& file, const std::string& extension) {
     if (Section.empty())
         Section = "Convert";
-    TIniFile file(fileName);
     for (TDataConvertModel* model : FModels) {
         model->Load(file, Section);
         model->AfterLoad();
     }
     if (FTypeOptions->ConvertType.empty())
-        FTypeOptions->ConvertType =
-            FFactory.TypeOfExtension(std::filesystem::path(fileName).extension().string());
+        FTypeOptions->ConvertType = FFactory.TypeOfExtension(extension);
 }
 
 bool TConvertSession::Equals(const TConvertSession& other) const {

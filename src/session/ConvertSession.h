@@ -52,6 +52,9 @@ public:
     //! Writes every option object into fileName, leaving FileName and the recent list alone.
     void SaveModels(const std::string& fileName) const;
     void LoadFromFile(const std::string& fileName);
+    //! Loads a session file's text; extension (".uld"...) gives the type a file leaves out.
+    //! Neither FileName nor the recent list change.
+    void LoadFromIni(const TIniFile& file, const std::string& extension);
     bool Equals(const TConvertSession& other) const;
     bool IsBlank() const;
     std::unique_ptr<TConvertSession> NewOfSameType() const;

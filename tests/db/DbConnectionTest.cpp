@@ -38,6 +38,7 @@ std::int64_t CountRows(const std::string& fixture, const std::string& password) 
 }
 
 TEST(DbConnection, OpensAPasswordProtectedJet4DatabaseOnlyWithItsPassword) {
+    TABULEX_NEEDS_FIXTURES();
     for (const char* file :
          {"password/V2000_with-password.mdb", "password/V2003_with-password.mdb"}) {
         SCOPED_TRACE(file);
@@ -52,28 +53,14 @@ TEST(DbConnection, OpensAPasswordProtectedJet4DatabaseOnlyWithItsPassword) {
 }
 
 TEST(DbConnection, OpensDatabasesWithoutPasswordWhateverIsGiven) {
+    TABULEX_NEEDS_FIXTURES();
     EXPECT_EQ(CountRows("password/V2003_no-password.mdb", "anything"), 3);
     EXPECT_EQ(CountRows("password/V1997_no-password.mdb", ""), 2);
     EXPECT_EQ(CountRows("password/V2010_no-password.accdb", "password"), 3);
 }
 
-TEST(DbConnection, SaysThatEncryptedDatabasesCannotBeOpenedYet) {
-    for (const char* file : {"encrypted/office-agile-4.2.accdb", "encrypted/office-agile-4.4.accdb",
-                             "password/V2010_with-password.accdb"}) {
-        SCOPED_TRACE(file);
-        for (const char* password : {"", "password"}) {
-            const std::string error = OpenError(file, password);
-            EXPECT_NE(error.find("is encrypted"), std::string::npos) << error;
-            EXPECT_NE(error.find("cannot be opened yet"), std::string::npos) << error;
-        }
-        TDbConnection connection;
-        connection.SetDatabase(Fixture(file).string());
-        EXPECT_THROW(connection.Open(), EDbEncrypted);
-    }
-    EXPECT_NE(OpenError("encrypted/office-agile-4.4.accdb", "").find("agile"), std::string::npos);
-}
-
 TEST(DbConnection, ListsTablesViewsAndSystemTables) {
+    TABULEX_NEEDS_FIXTURES();
     TDbConnection connection;
     EXPECT_FALSE(connection.Connected());
     EXPECT_TRUE(connection.Tables().empty());
@@ -99,6 +86,7 @@ TEST(DbConnection, ListsTablesViewsAndSystemTables) {
 }
 
 TEST(DbConnection, ReadsTheRowsOfSavedQueryDefinitions) {
+    TABULEX_NEEDS_FIXTURES();
     // No fixture holds a saved query; the definitions table is read all the same.
     for (const std::string& fixture : dbtest::ReadableFixtures()) {
         auto file = TMdbFile::Open(Fixture(fixture).string(), {});
@@ -116,6 +104,7 @@ TEST(DbConnection, ReadsTheRowsOfSavedQueryDefinitions) {
 // Jet3 text is in the file's code page; the connection's code page stands in when the file
 // names none.
 TEST(DbConnection, DecodesJet3TextInTheFilesCodePage) {
+    TABULEX_NEEDS_FIXTURES();
     std::string image = test::ReadBytes(Fixture("V1997/test.mdb"));
     const std::size_t text = image.find("hijklmnop");
     ASSERT_NE(text, std::string::npos);
@@ -140,6 +129,7 @@ TEST(DbConnection, DecodesJet3TextInTheFilesCodePage) {
 // A file made on a Chinese system that still declares 1252: the code page the user names
 // in the configuration wins.
 TEST(DbConnection, CodePageTheUserNamesWinsOverTheFilesOwn) {
+    TABULEX_NEEDS_FIXTURES();
     std::string image = test::ReadBytes(Fixture("V1997/test.mdb"));
     const std::size_t text = image.find("hijklmnop");
     ASSERT_NE(text, std::string::npos);

@@ -40,6 +40,7 @@ protected:
 };
 
 TEST_F(DbMetaDataTest, ListsTablesAndViewsWithTheirRestrictions) {
+    TABULEX_NEEDS_FIXTURES();
     Open("V2003/test.mdb");
     const std::string database = FConnection.Database();
     EXPECT_EQ(
@@ -59,6 +60,7 @@ TEST_F(DbMetaDataTest, ListsTablesAndViewsWithTheirRestrictions) {
 }
 
 TEST_F(DbMetaDataTest, DescribesColumnsWithTypeLengthNullabilityAndDefault) {
+    TABULEX_NEEDS_FIXTURES();
     Open("V2003/test.mdb");
     const auto rows = Rows(FConnection, "Columns", {{"TABLE_SCHEMA", ""}, {"TABLE_NAME", "Table1"}},
                            {"COLUMN_NAME", "DATA_TYPE", "DATA_LENGTH", "DATA_PRECISION",
@@ -80,6 +82,7 @@ TEST_F(DbMetaDataTest, DescribesColumnsWithTypeLengthNullabilityAndDefault) {
 }
 
 TEST_F(DbMetaDataTest, GivesIndexesTheirColumnsAndThePrimaryKey) {
+    TABULEX_NEEDS_FIXTURES();
     Open("V2003/test.mdb");
     EXPECT_EQ(Rows(FConnection, "Indexes", {{"TABLE_NAME", "Table1"}}, {"INDEX_NAME", "UNIQUE"}),
               (std::vector<std::string>{"B|False", "PrimaryKey|True"}));
@@ -103,6 +106,7 @@ namespace tabulex {
 namespace {
 
 TEST(DbMetaDataQueries, SavedQueriesAreViewsOrActionQueriesWithTheirKind) {
+    TABULEX_NEEDS_FIXTURES();
     TDbConnection connection;
     connection.SetDatabase(test::Fixture("queries/queryTestV2003.mdb").string());
     connection.Open();

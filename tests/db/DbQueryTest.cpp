@@ -44,6 +44,7 @@ class DbQueryFixtureTest : public testing::TestWithParam<std::string> {};
 
 // A plain table read bypasses SQLite; through SQLite every value must come out the same.
 TEST_P(DbQueryFixtureTest, DirectReadsAndSqlGiveTheSameValuesAndTypes) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect(GetParam());
     for (const std::string& table : connection->Tables()) {
         SCOPED_TRACE(GetParam() + " " + table);
@@ -88,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DbQueryFixtureTest,
                          });
 
 TEST(DbQuery, MapsAccessTypesToFieldTypesThatKeepNumbersExact) {
+    TABULEX_NEEDS_FIXTURES();
     auto extdate = Connect("V2019/extdate.accdb");
     TDbQuery query(*extdate);
     query.SetSql("SELECT ID, DateExt, DateNormal, Field1, DateNormalCalc FROM Table1");
@@ -119,6 +121,7 @@ TEST(DbQuery, MapsAccessTypesToFieldTypesThatKeepNumbersExact) {
 }
 
 TEST(DbQuery, ReadsExtendedDatesAndDatesBefore1900WithTheirFraction) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2019/extdate.accdb");
     TDbQuery query(*connection);
     query.SetSql("SELECT DateExt FROM Table1 WHERE ID IN (6, 8) ORDER BY ID");
@@ -135,6 +138,7 @@ TEST(DbQuery, ReadsExtendedDatesAndDatesBefore1900WithTheirFraction) {
 }
 
 TEST(DbQuery, RunsJoinsGroupingOrderingAndDateComparisons) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2019/extdate.accdb");
     // A join of the table with itself: each row with the one before it.
     EXPECT_EQ(Rows(*connection,
@@ -159,6 +163,7 @@ TEST(DbQuery, RunsJoinsGroupingOrderingAndDateComparisons) {
 }
 
 TEST(DbQuery, RunsAccessSyntax) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2019/extdate.accdb");
     EXPECT_EQ(Rows(*connection, "SELECT TOP 2 ID FROM Table1 WHERE DateNormal > #6/1/2021# "
                                 "ORDER BY ID"),
@@ -168,6 +173,7 @@ TEST(DbQuery, RunsAccessSyntax) {
 }
 
 TEST(DbQuery, ComparesTextsWithoutRegardToCaseAsAccessDoes) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2003/test.mdb");
     for (const char* sql :
          {"SELECT A FROM Table1 WHERE A = 'ABCDEFG'", "SELECT A FROM Table1 WHERE 'ABCDEFG' = A",
@@ -180,6 +186,7 @@ TEST(DbQuery, ComparesTextsWithoutRegardToCaseAsAccessDoes) {
 }
 
 TEST(DbQuery, TypesExpressionColumnsFromTheirValues) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2019/extdate.accdb");
     TDbQuery query(*connection);
     query.SetSql("SELECT count(*) AS n, 1.5 AS r, 'x' AS t, max(DateNormal) AS d, NULL AS z "
@@ -197,6 +204,7 @@ TEST(DbQuery, TypesExpressionColumnsFromTheirValues) {
 }
 
 TEST(DbQuery, TypesQueryColumnsFromTheirSqlNeverFromTheLookOfTheirValues) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2019/extdate.accdb");
     struct TCase {
         std::string Expression;
@@ -246,6 +254,7 @@ TEST(DbQuery, NzWithoutADefaultGivesTextInEveryRowWhateverTheOtherRows) {
 }
 
 TEST(DbQuery, ASavedQueryKeepsTheTypesItsSqlGivesItsColumns) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("queries/parameters.accdb");
     // An undeclared parameter is text in Access, whatever its value looks like.
     connection->ParameterValues().Session.Set("a", "2021-06-14 22:45:12.3456789");
@@ -271,6 +280,7 @@ TEST(DbQuery, ASavedQueryKeepsTheTypesItsSqlGivesItsColumns) {
 }
 
 TEST(DbQuery, KeepsEmptyTextApartFromNull) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2010/complex.accdb");
     EXPECT_EQ(Rows(*connection, "SELECT '' AS e, NULL AS n, [memo-data] FROM Table1 WHERE id = "
                                 "'row1'"),
@@ -278,6 +288,7 @@ TEST(DbQuery, KeepsEmptyTextApartFromNull) {
 }
 
 TEST(DbQuery, ServesTopAndEmptyResultsFromTheTable) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2019/extdate.accdb");
     TDbQuery query(*connection);
     query.SetSql("select * from [Table1] where 1=0");
@@ -307,6 +318,7 @@ TEST(DbQuery, ServesTopAndEmptyResultsFromTheTable) {
 }
 
 TEST(DbQuery, RefusesStatementsThatWouldChangeTheDatabase) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2003/test.mdb");
     for (const char* sql :
          {"INSERT INTO Table1 (A) VALUES ('x')", "update Table1 set A = 'y'", "DELETE FROM Table1",
@@ -332,6 +344,7 @@ TEST(DbQuery, RefusesStatementsThatWouldChangeTheDatabase) {
 }
 
 TEST(DbQuery, ReportsSqlErrorsWithTheStatement) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2003/test.mdb");
     TDbQuery query(*connection);
     query.SetSql("SELECT * FROM NoSuchTable");
@@ -349,6 +362,7 @@ TEST(DbQuery, ReportsSqlErrorsWithTheStatement) {
 }
 
 TEST(DbQuery, ClosingTheConnectionClosesItsQueries) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2003/test.mdb");
     TDbQuery query(*connection);
     query.SetSql("SELECT A FROM Table1 WHERE 1=1");
@@ -360,6 +374,7 @@ TEST(DbQuery, ClosingTheConnectionClosesItsQueries) {
 }
 
 TEST(DbQuery, ServesEqualityJoinsFromAHashIndex) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2019/extdate.accdb");
     sqlite3_stmt* plan = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(connection->Sqlite(),
@@ -401,6 +416,7 @@ namespace {
 // SQLite builds no index on a virtual table by itself: without the hash index this join
 // visits 20,000 x 20,000 rows. With it each side is scanned once.
 TEST(DbQueryJoin, JoinsLargeTablesThroughTheHashIndex) {
+    TABULEX_NEEDS_FIXTURES();
     constexpr std::int64_t kRows = 20000;
     TDbConnection connection;
     connection.OpenImage(synthetic::SyntheticCurrencyDatabase(

@@ -56,6 +56,7 @@ TEST(DbSqlText, RecognisesPlainTableReads) {
 class DbScriptTest : public testing::Test {
 protected:
     void SetUp() override {
+        TABULEX_NEEDS_FIXTURES();
         FConnection.SetDatabase(Fixture("V2019/extdate.accdb").string());
         FConnection.Open();
     }

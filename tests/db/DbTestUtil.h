@@ -19,21 +19,40 @@ using test::RunCommand;
 using test::ShellQuote;
 
 //! Every readable fixture database (the encrypted ones left out), relative to the fixtures.
+//! A fixed list: tests are listed before they run, and listing must not need the files.
 inline std::vector<std::string> ReadableFixtures() {
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(FixturesDir())) {
-        const std::string ext = entry.path().extension().string();
-        if (ext != ".mdb" && ext != ".accdb")
-            continue;
-        const std::string relative =
-            std::filesystem::relative(entry.path(), FixturesDir()).generic_string();
-        if (relative.rfind("encrypted/", 0) == 0 ||
-            relative.find("with-password") != std::string::npos)
-            continue;
-        files.push_back(relative);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+    return {"V1997/test.mdb",
+            "V2000/empty.mdb",
+            "V2000/numeric.mdb",
+            "V2000/test.mdb",
+            "V2003/empty.mdb",
+            "V2003/numeric.mdb",
+            "V2003/test.mdb",
+            "V2007/empty.accdb",
+            "V2007/numeric.accdb",
+            "V2007/test.accdb",
+            "V2010/complex.accdb",
+            "V2010/empty.accdb",
+            "V2010/numeric.accdb",
+            "V2010/test.accdb",
+            "V2016/attachments.accdb",
+            "V2016/bigint.accdb",
+            "V2016/currency.accdb",
+            "V2016/empty.accdb",
+            "V2016/longtext.accdb",
+            "V2016/withdeletedcol.accdb",
+            "V2016/withinsertedcol.accdb",
+            "V2019/extdate.accdb",
+            "password/V1997_no-password.mdb",
+            "password/V2000_no-password.mdb",
+            "password/V2003_no-password.mdb",
+            "password/V2010_no-password.accdb",
+            "queries/accessLike.mdb",
+            "queries/parameters.accdb",
+            "queries/pivot.mdb",
+            "queries/queryTestV1997.mdb",
+            "queries/queryTestV2003.mdb",
+            "queries/queryTestV2010.accdb"};
 }
 
 //! A CSV text split into records and fields ("" doubles a quote inside quotes).

@@ -23,7 +23,7 @@ protected:
         return (Dir / name).string();
     }
     TCliResult Run(std::vector<std::string> arguments) { return RunTabulex(arguments, Dir.Path()); }
-    std::string Database() const { return Fixture("V2003/test.mdb").string(); }
+    std::string Database() const { return TestTables().string(); }
 
     TTempDir Dir;
 };
@@ -150,6 +150,7 @@ TEST_F(CommandLine, LogonComesFromParametersOrTheSessionFile) {
 }
 
 TEST_F(CommandLine, PasswordProtectedDatabase) {
+    TABULEX_NEEDS_FIXTURES();
     std::string keys = "ConvertType=TableToSelectFile\r\nSourceType=Table\r\nDestType=Csv\r\n"
                        "SourceTable=Table1\r\nDestFile=p.csv\r\n";
     std::string session = Session("p.uld", keys);
@@ -179,7 +180,7 @@ TEST_F(CommandLine, UsageAndIoErrorsHaveTheirExitCodes) {
 
     TCliResult noArgs = Run({});
     EXPECT_EQ(noArgs.ExitCode, 0);
-    EXPECT_THAT(noArgs.Stderr, HasSubstr("usage: tabulex name=value"));
+    EXPECT_THAT(noArgs.Stderr, HasSubstr("usage: tabulex database=FILE table=NAME dest=FILE"));
 }
 
 } // namespace

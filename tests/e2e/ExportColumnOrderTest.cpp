@@ -22,7 +22,7 @@ with open(sys.argv[2], 'w', encoding='utf-8', newline='') as f:
 class ExportColumnOrder : public ::testing::Test {
 protected:
     void SetUp() override {
-        Database = Fixture("V2003/test.mdb");
+        Database = TestTables();
         for (const TE2eTable& table : E2eTables(Database))
             if (table.Name == "Table1")
                 Table = table;
@@ -67,6 +67,7 @@ protected:
 };
 
 TEST_F(ExportColumnOrder, TextJsonXmlAndHtmlWriteEachValueUnderItsName) {
+    TABULEX_NEEDS_FIXTURES();
     TComparisons comparisons(Work.Path());
     ASSERT_NO_FATAL_FAILURE(Export("Csv", Work / "out.csv",
                                    "DestDelimiter=,\r\nDestQuotedBy=\"\r\nDestHeader=-1\r\n"
@@ -82,6 +83,7 @@ TEST_F(ExportColumnOrder, TextJsonXmlAndHtmlWriteEachValueUnderItsName) {
 }
 
 TEST_F(ExportColumnOrder, WorkbooksWriteEachValueUnderItsName) {
+    TABULEX_NEEDS_FIXTURES();
     const std::string compare =
         std::string(TABULEX_SOURCE_DIR) + "/tests/e2e/compare_workbook_with_csv.py";
     for (const char* extension : {".xlsx", ".xls"}) {
@@ -95,6 +97,7 @@ TEST_F(ExportColumnOrder, WorkbooksWriteEachValueUnderItsName) {
 }
 
 TEST_F(ExportColumnOrder, SqlScriptLoadsEachValueIntoItsColumn) {
+    TABULEX_NEEDS_FIXTURES();
     ASSERT_NO_FATAL_FAILURE(
         Export("Sql", Work / "out.sql", "DestDBType=SQLite\r\nDestMode=Insert\r\n"));
     std::string create = "create table \"Table1\" (";

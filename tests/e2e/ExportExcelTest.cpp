@@ -13,6 +13,7 @@ struct TWorkbookCase {
 class ExportExcel : public ::testing::TestWithParam<TWorkbookCase> {};
 
 TEST_P(ExportExcel, EveryFixtureTableReadsBackWithTheSameValuesAsItsCsvExport) {
+    TABULEX_NEEDS_FIXTURES();
     const TWorkbookCase& format = GetParam();
     TTempDir work;
     const std::string compare =
@@ -35,6 +36,7 @@ TEST_P(ExportExcel, EveryFixtureTableReadsBackWithTheSameValuesAsItsCsvExport) {
 }
 
 TEST_P(ExportExcel, AValueLongerThanACellIsCutAndItsRowKept) {
+    TABULEX_NEEDS_FIXTURES();
     // The 20,000-byte OLE value is 40,000 hex characters: more than a cell holds.
     const TWorkbookCase& format = GetParam();
     TTempDir work;

@@ -10,6 +10,7 @@ namespace {
 
 // Cells are compared as the texts they show, exactly.
 TEST(ExportHtml, EveryFixtureTableParsesWithTheSameCellsAsItsCsvExport) {
+    TABULEX_NEEDS_FIXTURES();
     TTempDir work;
     TComparisons comparisons(work.Path());
     for (const std::string& fixture : E2eFixtures()) {

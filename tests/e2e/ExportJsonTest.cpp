@@ -6,6 +6,7 @@ namespace tabulex::test::e2e {
 namespace {
 
 TEST(ExportJson, EveryFixtureTableLoadsWithTheSameValuesAsItsCsvExport) {
+    TABULEX_NEEDS_FIXTURES();
     TTempDir work;
     TComparisons comparisons(work.Path());
     for (const std::string& fixture : E2eFixtures()) {

@@ -388,18 +388,21 @@ void UpdateAndUpsertChangeTheirRows(TTarget& target, const std::filesystem::path
 }
 
 TEST(ExportSql, InsertScriptsLoadIntoSqliteWithTheCsvValues) {
+    TABULEX_NEEDS_FIXTURES();
     TTempDir work;
     TSqliteTarget target(work / "load.sqlite");
     InsertScriptsLoad(target, work.Path());
 }
 
 TEST(ExportSql, UpdateAndUpsertScriptsChangeExactlyTheirRowsInSqlite) {
+    TABULEX_NEEDS_FIXTURES();
     TTempDir work;
     TSqliteTarget target(work / "load.sqlite");
     UpdateAndUpsertChangeTheirRows(target, work.Path());
 }
 
 TEST(ExportSql, InsertScriptsLoadIntoPostgresWithTheCsvValues) {
+    TABULEX_NEEDS_FIXTURES();
     E2E_REQUIRE_POSTGRES(server);
     TTempDir work;
     TPostgresTarget target(server);
@@ -407,6 +410,7 @@ TEST(ExportSql, InsertScriptsLoadIntoPostgresWithTheCsvValues) {
 }
 
 TEST(ExportSql, UpdateAndUpsertScriptsChangeExactlyTheirRowsInPostgres) {
+    TABULEX_NEEDS_FIXTURES();
     E2E_REQUIRE_POSTGRES(server);
     TTempDir work;
     TPostgresTarget target(server);
@@ -414,6 +418,7 @@ TEST(ExportSql, UpdateAndUpsertScriptsChangeExactlyTheirRowsInPostgres) {
 }
 
 TEST(ExportSql, InsertScriptsLoadIntoMariaDbWithTheCsvValues) {
+    TABULEX_NEEDS_FIXTURES();
     E2E_REQUIRE_MARIADB(server);
     TTempDir work;
     TMariaDbTarget target(server);
@@ -421,6 +426,7 @@ TEST(ExportSql, InsertScriptsLoadIntoMariaDbWithTheCsvValues) {
 }
 
 TEST(ExportSql, UpdateAndUpsertScriptsChangeExactlyTheirRowsInMariaDb) {
+    TABULEX_NEEDS_FIXTURES();
     E2E_REQUIRE_MARIADB(server);
     TTempDir work;
     TMariaDbTarget target(server);
@@ -464,12 +470,14 @@ void NullAndEmptyTextsStayApart(TTarget& target, const std::filesystem::path& wo
 }
 
 TEST(ExportSql, NullAndEmptyTextsStayApartInSqlite) {
+    TABULEX_NEEDS_FIXTURES();
     TTempDir work;
     TSqliteTarget target(work / "load.sqlite");
     NullAndEmptyTextsStayApart(target, work.Path());
 }
 
 TEST(ExportSql, NullAndEmptyTextsStayApartInPostgres) {
+    TABULEX_NEEDS_FIXTURES();
     E2E_REQUIRE_POSTGRES(server);
     TTempDir work;
     TPostgresTarget target(server);
@@ -477,6 +485,7 @@ TEST(ExportSql, NullAndEmptyTextsStayApartInPostgres) {
 }
 
 TEST(ExportSql, NullAndEmptyTextsStayApartInMariaDb) {
+    TABULEX_NEEDS_FIXTURES();
     E2E_REQUIRE_MARIADB(server);
     TTempDir work;
     TMariaDbTarget target(server);
@@ -484,6 +493,7 @@ TEST(ExportSql, NullAndEmptyTextsStayApartInMariaDb) {
 }
 
 TEST(ExportSql, ATimeInADaylightSavingGapLoadsUnchangedIntoPostgres) {
+    TABULEX_NEEDS_FIXTURES();
     // 2006-04-02 02:30 does not exist in New York: a time with zone would move to 03:30.
     E2E_REQUIRE_POSTGRES(server);
     TTempDir work;
@@ -501,6 +511,7 @@ TEST(ExportSql, ATimeInADaylightSavingGapLoadsUnchangedIntoPostgres) {
 }
 
 TEST(ExportSql, AnUpdateByAKeyATableLacksFailsThatTableAndWritesNothing) {
+    TABULEX_NEEDS_FIXTURES();
     TTempDir work;
     const auto database = Fixture(E2eFixtures().front());
     const auto tables = E2eTables(database);

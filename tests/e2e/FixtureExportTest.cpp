@@ -37,6 +37,7 @@ struct FixtureCase {
 class FixtureExport : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FixtureExport, EveryTableMatchesMdbExport) {
+    TABULEX_NEEDS_FIXTURES();
     const FixtureCase& fixture = GetParam();
     std::filesystem::path database = Fixture(fixture.File);
     std::vector<std::string> tables = TablesOf(database);

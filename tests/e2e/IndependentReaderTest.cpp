@@ -1,10 +1,9 @@
 // The CSV export, which every other format is compared with, against what Jackcess (through
 // access-check --dump) reads from the same tables: the values mdb-export cannot give (Large
 // Number, Date/Time Extended, calculated columns) are checked here.
-#include "e2e/E2eSupport.h"
-
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbTable.h"
+#include "e2e/E2eSupport.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -104,6 +103,7 @@ std::filesystem::path CalculatedDatabaseWithAccessColumnTypes() {
 class IndependentReader : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(IndependentReader, CsvExportHoldsWhatJackcessReads) {
+    TABULEX_NEEDS_FIXTURES();
     const std::string param = GetParam();
     const std::filesystem::path database = param == "calculated" ? CalculatedDatabase()
                                            : param == "calculated-access-types"

@@ -28,7 +28,7 @@ protected:
         return (Dir / name).string();
     }
     TCliResult Run(std::vector<std::string> arguments) { return RunTabulex(arguments, Dir.Path()); }
-    std::string Database() const { return Fixture("V2003/test.mdb").string(); }
+    std::string Database() const { return TestTables().string(); }
     //! The command line of a run, for tests that need a shell around it.
     std::string Command(const std::vector<std::string>& arguments) const {
         std::string command =

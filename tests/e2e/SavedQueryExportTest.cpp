@@ -64,6 +64,7 @@ std::vector<std::pair<std::string, std::string>> Listed(const std::string& fixtu
 }
 
 TEST(SavedQueryFixtures, EverySavedQueryIsListedWithItsKind) {
+    TABULEX_NEEDS_FIXTURES();
     for (const auto& [fixture, expected] : kQueries) {
         auto sorted = expected;
         std::sort(sorted.begin(), sorted.end());
@@ -150,6 +151,7 @@ protected:
 };
 
 TEST_F(SavedQueryExport, EachQueryGivesTheRowsOfTheSameQueryWrittenByHand) {
+    TABULEX_NEEDS_FIXTURES();
     for (const TSavedCase& c : Cases()) {
         const std::string database = Fixture(c.Fixture).string();
         ASSERT_EQ(Export(database, "SELECT * FROM [" + c.Query + "]", "saved.tsv", c.Parameters), 0)
@@ -174,6 +176,7 @@ std::vector<std::string> ColumnsOf(const std::string& fixture, const std::string
 }
 
 TEST(SavedQueryColumns, AreNamedAsAccessNamesThem) {
+    TABULEX_NEEDS_FIXTURES();
     // A crosstab's columns are its sorted pivot values.
     EXPECT_THAT(ColumnsOf("queries/pivot.mdb", "SELECT * FROM q_trim"),
                 ElementsAreArray({"c_cod", "Total_Value", "Trim 1", "Trim 2"}));
@@ -189,6 +192,7 @@ TEST(SavedQueryColumns, AreNamedAsAccessNamesThem) {
 }
 
 TEST_F(SavedQueryExport, ParametersComeFromTheCommandLineAndAreNamedWhenMissing) {
+    TABULEX_NEEDS_FIXTURES();
     const std::string database = Fixture("queries/parameters.accdb").string();
     EXPECT_EQ(Export(database, "SELECT * FROM SelectTimeValueUsingParameter", "p.tsv", "",
                      {"param:prmTimeValue=12:00:01"}),
@@ -208,6 +212,7 @@ TEST_F(SavedQueryExport, ParametersComeFromTheCommandLineAndAreNamedWhenMissing)
 }
 
 TEST_F(SavedQueryExport, AQueryOverAMissingTableFailsAndTheOthersStillExport) {
+    TABULEX_NEEDS_FIXTURES();
     // Table3 renamed in the catalog: the queries that read it find no such table.
     std::string image = ReadBytes(Fixture("queries/queryTestV1997.mdb"));
     image.replace(image.find("Table3"), 6, "TableX");

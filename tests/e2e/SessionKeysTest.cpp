@@ -49,6 +49,7 @@ class SessionColumnChoice : public SessionKeys,
 
 // Each way a session file can choose and name columns writes each value under its own name.
 TEST_P(SessionColumnChoice, WritesTheChosenColumnsUnderTheirNames) {
+    TABULEX_NEEDS_FIXTURES();
     const TColumnCase& c = GetParam();
     // "$TABLE$" and "$QUERY$" in a case stand for the keys of a Table1 or a query session.
     std::string keys = ReplaceAll(ReplaceAll(c.Keys, "$TABLE$", kTable), "$QUERY$", kQuery);
@@ -82,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(SessionKeys, EachTableOfAFolderExportKeepsItsOwnColumnChoice) {
+    TABULEX_NEEDS_FIXTURES();
     // Table3 has two columns: the choice 1|3 does not fit it and it exports all of them;
     // Table1 after it still gets its first and third columns.
     std::string session =
@@ -96,6 +98,7 @@ TEST_F(SessionKeys, EachTableOfAFolderExportKeepsItsOwnColumnChoice) {
 }
 
 TEST_F(SessionKeys, FolderExportsReadTheOlderItemKeys) {
+    TABULEX_NEEDS_FIXTURES();
     const std::pair<const char*, const char*> cases[] = {
         {"Collections=Table3", "Table3"},
         {"TableMaps=1#Table3|0#Table1", "Table3"},
@@ -118,6 +121,7 @@ TEST_F(SessionKeys, FolderExportsReadTheOlderItemKeys) {
 }
 
 TEST_F(SessionKeys, ASessionWithoutItemsFails) {
+    TABULEX_NEEDS_FIXTURES();
     std::string session =
         Session("none.ula", "ConvertType=TableSetToSelectFileSet\r\nSourceType=TableSet\r\n"
                             "DestType=CsvSet\r\nSelectedItems=\r\nDestFolder=out\r\n" +
@@ -128,6 +132,7 @@ TEST_F(SessionKeys, ASessionWithoutItemsFails) {
 }
 
 TEST_F(SessionKeys, NegativeSkipRowsSkipsNoneAndCountsWhatIsWritten) {
+    TABULEX_NEEDS_FIXTURES();
     std::string session = Session("skip.uld", std::string(kTable) +
                                                   "LoadRowsType=Part\r\nSkipRows=-3\r\n"
                                                   "LoadRows=5\r\nDestFile=out.csv\r\n" +
@@ -141,6 +146,7 @@ TEST_F(SessionKeys, NegativeSkipRowsSkipsNoneAndCountsWhatIsWritten) {
 }
 
 TEST_F(SessionKeys, WorkspaceGoesOnAfterASessionThatCannotBeLoaded) {
+    TABULEX_NEEDS_FIXTURES();
     std::string broken = Session(
         "broken.uld", std::string(kTable) + "DestFile=broken.csv\r\nFields=a#\r\n" + kCsvKeys);
     std::string good =
@@ -153,6 +159,7 @@ TEST_F(SessionKeys, WorkspaceGoesOnAfterASessionThatCannotBeLoaded) {
 }
 
 TEST_F(SessionKeys, WorkspacesWithAByteOrderMarkOrInUtf16AreRead) {
+    TABULEX_NEEDS_FIXTURES();
     std::string session = Session("t.uld", std::string(kTable) + "DestFile=out.csv\r\n" + kCsvKeys);
     std::string utf16;
     for (char c : session + "\r\n")

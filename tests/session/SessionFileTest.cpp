@@ -35,7 +35,7 @@ protected:
     }
 
     TTempDir Dir;
-    TAccessEnvironment Env{"V2003/test.mdb"};
+    TAccessEnvironment Env{TestTables().string()};
 };
 
 const char* kTypes[][2] = {
@@ -127,7 +127,8 @@ TEST_F(SessionFile, CsvAndTsvWithoutADelimiterKeyUseTheSeparatorTheirNamePromise
                                ? "ConvertType=TableSetToSelectFileSet\r\nSelectedItems=Table1\r\n"
                                : "ConvertType=TableToSelectFile\r\nSourceTable=Table1\r\n";
         auto session = Load(Write(name, "[Unload]\r\n" + kind + keys));
-        session->ConfigOne(0); // a folder's items get the options it loaded
+        // A folder session hands its format to each item's destination.
+        session->ConfigOne(0);
         auto& txt =
             static_cast<TTxtExportOptions&>(session->DestSet().DestOptions().ExportOptions());
         EXPECT_EQ(txt.DestDelimiter, delimiter) << keys;

@@ -64,6 +64,7 @@ TEST(DBLogon, PasswordsAreNeverStoredInTheClear) {
 }
 
 TEST(DBLogon, ConnectsFromTheStoreAndRefusesAWrongPassword) {
+    TABULEX_NEEDS_FIXTURES();
     TDBLogon logon;
     TCommandParams params(
         {"access_database=" + Fixture("password/V2000_with-password.mdb").string(),
@@ -87,6 +88,7 @@ TEST(DBLogon, ConnectsFromTheStoreAndRefusesAWrongPassword) {
 }
 
 TEST(DBLogon, TheDialogLogonCreatesAMissingDatabaseButTheCommandLineDoesNot) {
+    TABULEX_NEEDS_FIXTURES();
     TTempDir dir;
     const std::string missing = (dir.Path() / "new.accdb").string();
     TDBLogon cmd;

@@ -23,6 +23,43 @@ inline std::filesystem::path Fixture(const std::string& relative) {
     return FixturesDir() / relative;
 }
 
+//! The build's own small database (tests/data/test-tables.sql): Table1 with a column of most
+//! scalar types and two rows, the wide Table2, and the empty Table3 and Table4.
+#ifdef TABULEX_TEST_TABLES
+inline std::filesystem::path TestTables() {
+    return TABULEX_TEST_TABLES;
+}
+#endif
+
+//! The real Access files made by others are not part of the project: a clone of it alone has
+//! none, and the tests that read them skip.
+inline bool HaveFixtures() {
+    std::error_code error;
+    return std::filesystem::is_directory(FixturesDir(), error);
+}
+
+inline constexpr const char* kNoFixtures =
+    "needs the real Access files (set TABULEX_FIXTURES to the folder of shared/fixtures/access)";
+
+} // namespace tabulex::test
+
+//! Skips the current test when the real Access files are absent; use it first in a test body or
+//! in a fixture's SetUp.
+#define TABULEX_NEEDS_FIXTURES()                                                                   \
+    do {                                                                                           \
+        if (!::tabulex::test::HaveFixtures())                                                      \
+            GTEST_SKIP() << ::tabulex::test::kNoFixtures;                                          \
+    } while (false)
+
+//! The same for a Qt Test function.
+#define TABULEX_UI_NEEDS_FIXTURES()                                                                \
+    do {                                                                                           \
+        if (!::tabulex::test::HaveFixtures())                                                      \
+            QSKIP(::tabulex::test::kNoFixtures);                                                   \
+    } while (false)
+
+namespace tabulex::test {
+
 inline std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -127,7 +127,7 @@ public:
 };
 
 std::string TestMdb() {
-    return Fixture("V2003/test.mdb").string();
+    return TestTables().string();
 }
 
 //! Whether a command of the window can be used now: an action, a tool button or a menu.
@@ -230,6 +230,7 @@ private slots:
     }
 
     void TheTreeListsTheTablesAndViewsOfTheDatabase() {
+        TABULEX_UI_NEEDS_FIXTURES();
         TMainFixture main;
         QVERIFY(main.LogOnTo(Fixture("queries/queryTestV2003.mdb").string()));
         TDBObjectView& view = main.Window->ObjectView();
@@ -244,6 +245,7 @@ private slots:
     }
 
     void EachExportWizardOpensFromTheMenuAndFromTheTree() {
+        TABULEX_UI_NEEDS_FIXTURES();
         TMainFixture main;
         QVERIFY(main.LogOnTo(Fixture("queries/queryTestV2003.mdb").string()));
         TMainForm& window = *main.Window;
@@ -277,6 +279,7 @@ private slots:
     }
 
     void AWrongPasswordShowsTheMessageAndLeavesTheWindowLoggedOff() {
+        TABULEX_UI_NEEDS_FIXTURES();
         TMessageRecorder recorder;
         TMainFixture main;
         const std::string file = Fixture("password/V2003_with-password.mdb").string();
@@ -311,6 +314,7 @@ private slots:
     }
 
     void ASavedLogonIsListedAgainAndItsPasswordNeverReachesTheSettingsFile() {
+        TABULEX_UI_NEEDS_FIXTURES();
         TMainFixture main;
         const std::string file = Fixture("password/V2003_with-password.mdb").string();
         main.Input = {file, "password", true};

@@ -81,7 +81,7 @@ private slots:
         fs::remove_all(dir);
         fs::create_directories(dir);
         const std::string ext = std::string(c.DestType) == "Sql" ? "sql" : "csv";
-        const fs::path database = Fixture("V2003/test.mdb");
+        const fs::path database = TestTables();
 
         fs::path pagesSession = dir / "pages.uld";
         {

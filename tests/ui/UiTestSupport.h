@@ -84,7 +84,7 @@ struct TDocumentsFolderMade {
 class TPageFixture {
 public:
     TPageFixture(const std::string& convertType, const std::string& destType,
-                 const std::string& database = "V2003/test.mdb")
+                 const std::string& database = TestTables().string())
         : Env(database), Session(tabulex::ui::NewSessionOfType(Env.Factory, convertType, destType)),
           Wizard(std::make_unique<tabulex::ui::TDestinationWizard>(*Session)) {}
 

@@ -23,7 +23,7 @@ namespace tabulex::test::ui {
 class TWizardFixture {
 public:
     TWizardFixture(const std::string& convertType, const std::string& format,
-                   const std::string& database = "V2003/test.mdb")
+                   const std::string& database = TestTables().string())
         : Env(database), Wizard(tabulex::ui::TConvertWizard::New(
                              tabulex::ui::NewSessionOfType(Env.Factory, convertType, format))) {}
 

@@ -1,14 +1,17 @@
 #include "db/mdb/MdbFile.h"
 
 #include "db/DbError.h"
+#include "db/mdb/MdbCipherStream.h"
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbQuiet.h"
 #include "db/mdb/MdbTable.h"
 #include "db/mdb/MdbValue.h"
+#include "db/mdb/crypt/OfficePageCipher.h"
 #include "platform/Strings.h"
 #include "platform/Utf8.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
@@ -105,18 +108,7 @@ void TMdbFile::MapFile() {
 
 void TMdbFile::Initialise(const TOptions& options) {
     FHeader = TMdbHeader::Parse(FData, FSize, FPath);
-    if (FHeader.OfficeEncrypted())
-        throw EDbEncrypted("The Access database " + Quoted(FPath) + " is encrypted (" +
-                           FHeader.EncryptionName() +
-                           "); encrypted databases cannot be opened yet. Remove the database "
-                           "password in Access to read it here.");
-    if (FHeader.HasPassword() && !FHeader.PasswordMatches(options.Password)) {
-        if (options.Password.empty())
-            throw EDbWrongPassword("The Access database " + Quoted(FPath) +
-                                   " is protected by a password; give the password to open it.");
-        throw EDbWrongPassword("The password for the Access database " + Quoted(FPath) +
-                               " is not correct.");
-    }
+    CheckPassword(options);
     if (IsJet3()) {
         // Jet3 text is in a Windows code page: the file's own when it names one, unless the
         // user named one (files made on a machine of another language declare the wrong one).
@@ -142,12 +134,59 @@ void TMdbFile::Initialise(const TOptions& options) {
     FCatalog = TMdbCatalog::Read(*this);
 }
 
+void TMdbFile::CheckPassword(const TOptions& options) {
+    if (FHeader.OfficeEncrypted()) {
+        OpenEncryption(options);
+        return;
+    }
+    if (FHeader.HasPassword() && !FHeader.PasswordMatches(options.Password)) {
+        if (options.Password.empty())
+            throw EDbWrongPassword("The Access database " + Quoted(FPath) +
+                                   " is protected by a password; give the password to open it.");
+        throw EDbWrongPassword("The password for the Access database " + Quoted(FPath) +
+                               " is not correct.");
+    }
+}
+
+void TMdbFile::OpenEncryption(const TOptions& options) {
+    TOfficeCryptHeader header;
+    try {
+        header = TOfficeCryptHeader::FromPage(FData, PageSize(), TMdbHeader::kCryptProviderOffset);
+    } catch (const EOfficeCryptHeader& error) {
+        if (error.Unsupported())
+            throw EDbEncrypted("The Access database " + Quoted(FPath) + " is encrypted, but " +
+                               error.what() + ".");
+        throw EDbDamaged(DamagedMessage(error.what()));
+    }
+    // The header is judged before the password, so that a damaged file is not reported as a
+    // wrong password.
+    if (options.Password.empty())
+        throw EDbWrongPassword("The Access database " + Quoted(FPath) + " is protected by a " +
+                               "password (" + header.Name() + "); give the password to open it.");
+    FCipher = TOfficePageCipher::Create(header, options.Password, FHeader.PageKey());
+    if (!FCipher)
+        throw EDbWrongPassword("The password for the Access database " + Quoted(FPath) +
+                               " is not correct.");
+}
+
+void TMdbFile::RouteReadsThroughCipher(MdbHandle* handle) {
+    std::FILE* stream = OpenCipherStream(FData, FSize, PageSize(), FCipher);
+    if (!stream)
+        throw EDbError("Out of memory while opening " + Quoted(FPath) + ".");
+    std::fclose(handle->f->stream);
+    handle->f->stream = stream;
+    // libmdb would otherwise apply Jet's page encoding on top, keyed with the same field.
+    handle->f->db_key = 0;
+}
+
 void TMdbFile::OpenHandle() {
     TMdbQuiet quiet;
     MdbHandle* handle = mdb_open_buffer(const_cast<std::uint8_t*>(FData), FSize, MDB_NOFLAGS);
     if (!handle)
         throw EDbDamaged(DamagedMessage("its first page cannot be read"));
     FHandle.reset(handle);
+    if (FCipher)
+        RouteReadsThroughCipher(handle);
     SetUpText(handle);
 }
 
@@ -181,12 +220,34 @@ const std::uint8_t* TMdbFile::ReadPage(std::uint32_t page,
     const std::uint8_t* data = FData + static_cast<std::size_t>(page) * pageSize;
     if (FHeader.PageKey() == 0 || page == 0)
         return data;
+    if (FCipher)
+        return DecryptPage(page, buffer);
     // Jet's page encoding: RC4 keyed with the page key xor the page number.
     buffer.assign(data, data + pageSize);
     const std::uint32_t key = FHeader.PageKey() ^ page;
     std::uint8_t keyBytes[4];
     std::memcpy(keyBytes, &key, 4);
     MdbRc4(keyBytes, 4, buffer.data(), pageSize);
+    return buffer.data();
+}
+
+const std::uint8_t* TMdbFile::DecryptPage(std::uint32_t page,
+                                          std::vector<std::uint8_t>& buffer) const {
+    for (const TDecryptedPage& cached : FDecrypted) {
+        if (cached.Page == page) {
+            buffer = cached.Bytes;
+            return buffer.data();
+        }
+    }
+    const std::size_t pageSize = PageSize();
+    const std::uint8_t* data = FData + static_cast<std::size_t>(page) * pageSize;
+    buffer.assign(data, data + pageSize);
+    // A page that cannot be decrypted reads as missing, as a page past the end does.
+    if (!FCipher->Decrypt(page, buffer.data(), pageSize))
+        return nullptr;
+    TDecryptedPage& slot = FDecrypted[FNextDecrypted++ % FDecrypted.size()];
+    slot.Page = page;
+    slot.Bytes = buffer;
     return buffer.data();
 }
 

@@ -3,6 +3,7 @@
 #include "db/mdb/MdbCatalog.h"
 #include "db/mdb/MdbHeader.h"
 
+#include <array>
 #include <cstdint>
 #include <glib.h>
 #include <map>
@@ -18,6 +19,7 @@
 namespace tabulex {
 
 class TMdbTable;
+class TOfficePageCipher;
 
 //! Closes a libmdb handle inside an output guard.
 struct TMdbHandleCloser {
@@ -60,6 +62,8 @@ public:
     const std::string& Path() const { return FPath; }
     const TMdbHeader& Header() const { return FHeader; }
     bool IsJet3() const { return FHeader.IsJet3(); }
+    //! Office-encrypted: its pages are decrypted as they are read, and it is never written.
+    bool IsEncrypted() const { return FCipher != nullptr; }
     std::uint32_t PageSize() const { return FHeader.PageSize(); }
     std::uint32_t PageCount() const { return static_cast<std::uint32_t>(FSize / PageSize()); }
     //! Offset of the row count on a data page (the row offsets follow it).
@@ -100,6 +104,9 @@ public:
 private:
     TMdbFile() = default;
     void Initialise(const TOptions& options);
+    void CheckPassword(const TOptions& options);
+    void OpenEncryption(const TOptions& options);
+    void RouteReadsThroughCipher(MdbHandle* handle);
     void MapFile();
     void OpenHandle();
     void SetUpText(MdbHandle* handle) const;
@@ -112,6 +119,17 @@ private:
     std::size_t FSize = 0;
     const std::uint8_t* FData = nullptr;
     TMdbHeader FHeader;
+    //! Decrypts the pages of an Office-encrypted file; null for other files.
+    std::shared_ptr<const TOfficePageCipher> FCipher;
+    //! Pages decrypted last: a scan asks for its table definition and long-value pages again
+    //! and again, and decrypting costs far more than copying.
+    struct TDecryptedPage {
+        std::uint32_t Page = UINT32_MAX;
+        std::vector<std::uint8_t> Bytes;
+    };
+    mutable std::array<TDecryptedPage, 8> FDecrypted;
+    mutable std::size_t FNextDecrypted = 0;
+    const std::uint8_t* DecryptPage(std::uint32_t page, std::vector<std::uint8_t>& buffer) const;
     std::string FCodePage;
     void* FCodePageIconv = nullptr;
     TMdbHandlePtr FHandle;

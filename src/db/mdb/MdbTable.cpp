@@ -103,8 +103,8 @@ void ApplyProperties(TMdbColumn& column, const TMdbProperties& properties) {
     // result the column type of a Double).
     if (properties.Has(column.Name, "Expression") && properties.Has(column.Name, "ResultType")) {
         column.Calculated = true;
-        const int resultType = CalculatedResultType(
-            std::atoi(properties.Value(column.Name, "ResultType").c_str()));
+        const int resultType =
+            CalculatedResultType(std::atoi(properties.Value(column.Name, "ResultType").c_str()));
         if (resultType > 0 && !IsLongValue(column.Type) && !IsLongValue(resultType))
             column.Type = resultType;
         else if (column.Type == 0 && resultType > 0)

@@ -21,7 +21,10 @@ public:
     void ConfigWriter() override;
     //! The array is named after the table.
     void SetItemName(const std::string& name) override { ArrayName = name; }
-    std::string DefaultExtension() const override { return "json"; }
+    //! One object per line is a JSON Lines file, not a JSON text: it gets their extension.
+    std::string DefaultExtension() const override {
+        return JsonFormat == "JSON Lines" ? "jsonl" : "json";
+    }
 
     //! The source type of the session that will run ("Table", "Query", "TableSet"); not
     //! saved. Set by whoever builds or runs the session, before the writer is configured.

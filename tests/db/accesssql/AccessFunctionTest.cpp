@@ -35,10 +35,8 @@ const TCase kText[] = {
     {"InStrRev('a.b.c', '.'), InStrRev('a.b.c', '.', 3), InStr('abc', Null)", "4|2|<null>"},
     // Lengths and positions count UTF-16 units: a character beyond the Basic Multilingual
     // Plane counts twice.
-    {"Len('Happy Snacks 😀🍕'), Left('😀🍕x', 2), Right('😀🍕x', 3), Mid('a😀b', 2, 2)",
-     "17|😀|🍕x|😀"},
-    {"InStr('😀🍕x', 'x'), InStr(3, '😀🍕x', '🍕'), InStrRev('😀🍕😀', '😀'), Mid('😀b', 4)",
-     "5|3|5|"},
+    {"Len('Happy Snacks 😀🍕'), Left('😀🍕x', 2), Right('😀🍕x', 3), Mid('a😀b', 2, 2)", "17|😀|🍕x|😀"},
+    {"InStr('😀🍕x', 'x'), InStr(3, '😀🍕x', '🍕'), InStrRev('😀🍕😀', '😀'), Mid('😀b', 4)", "5|3|5|"},
     {"UCase('straße'), LCase('ÀB'), Trim('  a b  ') & '|', LTrim('  a ') & RTrim(' b  ')",
      "STRASSE|àb|a b||a  b"},
     {"Replace('aXbxc', 'x', '-'), Replace('aXbxc', 'x', '-', 1, -1, 0), Replace('abcabc', 'b', "

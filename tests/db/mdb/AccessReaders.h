@@ -15,11 +15,12 @@
 
 namespace tabulex::dbtest {
 
-inline const char* const kAccessCheck = "/work/shared/tools/access-check/access-check";
-
 inline std::string AccessCheck() {
     const char* configured = std::getenv("TABULEX_ACCESS_CHECK");
-    const std::string tool = configured ? configured : kAccessCheck;
+    const std::string tool =
+        configured
+            ? configured
+            : (FixturesDir() / ".." / ".." / "tools" / "access-check" / "access-check").string();
     if (!std::filesystem::exists(tool) ||
         RunCommand("java -version 2>/dev/null; echo").Output.empty())
         return {};

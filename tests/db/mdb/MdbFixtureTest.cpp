@@ -92,6 +92,7 @@ std::vector<TRow> ReadRows(const std::shared_ptr<TMdbFile>& file,
 class MdbFixtureTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(MdbFixtureTest, EveryTableReadsLikeTheReferenceReader) {
+    TABULEX_NEEDS_FIXTURES();
     const auto path = Fixture(GetParam());
     auto file = TMdbFile::Open(path.string(), {});
     for (const std::string& name : file->Catalog().UserTables()) {
@@ -144,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MdbFixtureTest, testing::ValuesIn(dbtest::Rea
                          });
 
 TEST(MdbFixture, CountsRowsExactly) {
+    TABULEX_NEEDS_FIXTURES();
     auto file = TMdbFile::Open(Fixture("V2019/extdate.accdb").string(), {});
     TMdbCursor cursor(file, file->Table("Table1"));
     EXPECT_EQ(cursor.CountRows(), 9);
@@ -151,6 +153,7 @@ TEST(MdbFixture, CountsRowsExactly) {
 }
 
 TEST(MdbFixture, ListsUserTablesWithoutSystemAndTemporaryTables) {
+    TABULEX_NEEDS_FIXTURES();
     auto file = TMdbFile::Open(Fixture("V2016/withdeletedcol.accdb").string(), {});
     EXPECT_EQ(file->Catalog().UserTables(), std::vector<std::string>{"Table1"});
     EXPECT_EQ(file->Catalog().TemporaryTables().size(), 2u);
@@ -159,6 +162,7 @@ TEST(MdbFixture, ListsUserTablesWithoutSystemAndTemporaryTables) {
 }
 
 TEST(MdbFixture, ColumnsFollowTheirDisplayOrder) {
+    TABULEX_NEEDS_FIXTURES();
     auto inserted = TMdbFile::Open(Fixture("V2016/withinsertedcol.accdb").string(), {});
     std::vector<std::string> names;
     for (const auto& column : inserted->Table("Table1")->Columns())

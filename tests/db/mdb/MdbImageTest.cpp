@@ -41,6 +41,7 @@ std::vector<std::string> ColumnTexts(const std::shared_ptr<TMdbFile>& file,
 }
 
 TEST(MdbImage, ReadsDatesBeforeDayZeroAndInYear9999) {
+    TABULEX_NEEDS_FIXTURES();
     std::string image = test::ReadBytes(Fixture("V2003/test.mdb"));
     const double first = 27293, second = 29932; // 1974-09-21 and 1981-12-12
     const double early = -1.25, late = 2958465.999988426;
@@ -109,6 +110,7 @@ TLongText ChainedMemo(int pages, bool loop) {
 }
 
 TEST(MdbImage, ReadsMemoValuesLongerThan64KilobytesChainedOverPages) {
+    TABULEX_NEEDS_FIXTURES();
     const TLongText memo = ChainedMemo(20, false);
     ASSERT_GT(memo.Expected.size(), 40000u);
     auto file = TMdbFile::OpenImage(memo.Image, "longtext.accdb", {});
@@ -119,6 +121,7 @@ TEST(MdbImage, ReadsMemoValuesLongerThan64KilobytesChainedOverPages) {
 }
 
 TEST(MdbImage, StopsAChainOfPagesThatLoopsWithAnError) {
+    TABULEX_NEEDS_FIXTURES();
     // Each page once, then the loop is cut: a value shorter than its stored length is an
     // error naming the table, never a value cut short.
     const TLongText memo = ChainedMemo(3, true);
@@ -133,6 +136,7 @@ TEST(MdbImage, StopsAChainOfPagesThatLoopsWithAnError) {
 }
 
 TEST(MdbImage, GivesOleObjectsAsTheirBytes) {
+    TABULEX_NEEDS_FIXTURES();
     std::string image = test::ReadBytes(Fixture("V2016/longtext.accdb"));
     auto original = TMdbFile::OpenImage(image, "longtext.accdb", {});
     auto table = original->Table("Table1");
@@ -175,6 +179,7 @@ namespace {
 // Jet4 can encode every page with RC4 (keyed with a key from the header and the page
 // number); such files read like plain ones.
 TEST(MdbImage, ReadsJet4FilesWithEncodedPages) {
+    TABULEX_NEEDS_FIXTURES();
     const std::string plain = test::ReadBytes(test::Fixture("V2003/test.mdb"));
     std::string encoded = plain;
     const std::uint32_t key = 0x5A17C3E9;

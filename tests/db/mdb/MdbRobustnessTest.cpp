@@ -86,6 +86,7 @@ TEST(MdbRobustness, TruncatedCopiesGiveClearErrors) {
 }
 
 TEST(MdbRobustness, MutatedCopiesGiveClearErrorsOrRead) {
+    TABULEX_NEEDS_FIXTURES();
     TTempDir dir;
     std::mt19937 random(20240601);
     for (const char* name :
@@ -110,6 +111,7 @@ TEST(MdbRobustness, MutatedCopiesGiveClearErrorsOrRead) {
 }
 
 TEST(MdbRobustness, ADamagedPageIsAnErrorNeverARowOrValueLess) {
+    TABULEX_NEEDS_FIXTURES();
     // Each data page (rows and long values alike) in turn is overwritten with 0xFF bytes:
     // every table then reads exactly as before, or reports the damage.
     TTempDir dir;
@@ -149,6 +151,7 @@ TEST(MdbRobustness, ADamagedPageIsAnErrorNeverARowOrValueLess) {
 }
 
 TEST(MdbRobustness, ADamagedPageThatStillLooksLikeAPageFailsItsTableNamingThePage) {
+    TABULEX_NEEDS_FIXTURES();
     // Damage the page-damage fuzz target found in V2010/complex.accdb: each once read without
     // an error, with values or rows missing.
     struct TCase {

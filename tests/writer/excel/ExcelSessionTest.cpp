@@ -109,8 +109,8 @@ TEST_F(ExcelSession, AFolderSessionOfFileTypeExcelWritesXlsxWorkbooks) {
     // folder options, a workbook format that picks neither Xls nor Xlsx.
     Factory.Db["Orders"] = Numbers(1, 2);
     std::filesystem::create_directories(Dir / "out");
-    ASSERT_TRUE(Run("bare.ula",
-                    "FileType=Excel\r\nSelectedItems=Orders\r\nDestFolder=" + Out("") + "\r\n"))
+    ASSERT_TRUE(
+        Run("bare.ula", "FileType=Excel\r\nSelectedItems=Orders\r\nDestFolder=" + Out("") + "\r\n"))
         << ::testing::PrintToString(Outputer.Lines);
     EXPECT_EQ(ExcelReadBack("dump", Out("Orders.xlsx")), Sheet("Orders", 1, 2));
 }
@@ -174,7 +174,7 @@ namespace {
 
 TEST(ExcelAccessExport, FieldTypesOfAnAccessTableDecideNumbersAndTexts) {
     RegisterExcelClasses();
-    TAccessEnvironment env("V2003/test.mdb");
+    TAccessEnvironment env(TestTables().string());
     TTempDir dir;
     for (std::string extension : {".xlsx", ".xls"}) {
         std::string out = (dir / ("t1" + extension)).string();
