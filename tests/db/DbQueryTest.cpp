@@ -240,6 +240,7 @@ TEST(DbQuery, TypesQueryColumnsFromTheirSqlNeverFromTheLookOfTheirValues) {
 }
 
 TEST(DbQuery, NzWithoutADefaultGivesTextInEveryRowWhateverTheOtherRows) {
+    TABULEX_NEEDS_FIXTURES();
     auto connection = Connect("V2019/extdate.accdb");
     const std::string nz = "SELECT ID, Nz(IIf(ID = 5, Null, ID * 1.5)) AS z FROM Table1";
     const auto all = Rows(*connection, nz + " ORDER BY ID", false);

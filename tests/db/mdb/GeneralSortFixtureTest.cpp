@@ -165,8 +165,7 @@ std::vector<TKeyCheck> CheckFile(const std::string& fixture) {
 }
 
 TEST(AccessGeneralSortFixtures, EveryTextIndexAccessWroteIsDerivedAgainFromItsRows) {
-    if (!std::filesystem::exists(test::FixturesDir()))
-        GTEST_SKIP() << "the Access fixtures are not there: " << test::FixturesDir();
+    TABULEX_NEEDS_FIXTURES();
     std::size_t keys = 0;
     std::size_t ordered = 0;
     for (const std::string& fixture : dbtest::ReadableFixtures()) {
@@ -221,8 +220,7 @@ std::vector<std::vector<std::string>> Runs(const std::vector<TKeyCheck>& entries
 // over them: ORDER BY gives the stored order, DISTINCT and GROUP BY one row per stored key,
 // = and LIKE find every row stored under the key.
 TEST(AccessGeneralSortFixtures, SqlOrdersGroupsAndMatchesTextsAsAccessIndexesThem) {
-    if (!std::filesystem::exists(test::FixturesDir()))
-        GTEST_SKIP() << "the Access fixtures are not there: " << test::FixturesDir();
+    TABULEX_NEEDS_FIXTURES();
     std::size_t indexes = 0;
     for (const std::string& fixture : dbtest::ReadableFixtures()) {
         std::map<std::string, std::vector<TKeyCheck>> byIndex;
