@@ -39,3 +39,5 @@ tabulex_prefer_static_archives(PkgConfig::SQLITE3 NEEDS ZLIB::ZLIB)
 tabulex_prefer_static_archives(PkgConfig::MDB NEEDS PkgConfig::PCRE2)
 # libcrypto is large: looking its symbols up cost more at start than all else the loader did.
 tabulex_prefer_static_archives(PkgConfig::CRYPTO NEEDS ${CMAKE_DL_LIBS})
+# So is ICU, which only the text order uses; its static data is paged in when first read.
+tabulex_prefer_static_archives(PkgConfig::ICU NEEDS ${CMAKE_DL_LIBS})
