@@ -154,6 +154,7 @@ private slots:
             QCOMPARE(recorder.Messages.join(""), QString::fromStdString(c.Message));
         }
         fs::remove(DocumentsFolder() / "Tabulex" / "my_orders.uld");
+        fs::create_directories(DocumentsFolder());
         Type(dialog, "edtSessionFile", (DocumentsFolder() / "b.ulq").string());
         Click(dialog, "btnBatch");
         QVERIFY(dialog.BatchRequested());

@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
+#include "ui/framework/Controls.h"
 #include "ui/framework/Https.h"
 #include "ui/report/ErrorReporting.h"
 #include "ui/update/NotifyUpdateDlg.h"
@@ -110,7 +111,8 @@ private slots:
             {"99.0", "Updates are available for Tabulex, version 99.0"},
             {QByteArray::fromStdString(current),
              QString::fromStdString("This is the latest version (" + current + ") of Tabulex")},
-            {"0.0", QString::fromStdString("This is the latest version (" + current + ") of Tabulex")},
+            {"0.0",
+             QString::fromStdString("This is the latest version (" + current + ") of Tabulex")},
         };
         for (const auto& [answer, header] : cases) {
             server.Body = answer;
@@ -120,9 +122,9 @@ private slots:
             TNotifyUpdateDlg* dialog = UpdateDialog();
             QCOMPARE(dialog->windowTitle(), QString("Check Update"));
             QCOMPARE(Header(dialog), header);
-            QVERIFY(server.LastRequest.startsWith(
-                "GET /versioncheck.php?product=Tabulex&version=" +
-                QByteArray::fromStdString(ProgramVersionText()) + "&username= HTTP/1.1"));
+            QVERIFY(server.LastRequest.startsWith("GET /versioncheck.php?product=Tabulex&version=" +
+                                                  QByteArray::fromStdString(ProgramVersionText()) +
+                                                  "&username= HTTP/1.1"));
             dialog->findChild<QPushButton*>("btnClose")->click();
             QCOMPARE(TSettingsStore::Instance().ReadString(kAppKeyPath, "CheckUpdateDate"),
                      TUpdateNoticeState::Today());
@@ -238,16 +240,14 @@ private slots:
         QVERIFY(request.contains("name=\"msg\""));
         QVERIFY(request.contains("text/plain; charset=UTF-8"));
         QVERIFY(request.contains("Content-Transfer-Encoding: 8bit"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [] {
-                for (QWidget* widget : QApplication::topLevelWidgets())
-                    if (widget->objectName() == "TWebBrowserForm" && widget->isVisible()) {
-                        widget->close();
-                        return true;
-                    }
-                return false;
-            }(),
-            20000);
+        auto answerWindow = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == "TWebBrowserForm" && widget->isVisible())
+                    return widget;
+            return static_cast<QWidget*>(nullptr);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answerWindow() != nullptr, 20000);
+        answerWindow()->close();
         TSettingsStore::Instance().WriteString(std::string(kAppKeyPath) + "\\Report", "Address",
                                                "");
     }

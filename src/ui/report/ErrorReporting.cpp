@@ -11,6 +11,7 @@
 #include "update/UpdateNotice.h"
 
 #include <QPixmap>
+#include <fstream>
 #include <sys/utsname.h>
 
 namespace tabulex::ui {
@@ -63,6 +64,8 @@ TErrorReporting::TErrorReporting()
       FErrors(std::make_unique<TExceptionStat>(ExceptionLogPath("Tabulex"))) {
     TLog::GetLogger().AddAppender(FDebug.get());
     gReporting = this;
+    // "Open Exception File" finds the file from the first start on, empty until an error.
+    std::ofstream(ExceptionLogPath("Tabulex"), std::ios::app);
 }
 
 TErrorReporting::~TErrorReporting() {
@@ -93,7 +96,11 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent, const QString& message
     const QString shortText = Q(ShortErrorText(S(message)));
     FUi->lblMessage->setText(shortText);
     FUi->lblMessage->setToolTip(shortText);
-    FUi->lblNotify->setToolTip(FUi->lblNotify->text());
+    // The advice line sends the report too; Linux has no Access engine to advise about.
+    const QString notify = FUi->lblNotify->text();
+    FUi->lblNotify->setToolTip(notify);
+    FUi->lblNotify->setText("<a href=\"send\">" + notify.toHtmlEscaped() + "</a>");
+    connect(FUi->lblNotify, &QLabel::linkActivated, this, &TExceptionReportDlg::Send);
     FUi->chkScreenshot->setChecked(!screenshot.isEmpty());
     FUi->imgScreenshot->setVisible(!screenshot.isEmpty());
     if (!screenshot.isEmpty())

@@ -84,6 +84,7 @@ bool TTaskListDlg::NewTask(const std::string& program) {
     TScheduledTask task;
     task.Program = program.empty() ? CommandLineProgram() : program;
     task.Name = std::filesystem::path(task.Program).stem().string();
+    task.Schedule.Hour = 2;
     dialog.SetTask(task, false);
     const bool added =
         RunTaskDialog(dialog) == QDialog::Accepted && Apply([&] { FScheduler.Add(dialog.Task()); });
