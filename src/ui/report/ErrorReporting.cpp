@@ -10,7 +10,10 @@
 #include "ui_TExceptionReportDlg.h"
 #include "update/UpdateNotice.h"
 
+#include <QDesktopServices>
+#include <QEvent>
 #include <QPixmap>
+#include <QUrl>
 #include <fstream>
 #include <sys/utsname.h>
 
@@ -106,6 +109,7 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent, const QString& message
     if (!screenshot.isEmpty())
         FUi->imgScreenshot->setPixmap(
             QPixmap(screenshot).scaled(480, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    FUi->imgScreenshot->installEventFilter(this);
     connect(FUi->chkScreenshot, &QCheckBox::toggled, FUi->imgScreenshot, &QWidget::setVisible);
     connect(FUi->chkLog, &QCheckBox::toggled, FUi->memLog, &QWidget::setVisible);
     connect(FUi->OKBtn, &QPushButton::clicked, this, &TExceptionReportDlg::Send);
@@ -115,6 +119,13 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent, const QString& message
 }
 
 TExceptionReportDlg::~TExceptionReportDlg() = default;
+
+bool TExceptionReportDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FUi->imgScreenshot && event->type() == QEvent::MouseButtonRelease &&
+        !FScreenshot.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(FScreenshot));
+    return QDialog::eventFilter(watched, event);
+}
 
 TReportFields TExceptionReportDlg::Fields() const {
     TReportFields fields = FFields;

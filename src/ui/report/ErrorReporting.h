@@ -58,6 +58,10 @@ public:
     static void SetRun(TRun run);
     int Run();
 
+protected:
+    //! A click on the picture opens the screenshot file.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Send();
 
