@@ -2,12 +2,12 @@
 # Prints every include that points from a lower source folder to a higher one, and exits 1
 # if there is any. The order, lowest first (db and workbook stand side by side):
 #   platform < log < model < format < dialect < db, workbook < source < writer < session
-#   < run < app < ui
+#   < run < schedule, update < app < ui
 set -eu
 cd "$(dirname "$0")/../src"
 grep -rHn '^#include "' --include='*.cpp' --include='*.h' . | awk '
 BEGIN {
-    n = split("platform log model format dialect db:workbook source writer session run app ui", order, " ")
+    n = split("platform log model format dialect db:workbook source writer session run schedule:update app ui", order, " ")
     for (i = 1; i <= n; i++) {
         m = split(order[i], same, ":")
         for (j = 1; j <= m; j++) rank[same[j]] = i

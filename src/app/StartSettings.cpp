@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SettingsStore.h"
+#include "platform/BoolText.h"
 #include "platform/Strings.h"
 
 #include <cstdio>
@@ -19,18 +20,6 @@ constexpr int kDefaultReadBuffer = 50;
 TStartSettings& Current() {
     static TStartSettings settings;
     return settings;
-}
-
-bool TextIsTrue(std::string_view text) {
-    std::string_view t = Trim(text);
-    if (SameText(t, "true"))
-        return true;
-    if (t.empty() || SameText(t, "false") || t == "0")
-        return false;
-    char* end = nullptr;
-    std::string copy(t);
-    std::strtod(copy.c_str(), &end);
-    return end && *end == '\0';
 }
 
 void Warn(const char* reason) {

@@ -1,6 +1,9 @@
 #include "platform/Strings.h"
 
+#include "platform/BoolText.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace tabulex {
 
@@ -212,6 +215,18 @@ void TNameValueList::Set(std::string_view name, std::string_view value) {
 
 void TNameValueList::Remove(std::string_view name) {
     std::erase_if(FEntries, [&](const Entry& e) { return SameText(e.first, name); });
+}
+
+bool TextIsTrue(std::string_view text) {
+    std::string_view t = Trim(text);
+    if (SameText(t, "true"))
+        return true;
+    if (t.empty() || SameText(t, "false") || t == "0")
+        return false;
+    char* end = nullptr;
+    std::string copy(t);
+    std::strtod(copy.c_str(), &end);
+    return end && *end == '\0';
 }
 
 } // namespace tabulex

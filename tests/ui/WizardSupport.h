@@ -9,8 +9,10 @@
 #include "ui/pages/RunController.h"
 #include "ui/run/DbWorker.h"
 #include "ui/run/SessionRunner.h"
+#include "ui/schedule/SessionSaveDlg.h"
 #include "ui/wizard/ConvertWizard.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -60,7 +62,8 @@ public:
     std::unique_ptr<tabulex::ui::TConvertWizard> Wizard;
 };
 
-//! Answers the wizard's file dialogs with one name, restoring the dialogs afterwards.
+//! Answers the wizard's file dialogs and the Save Session dialog with one name, restoring the
+//! dialogs afterwards.
 class TFileAnswer {
 public:
     explicit TFileAnswer(const std::string& file) {
@@ -68,8 +71,16 @@ public:
             [file](QWidget*, const QString&, const QString&, bool) {
                 return QString::fromStdString(file);
             });
+        tabulex::ui::TSessionSaveDlg::SetRun([file](tabulex::ui::TSessionSaveDlg& dialog) {
+            dialog.findChild<QLineEdit*>("edtSessionFile")->setText(QString::fromStdString(file));
+            dialog.findChild<QPushButton*>("btnSave")->click();
+            return dialog.result();
+        });
     }
-    ~TFileAnswer() { tabulex::ui::TPageHooks::SetChooseFile({}); }
+    ~TFileAnswer() {
+        tabulex::ui::TPageHooks::SetChooseFile({});
+        tabulex::ui::TSessionSaveDlg::SetRun({});
+    }
     TFileAnswer(const TFileAnswer&) = delete;
     TFileAnswer& operator=(const TFileAnswer&) = delete;
 };

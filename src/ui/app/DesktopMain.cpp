@@ -13,6 +13,10 @@
 #include "source/DBObjectFactory.h"
 #include "ui/framework/UiMessages.h"
 #include "ui/main/MainForm.h"
+#include "ui/report/ErrorReporting.h"
+#include "ui/schedule/BatchFileCreateDlg.h"
+#include "ui/schedule/TaskListDlg.h"
+#include "ui/update/NotifyUpdateDlg.h"
 #include "ui/wizard/ConvertWizards.h"
 
 #include <QApplication>
@@ -27,7 +31,8 @@ int main(int argc, char** argv) {
                    stderr);
         return 2;
     }
-    QApplication application(argc, argv);
+    ui::TTabulexApplication application(argc, argv);
+    ui::TErrorReporting reporting;
     QApplication::setApplicationDisplayName("Tabulex");
     QApplication::setDesktopFileName("tabulex");
     TDumpwellSessionObjectFactory factory;
@@ -46,10 +51,19 @@ int main(int argc, char** argv) {
         return ui::RunConvertWizard(parent, databasePath, password, convertType, sourceName);
     };
     services.OpenSessionInWizard = ui::OpenSessionInWizard;
+    services.CreateBatchFile = [](QWidget* parent) { ui::MakeBatchFile(parent); };
+    services.ScheduledTasks = [](QWidget* parent) {
+        ui::TTaskListDlg tasks(parent);
+        tasks.exec();
+    };
+    services.CheckUpdate = ui::TNotifyUpdateDlg::CheckUpdate;
+    services.LogText = [&reporting] { return QString::fromStdString(reporting.DebugLogText()); };
     int status = 0;
     {
         ui::TMainForm window(database, std::move(services));
         window.show();
+        // The daily update notice asks in the background; the window does not wait for it.
+        QTimer::singleShot(0, &window, [&window] { ui::TNotifyUpdateDlg::NotifyUpdate(&window); });
         for (int i = 1; i < argc; ++i)
             QTimer::singleShot(0, &window, [&window, file = std::string(argv[i])] {
                 window.OpenSessionFile(file);

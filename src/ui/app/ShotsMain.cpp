@@ -4,6 +4,7 @@
 
 #include "app/DumpwellSessionObjectFactory.h"
 #include "db/DbConnection.h"
+#include "log/Log.h"
 #include "session/ConvertSession.h"
 #include "source/DBConvertObjectFactory.h"
 #include "source/DBLogon.h"
@@ -17,7 +18,13 @@
 #include "ui/main/DBObjectView.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/StartTaskDlg.h"
+#include "ui/report/ErrorReporting.h"
+#include "ui/schedule/BatchFileCreateDlg.h"
+#include "ui/schedule/NewTaskDlg.h"
+#include "ui/schedule/SessionSaveDlg.h"
+#include "ui/schedule/TaskListDlg.h"
 #include "ui/session/NewSession.h"
+#include "ui/update/NotifyUpdateDlg.h"
 #include "ui/viewer/ViewDataForm.h"
 #include "ui/wizard/DestinationWizard.h"
 #include "ui/wizard/WizardShots.h"
@@ -27,6 +34,7 @@
 #include <QLineEdit>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -72,6 +80,44 @@ void RenderMainWindow(TDBObjectFactory& db, const std::filesystem::path& out,
 
     ui::TStartTaskDlg start;
     Render(start, out / "StartTask.png");
+}
+
+//! A crontab command over a scratch file that holds two tasks, so that the list shows rows.
+std::string SampleCrontab(const std::filesystem::path& folder) {
+    const std::filesystem::path table = folder / "crontab.txt";
+    std::ofstream(table) << "MAILTO=\"\"\n"
+                         << "30 2 * * * '/home/me/Documents/Tabulex/orders.sh' "
+                            "#tabulex-task orders\n"
+                         << "*/15 * * * * '/home/me/Documents/Tabulex/stock levels.sh' "
+                            "#tabulex-task stock levels\n";
+    const std::filesystem::path command = folder / "sample-crontab";
+    std::ofstream(command) << "#!/bin/sh\n[ \"$1\" = -l ] && cat '" << table.string() << "'\n";
+    std::filesystem::permissions(command, std::filesystem::perms::owner_all);
+    return command.string();
+}
+
+//! Create Batch File, Save Session, the task list and task dialog, the update notice and the
+//! error report.
+void RenderScheduleAndReport(TDBObjectFactory& db, const std::filesystem::path& out) {
+    ui::TLogonBatchFileCreateDlg batch(&db.Logon().Option(), nullptr);
+    batch.SetSessionFile("/home/me/Documents/Tabulex/orders.uld");
+    Render(batch, out / "CreateBatchFile.png");
+    ui::TSessionSaveDlg save(nullptr, "From Table: Orders\nTo File: orders.csv",
+                             "/home/me/Documents/Tabulex/orders.uld",
+                             "Export From Table Session(*.uld)|*.uld", "uld");
+    Render(save, out / "SaveSession.png");
+    ui::TTaskListDlg tasks(nullptr, TTaskScheduler(TCrontab(SampleCrontab(out))));
+    Render(tasks, out / "TaskList.png");
+    ui::TNewTaskDlg task;
+    task.SetTask({"orders", "/home/me/Documents/Tabulex/orders.sh", {}, "", ""}, false);
+    Render(task, out / "NewTask.png");
+    ui::TNotifyUpdateDlg notice;
+    notice.SetNewer("1.2");
+    Render(notice, out / "UpdateNotice.png");
+    ui::TErrorReporting reporting;
+    TLog::GetLogger().Debug("TGridDataConverter.Init DataReader.Open");
+    ui::TExceptionReportDlg report(nullptr, "Convert Has Exception.", {});
+    Render(report, out / "ErrorReport.png");
 }
 
 } // namespace
@@ -129,6 +175,12 @@ int main(int argc, char** argv) {
         RenderMainWindow(db, out, table);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "main window: %s\n", e.what());
+        status = 1;
+    }
+    try {
+        RenderScheduleAndReport(db, out);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "schedule and report: %s\n", e.what());
         status = 1;
     }
     if (!ui::RenderWizardPages(out, table, Render))

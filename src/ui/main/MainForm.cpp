@@ -100,6 +100,8 @@ QAction* TMainForm::Action(const char* name) const {
 }
 
 QString TMainForm::LogText() const {
+    if (FServices.LogText)
+        return FServices.LogText();
     return QString::fromStdString(FLog->Text());
 }
 

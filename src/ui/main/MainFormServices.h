@@ -43,6 +43,8 @@ struct TMainFormServices {
     std::function<void(QWidget* parent)> CreateBatchFile;
     std::function<void(QWidget* parent)> ScheduledTasks;
     std::function<void(QWidget* parent)> CheckUpdate;
+    //! The debug log "Show Log" shows. Empty: the window's own log.
+    std::function<QString()> LogText;
     //! Replaces the start-task dialog (tests).
     std::function<void(QWidget* parent)> StartTask;
 };

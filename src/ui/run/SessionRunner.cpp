@@ -5,6 +5,7 @@
 #include "run/LogConvertOutputer.h"
 #include "run/SessionExecutor.h"
 #include "session/ConvertSession.h"
+#include "ui/report/ErrorReporting.h"
 #include "ui/run/DbWorker.h"
 
 namespace tabulex::ui {
@@ -107,6 +108,12 @@ bool TSessionRunner::Start(TConvertSession& session, const std::string& logFile)
     FExecutor->Converter.ProcessMessages = checkStop;
     FExecutor->Converter.KeepEarlierFileOnStop = true;
     FOutputer->OnItemStart = checkStop;
+    // A run that logged errors ends with the error report, shown on the window's thread.
+    FExecutor->ShowErrorsIfAny = [this](const std::string& message) {
+        QMetaObject::invokeMethod(
+            this, [message] { ShowErrorsIfAny(QString::fromStdString(message)); },
+            Qt::QueuedConnection);
+    };
     emit Started();
     auto ok = std::make_shared<bool>(false);
     FWorker.Post(

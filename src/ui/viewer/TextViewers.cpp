@@ -89,7 +89,7 @@ QString HighlighterFor(const QString& fileName) {
         return "SQL";
     if (extension == "ini")
         return "INI";
-    if (extension == "bat")
+    if (extension == "bat" || extension == "sh")
         return "Batch";
     return {};
 }

@@ -11,7 +11,7 @@ class QPlainTextEdit;
 namespace tabulex::ui {
 
 //! The highlighting a file viewer uses for a file: "XML", "JavaScript", "SQL", "INI",
-//! "Batch" or "" (by the extension in lower case).
+//! "Batch" (also for shell scripts) or "" (by the extension in lower case).
 QString HighlighterFor(const QString& fileName);
 
 //! A read-only text window (memLog, or edtFileContent for files) with a Close button.

@@ -16,6 +16,7 @@
 #include "ui/pages/SourceControllers.h"
 #include "ui/pages/SummaryControllers.h"
 #include "ui/run/DbWorker.h"
+#include "ui/schedule/SessionSaveDlg.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -301,20 +302,10 @@ bool TConvertWizard::SaveSession() {
     if (!FConfiguration->FormMapper().ValidateAll())
         return false;
     FConfiguration->SaveAll();
-    QString file =
-        TPageHooks::ChooseFile(FDialog.get(), "Save Session", DialogFilter(FSession->Filter), true);
-    if (file.isEmpty())
+    if (!SaveSessionWithDialog(FDialog.get(), *FSession))
         return false;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += Q("." + FSession->DefaultExt);
-    try {
-        FSession->SaveToFile(S(file));
-    } catch (const std::exception& e) {
-        TUiMessages::Show(FDialog.get(), Q(e.what()));
-        return false;
-    }
     FRanOrSaved = true;
-    return std::filesystem::exists(S(file));
+    return true;
 }
 
 bool TConvertWizard::AskOnClose() {
