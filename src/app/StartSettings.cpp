@@ -2,10 +2,10 @@
 
 #include "log/Log.h"
 #include "log/LogFiles.h"
+#include "platform/BoolText.h"
 #include "platform/IniFile.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SettingsStore.h"
-#include "platform/BoolText.h"
 #include "platform/Strings.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "update/UpdateNotice.h"
 
-#include "platform/SettingsStore.h"
 #include "platform/BoolText.h"
+#include "platform/SettingsStore.h"
 #include "platform/Strings.h"
 
 #include <charconv>

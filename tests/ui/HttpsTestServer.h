@@ -20,10 +20,10 @@ public:
     THttpsTestServer() {
         const std::string key = (FDir / "key.pem").string();
         const std::string cert = (FDir / "cert.pem").string();
-        const TCommandResult made = RunCommand(
-            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
-            "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
-            ShellQuote(key) + " -out " + ShellQuote(cert) + " 2>/dev/null");
+        const TCommandResult made =
+            RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+                       "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+                       ShellQuote(key) + " -out " + ShellQuote(cert) + " 2>/dev/null");
         if (made.Status != 0)
             return;
         QFile keyFile(QString::fromStdString(key)), certFile(QString::fromStdString(cert));
@@ -71,7 +71,9 @@ private:
             const QByteArray head = buffer->left(end).toLower();
             const qsizetype at = head.indexOf("content-length:");
             const qsizetype length =
-                at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                at < 0
+                    ? 0
+                    : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
             if (buffer->size() < end + 4 + length)
                 return;
             ++Requests;
