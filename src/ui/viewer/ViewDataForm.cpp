@@ -31,6 +31,8 @@ TViewDataForm::TViewDataForm(TDbConnection& connection, QWidget* parent)
     // Rows of one height, so that the grid never measures rows it has not read.
     FGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 6);
+    // Column widths are measured on the first rows only, not on every row of a block.
+    FGrid->verticalHeader()->setResizeContentsPrecision(50);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(FGrid);
