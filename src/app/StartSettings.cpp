@@ -59,10 +59,14 @@ void LoadStartSettings(bool userValues) {
     if (!userValues)
         return;
     try {
-        settings.ShowLaunch = !TextIsTrue(ReadUserValue(kAppKeyPath, "NotShowLaunch"));
+        settings.ShowLaunch = ReadShowLaunch();
     } catch (const std::exception& e) {
         Warn(e.what());
     }
+}
+
+bool ReadShowLaunch() {
+    return !TextIsTrue(ReadUserValue(kAppKeyPath, "NotShowLaunch"));
 }
 
 void SaveShowLaunch(bool showLaunch) {

@@ -22,6 +22,8 @@ void LoadStartSettings(bool userValues = true);
 const TStartSettings& StartSettings();
 //! Writes "NotShowLaunch" as -1 (do not show) or 0.
 void SaveShowLaunch(bool showLaunch);
+//! Reads "NotShowLaunch" now: "True" or a non-zero number (as -1) means do not show.
+bool ReadShowLaunch();
 
 //! The text of a value under the program's key; a missing value is created empty.
 std::string ReadUserValue(std::string_view key, std::string_view name);

@@ -116,7 +116,8 @@ int TTabulex::RunCommandLine() {
 }
 
 int TTabulex::RunGui() {
-    // The main window comes with the user-interface work; until then, say how to run.
+    if (Windows)
+        return Windows(*FSourceDBFactory);
     std::fputs(kUsage, stderr);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 
+#include <functional>
 #include <memory>
 
 namespace tabulex {
@@ -21,6 +22,9 @@ public:
     std::string SystemInfo() const override;
 
     std::string SourceDBType = "Access";
+    //! The windows, run when the program is given no parameters, over the source database
+    //! the start-up made; gives the exit code. Without them the usage is printed.
+    std::function<int(TDBObjectFactory& database)> Windows;
 
 protected:
     void Initialize() override;

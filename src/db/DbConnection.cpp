@@ -99,6 +99,13 @@ void TDbConnection::EnsureSqlEngine() const {
         const_cast<TDbConnection*>(this)->StartSqlEngine();
 }
 
+void TDbConnection::Interrupt() {
+    ++FInterrupts;
+    std::lock_guard lock(FInterruptMutex);
+    if (FInterruptible)
+        sqlite3_interrupt(FInterruptible);
+}
+
 void TDbConnection::StartSqlEngine() {
     try {
         if (sqlite3_open_v2(":memory:", &FSqlite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -114,6 +121,8 @@ void TDbConnection::StartSqlEngine() {
         CreateTables();
         CreateViews();
         sqlite3_set_authorizer(FSqlite, Authorize, nullptr);
+        std::lock_guard lock(FInterruptMutex);
+        FInterruptible = FSqlite;
     } catch (...) {
         if (FSqlite)
             sqlite3_close_v2(FSqlite);
@@ -399,6 +408,10 @@ void TDbConnection::Close() {
     const std::set<TDbQuery*> queries = FQueries;
     for (TDbQuery* query : queries)
         query->Close();
+    {
+        std::lock_guard lock(FInterruptMutex);
+        FInterruptible = nullptr;
+    }
     if (FSqlite) {
         sqlite3_close_v2(FSqlite);
         FSqlite = nullptr;

@@ -4,8 +4,10 @@
 #include "model/FieldType.h"
 #include "platform/Strings.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -89,6 +91,11 @@ public:
     //! Closes the queries still open on the connection, then the database.
     void Close();
     bool Connected() const { return FFile != nullptr; }
+    //! Stops the statement or table read running on another thread: it fails with
+    //! EDbInterrupted soon after. Reads begun later run normally. Safe from any thread.
+    void Interrupt();
+    //! Changes at every Interrupt; a read compares it with its value when it began.
+    std::uint64_t Interrupts() const { return FInterrupts.load(); }
 
     //! User tables in catalog order; no system tables and no ~TMP tables.
     std::vector<std::string> Tables() const;
@@ -186,6 +193,11 @@ private:
         std::make_unique<TAccessParameterValues>();
     std::vector<std::string> FWarnings;
     std::set<TDbQuery*> FQueries;
+    std::atomic<std::uint64_t> FInterrupts{0};
+    //! The SQL engine as another thread may interrupt it: set once it runs, cleared before
+    //! it closes.
+    std::mutex FInterruptMutex;
+    sqlite3* FInterruptible = nullptr;
 };
 
 } // namespace tabulex

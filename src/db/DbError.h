@@ -47,6 +47,13 @@ public:
     using EDbError::EDbError;
 };
 
+//! A statement was stopped from another thread (TDbConnection::Interrupt); the connection
+//! stays usable.
+class EDbInterrupted : public EDbError {
+public:
+    using EDbError::EDbError;
+};
+
 //! An SQL statement failed; carries the statement as given by the caller.
 class EDbSqlError : public EDbError {
 public:

@@ -37,16 +37,26 @@ namespace {
 using TFieldList = std::vector<std::pair<std::string, TFieldType>>;
 
 // A plain read of columns of one table, straight from the pages.
+//! Rows a table read walks between two looks at the connection's interrupts.
+constexpr std::int64_t kInterruptCheckRows = 1024;
+
+void ThrowInterrupted() {
+    throw EDbInterrupted("The statement was stopped.");
+}
+
 class TTableSource : public TDbQuery::TSource {
 public:
     TTableSource(TDbConnection& connection, std::shared_ptr<const TMdbTable> table,
                  std::vector<int> columns, std::int64_t limit)
         : FConnection(connection), FTable(std::move(table)), FColumns(std::move(columns)),
-          FLimit(limit), FCursor(connection.SharedFile(), FTable) {}
+          FLimit(limit), FCursor(connection.SharedFile(), FTable),
+          FInterrupts(connection.Interrupts()) {}
 
     bool Fetch() override {
         if (FLimit >= 0 && FDelivered >= FLimit)
             return false;
+        if (FDelivered % kInterruptCheckRows == 0)
+            CheckInterrupts();
         if (!FCursor.Next())
             return false;
         ++FDelivered;
@@ -73,12 +83,19 @@ public:
     }
     std::int64_t Count() override {
         TMdbCursor counter(FConnection.SharedFile(), FTable);
-        const std::int64_t rows = counter.CountRows();
+        std::int64_t rows = 0;
+        for (; counter.Next(); ++rows)
+            if (rows % kInterruptCheckRows == 0)
+                CheckInterrupts();
         return FLimit >= 0 ? std::min(rows, FLimit) : rows;
     }
     bool Direct() const override { return true; }
 
 private:
+    void CheckInterrupts() const {
+        if (FConnection.Interrupts() != FInterrupts)
+            ThrowInterrupted();
+    }
     int Column(int field) const { return FColumns[static_cast<std::size_t>(field)]; }
 
     TDbConnection& FConnection;
@@ -87,6 +104,7 @@ private:
     std::int64_t FLimit;
     std::int64_t FDelivered = 0;
     TMdbCursor FCursor;
+    std::uint64_t FInterrupts;
 };
 
 // A value as SQLite handed it out.
@@ -273,6 +291,8 @@ public:
             sql.pop_back();
         auto counter = FConnection.PrepareNative("SELECT count(*) FROM (" + sql + "\n)", FSql);
         const int rc = sqlite3_step(counter.get());
+        if (rc == SQLITE_INTERRUPT)
+            ThrowInterrupted();
         if (rc != SQLITE_ROW)
             throw EDbSqlError(std::string("The rows cannot be counted: ") +
                                   sqlite3_errmsg(FConnection.Sqlite()),
@@ -289,6 +309,8 @@ private:
             return true;
         if (rc == SQLITE_DONE)
             return false;
+        if (rc == SQLITE_INTERRUPT)
+            ThrowInterrupted();
         throw EDbSqlError("SQL error: " + std::string(sqlite3_errmsg(FConnection.Sqlite())) +
                               " (statement: " + FSql + ")",
                           FSql);
@@ -493,6 +515,8 @@ std::int64_t TDbQuery::RecordCount() {
     if (FRecordCount == -2) {
         try {
             FRecordCount = FSource->Count();
+        } catch (const EDbInterrupted&) {
+            throw;
         } catch (const std::exception&) {
             FRecordCount = -1;
         }

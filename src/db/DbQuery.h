@@ -62,7 +62,7 @@ public:
     //! 1 for the first row; 0 before any.
     std::int64_t RecNo() const { return FRecNo; }
     //! The number of rows of the whole result (counted once; exact for table reads from a
-    //! scan of the pages); -1 when counting fails, 0 when closed.
+    //! scan of the pages); -1 when counting fails, 0 when closed. Throws EDbInterrupted.
     std::int64_t RecordCount();
     //! True when the open statement is read straight from a table.
     bool ReadsDirectly() const;

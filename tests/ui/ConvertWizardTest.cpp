@@ -244,7 +244,7 @@ private slots:
             QVERIFY(type);
             TWizardFixture w(type->ConvertType, TConvertTypeOptions::BaseType(type->DestType),
                              SalesDatabase().string());
-            w.Wizard->LoadSessionFile(file.string());
+            w.Load(file.string());
             QCOMPARE(w.Dialog().CurrentIndex(), w.Wizard->PageIndex("Summary"));
             kind.Check(w);
             const QString summary =
@@ -264,7 +264,7 @@ private slots:
                                 "\r\nDestDelimiter=#\r\nDestHeader=-1\r\nLoadRowsType=Part\r\n"
                                 "LoadRows=3\r\nSkipRows=1\r\nErrorsToAllow=7\r\n");
         TWizardFixture w("TableSetToSelectFile", "Csv", SalesDatabase().string());
-        w.Wizard->LoadSessionFile(session.string());
+        w.Load(session.string());
         QCOMPARE(w.Dialog().CurrentIndex(), w.Wizard->PageIndex("Summary"));
         auto* grid = w.Control<QTableWidget>("Source", "grdTableList");
         QStringList checked;

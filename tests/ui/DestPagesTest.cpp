@@ -378,7 +378,8 @@ private slots:
         Pick(type, "Access");
         QCOMPARE(Items(mode), QStringList({"Insert", "Update"}));
         Pick(mode, "Update");
-        QVERIFY(!page.Control<QLineEdit>("edtUpdateKey")->isVisible());
+        // An update needs its key whatever the target.
+        QVERIFY(page.Control<QLineEdit>("edtUpdateKey")->isVisible());
         Pick(type, "MySQL");
         QCOMPARE(Items(mode), QStringList({"Insert", "Update", "Upsert"}));
         QVERIFY(page.Control<QLineEdit>("edtUpdateKey")->isVisible());
@@ -412,6 +413,29 @@ private slots:
         QCOMPARE(QString::fromStdString(sql.DestTable), QString("orders"));
         QCOMPARE(QString::fromStdString(sql.DestMode), QString("Upsert"));
         QCOMPARE(QString::fromStdString(sql.DestUpdateKey), QString("A"));
+    }
+
+    void AnAccessOrDbfUpdateTakesItsKeyAndKeepsALoadedOne() {
+        for (const char* target : {"Access", "DBF"}) {
+            TMessageRecorder recorder;
+            TPageFixture page(kOneTable, "Sql");
+            page.ChooseTable("Table1");
+            Pick(page.Control<QComboBox>("cbbDBType"), target);
+            Pick(page.Control<QComboBox>("cbbMode"), "Update");
+            QVERIFY(!page.DestinationValid());
+            Retype(page.Control<QLineEdit>("edtUpdateKey"), "A");
+            QVERIFY(page.DestinationValid());
+            QCOMPARE(recorder.Messages, QStringList({"Input Update Key"}));
+            page.Configuration().SaveAll();
+            auto& sql = Export<TSqlExportOptions>(page);
+            QCOMPARE(QString::fromStdString(sql.DestUpdateKey), QString("A"));
+            // A key read from a session file is shown and saved again, not dropped.
+            sql.DestUpdateKey = "B";
+            page.Configuration().FormMapper().LoadAll();
+            QCOMPARE(page.Control<QLineEdit>("edtUpdateKey")->text(), QString("B"));
+            page.Configuration().SaveAll();
+            QCOMPARE(QString::fromStdString(sql.DestUpdateKey), QString("B"));
+        }
     }
 };
 

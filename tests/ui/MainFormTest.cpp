@@ -5,6 +5,7 @@
 
 #include "UiTestSupport.h"
 #include "app/DumpwellSessionObjectFactory.h"
+#include "app/StartSettings.h"
 #include "db/AccessCreator.h"
 #include "db/DbConnection.h"
 #include "log/Log.h"
@@ -22,6 +23,7 @@
 #include "ui/main/MdiPager.h"
 #include "ui/main/SessionKinds.h"
 #include "ui/main/StartTaskDlg.h"
+#include "ui/run/DbWorker.h"
 #include "ui/viewer/TableDataModel.h"
 #include "ui/viewer/TextViewers.h"
 #include "ui/viewer/ViewDataForm.h"
@@ -30,6 +32,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +40,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -51,6 +55,9 @@ namespace tabulex::test::ui {
 using namespace tabulex::ui;
 
 namespace {
+
+//! The longest a test waits for the worker before it fails (a hang, not a slow machine).
+constexpr int kWaitMs = 60'000;
 
 //! What the logon dialog is given in a test: the controls are filled, then Connect runs.
 struct TLogonInput {
@@ -82,9 +89,15 @@ public:
             FindControl<QLineEdit>(&dialog, "edtAccessFile")->setText(Q(Input.File));
             FindControl<QLineEdit>(&dialog, "edtPassword")->setText(Q(Input.Password));
             FindControl<QCheckBox>(&dialog, "chkSavePassword")->setChecked(Input.SavePassword);
-            const bool connected = dialog.Connect();
+            QSignalSpy finished(&dialog, &TAccessLogonForm::ConnectFinished);
+            dialog.Connect();
+            // The connect runs on the worker; the window goes on meanwhile.
+            if (finished.isEmpty())
+                Connecting = dialog.Connecting();
+            if (finished.isEmpty() && !finished.wait(kWaitMs))
+                return false;
             Status = FindControl<QLabel>(&dialog, "lblConnect")->text();
-            return connected;
+            return finished.first().first().toBool();
         };
         services.ChooseFile = [this](QWidget*, const QString& caption, const QString& filter) {
             Choices << caption + "|" + filter;
@@ -111,9 +124,12 @@ public:
         TDBObjectFactory::SetSource(nullptr);
     }
 
+    //! Logs on and waits for the tree's names.
     bool LogOnTo(const std::string& file, const std::string& password = {}) {
         Input = {file, password, false};
-        return Window->Logon();
+        const bool on = Window->Logon();
+        Window->Worker().WaitIdle();
+        return on;
     }
     QTabWidget* Tabs() { return FindControl<QTabWidget>(Window.get(), "pgcChild"); }
     QTreeWidget* Tree() { return FindControl<QTreeWidget>(Window.get(), "tvDB"); }
@@ -122,6 +138,7 @@ public:
     std::unique_ptr<TMainForm> Window;
     TLogonInput Input;
     QString Status;
+    bool Connecting = false;
     QString ChosenFile;
     QStringList Wizards, Databases, Sessions, Choices, Later, Shown;
 };
@@ -319,6 +336,8 @@ private slots:
         const std::string file = Fixture("password/V2003_with-password.mdb").string();
         main.Input = {file, "password", true};
         QVERIFY(main.Window->Logon());
+        // The secret store is written on the worker.
+        main.Window->Worker().WaitIdle();
         std::ifstream settings(TSettingsStore::Instance().File());
         const std::string text((std::istreambuf_iterator<char>(settings)), {});
         QVERIFY(text.find(file) != std::string::npos);
@@ -346,7 +365,7 @@ private slots:
         QVERIFY(!TSavedPasswords::Load(logon));
     }
 
-    void TheDataViewerPagesThroughAHundredThousandRowsWithFlatMemory() {
+    void TheDataViewerOpensAtOnceSpansEveryRowAndKeepsMemoryFlat() {
         TTempDir dir;
         const std::string file = (dir / "big.mdb").string();
         constexpr int kRows = 100'000;
@@ -354,40 +373,95 @@ private slots:
         TMainFixture main;
         QVERIFY(main.LogOnTo(file));
         TMainForm& window = *main.Window;
+        // On screen, so that the grid paints (and asks for) the rows in view.
+        SaveShowLaunch(false);
+        window.resize(900, 600);
+        window.show();
+        QTest::qWait(0);
+        SaveShowLaunch(true);
         QVERIFY(window.ObjectView().Select("Big"));
         window.Action("actViewTableData")->trigger();
         QCOMPARE(main.Tabs()->count(), 1);
-        QVERIFY(main.Tabs()->isVisibleTo(&window));
         QCOMPARE(main.Tabs()->tabText(0), QString("Big"));
         auto* viewer = qobject_cast<TViewDataForm*>(main.Tabs()->widget(0));
         QVERIFY(viewer);
         TTableDataModel& model = viewer->Model();
-        QCOMPARE(FindControl<QLabel>(viewer, "txtCount")->text(), QString("100000 Records"));
-        QCOMPARE(model.rowCount(), TTableDataModel::kFetchRows);
+        auto* count = FindControl<QLabel>(viewer, "txtCount");
+        // Nothing is read on the window's thread: the tab is there before any row.
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(count->text(), QString("Opening ..."));
+        QSignalSpy counted(&model, &TTableDataModel::Counted);
+        QVERIFY(counted.wait(kWaitMs));
+        QCOMPARE(count->text(), QString("100000 Records"));
+        // The scroll bar spans every row once the count is known.
+        QCOMPARE(model.rowCount(), kRows);
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString("label"));
+        QTableView* grid = viewer->Grid();
+        QCOMPARE(grid->verticalHeader()->count(), kRows);
 
-        // Page down to the end as the grid does, reading every row on the way.
+        QSignalSpy blocks(&model, &TTableDataModel::BlockRead);
+        auto rowShown = [&](int row) {
+            // A row not read yet shows empty cells until its block arrives.
+            if (!model.IsCached(row) && model.index(row, 0).data().isValid())
+                return false;
+            for (int i = 0; i < 20 && !model.IsCached(row); ++i)
+                blocks.wait(kWaitMs / 20);
+            return model.index(row, 0).data().toInt() == row &&
+                   model.index(row, 1).data().toString() ==
+                       QString("row %1 ").arg(row) + QString(52, 'x');
+        };
+        grid->setFocus();
+        grid->setCurrentIndex(model.index(0, 0));
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid->currentIndex().row(), kRows - 1);
+        QVERIFY(rowShown(kRows - 1));
+        // Jumping about reads blocks far apart; memory holds a few of them only.
         const long before = ResidentKiB();
-        while (model.canFetchMore()) {
-            const int first = model.rowCount();
-            model.fetchMore();
-            for (int row = first; row < model.rowCount(); ++row)
-                QCOMPARE(model.index(row, 0).data().toInt(), row);
+        for (int row = kRows - 1; row >= 0; row -= 3 * TTableDataModel::kPageRows + 7) {
+            QVERIFY2(rowShown(row), qPrintable(QString("row %1").arg(row)));
             QVERIFY(model.CachedRows() <= TTableDataModel::kPageRows * TTableDataModel::kMaxPages);
         }
         const long grown = ResidentKiB() - before;
-        QCOMPARE(model.rowCount(), kRows);
-        // Every row held would take well over 20 MB; a window of them takes little.
         QVERIFY2(grown < 8 * 1024,
                  qPrintable(QString("resident memory grew by %1 KiB").arg(grown)));
-        // Rows that left memory are read again when the grid goes back to them.
-        QCOMPARE(model.index(7, 1).data().toString(), QString("row 7 ") + QString(52, 'x'));
-        QCOMPARE(model.index(kRows - 1, 0).data().toInt(), kRows - 1);
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QVERIFY(rowShown(0));
+        QVERIFY(rowShown(kRows / 2 + 3));
 
         QVERIFY(window.Logoff());
         QTest::qWait(0);
         QCOMPARE(main.Tabs()->count(), 0);
         QVERIFY(!main.Tabs()->isVisibleTo(&window));
+    }
+
+    void AViewerErrorShowsInItsTabAndClosingItStopsALongStatement() {
+        TTempDir dir;
+        const std::string file = (dir / "big.mdb").string();
+        MakeLargeDatabase(file, 20'000);
+        TMainFixture main;
+        QVERIFY(main.LogOnTo(file));
+        TDbConnection& connection = main.Db.Logon().Connection();
+        {
+            TViewDataForm broken(connection);
+            QSignalSpy failed(&broken.Model(), &TTableDataModel::Failed);
+            broken.ShowStatement("select nothing from [NoSuchTable]");
+            QVERIFY(failed.wait(kWaitMs));
+            auto* count = FindControl<QLabel>(&broken, "txtCount");
+            QVERIFY2(count->text().contains("NoSuchTable"), qPrintable(count->text()));
+        }
+        // Four hundred million rows to count: only a stop ends it.
+        auto slow = std::make_unique<TViewDataForm>(connection);
+        slow->ShowStatement("select count(*) from Big a, Big b");
+        QTRY_VERIFY_WITH_TIMEOUT(main.Window->Worker().RunningFor(&slow->Model()), kWaitMs);
+        slow.reset();
+        // The worker is free again, and the connection serves the next statement.
+        TViewDataForm next(connection);
+        QSignalSpy counted(&next.Model(), &TTableDataModel::Counted);
+        next.ShowStatement("select id from Big where id < 3");
+        QVERIFY(counted.wait(kWaitMs));
+        QCOMPARE(next.Model().rowCount(), 3);
+        QCOMPARE(next.Model().index(2, 0).data().toInt(), 2);
     }
 
     void ViewTableDataWithoutATableSelectedAsksForOne() {
@@ -449,8 +523,10 @@ private slots:
         window.Action("actQueryToFileSession")->trigger();
         QCOMPARE(main.Choices,
                  QStringList({"Export Query To File Session|Export Qeury Session File (*.ulq)"}));
+        QTRY_COMPARE(main.Sessions, QStringList({"/data/orders.ulq"}));
         main.ChosenFile.clear();
         window.Action("actTablesToFilesSession")->trigger();
+        QTest::qWait(0);
         QCOMPARE(main.Sessions, QStringList({"/data/orders.ulq"}));
 
         // As a session run from the command line leaves it.
@@ -463,7 +539,7 @@ private slots:
         QCOMPARE(recent->actions().size(), 1);
         QCOMPARE(recent->actions()[0]->text(), QString("/data/all && more.ula"));
         recent->actions()[0]->trigger();
-        QCOMPARE(main.Sessions.last(), QString("/data/all & more.ula"));
+        QTRY_COMPARE(main.Sessions.last(), QString("/data/all & more.ula"));
 
         QMimeData data;
         data.setUrls(
@@ -475,7 +551,9 @@ private slots:
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &drop);
         QVERIFY(drop.isAccepted());
-        QCOMPARE(main.Sessions.last(), QString("/data/tables.uld"));
+        // The wizard opens from the event loop, not inside the drop.
+        QCOMPARE(main.Sessions.size(), 2);
+        QTRY_COMPARE(main.Sessions.last(), QString("/data/tables.uld"));
         QCOMPARE(main.Sessions.size(), 3);
     }
 

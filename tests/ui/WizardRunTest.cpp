@@ -57,7 +57,10 @@ private slots:
             sinceTick.start();
             ticker.start();
         });
+        QSignalSpy started(&w.Runner(), &TSessionRunner::Started);
         w.Click("btnNext");
+        // The run starts once the worker has checked the connection.
+        QVERIFY(started.count() > 0 || started.wait(60000));
         QVERIFY(w.Runner().Running());
         QVERIFY(!FindControl<QPushButton>(&w.Dialog(), "btnClose")->isEnabled());
         QVERIFY(FindControl<QPushButton>(&w.Dialog(), "btnStop")->isEnabled());

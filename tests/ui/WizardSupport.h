@@ -27,7 +27,10 @@ public:
     TWizardFixture(const std::string& convertType, const std::string& format,
                    const std::string& database = TestTables().string())
         : Env(database), Wizard(tabulex::ui::TConvertWizard::New(
-                             tabulex::ui::NewSessionOfType(Env.Factory, convertType, format))) {}
+                             tabulex::ui::NewSessionOfType(Env.Factory, convertType, format))) {
+        // The pages' first values (lists of tables) come from the worker.
+        Idle();
+    }
 
     template <class T>
     T* Control(const std::string& page, const char* name) {
@@ -36,15 +39,30 @@ public:
     tabulex::ui::TWizardDlg& Dialog() { return Wizard->Dialog(); }
     //! Waits for the pages' database work (table lists, previews).
     void Idle() { Wizard->Configuration().Worker().WaitIdle(); }
-    //! Clicks a button of the wizard window.
+    //! Waits for the work a click started when the wizard waits for it (a read before the
+    //! next page, the check before closing); a run goes on.
+    void Settle() {
+        if (Wizard->Waiting())
+            Idle();
+    }
+    //! Clicks a button of the wizard window, and waits for the work it starts.
     void Click(const char* name) {
         Idle();
         QTest::mouseClick(tabulex::ui::FindControl<QPushButton>(&Dialog(), name), Qt::LeftButton);
+        Settle();
     }
     //! Clicks a button of one page (names such as btnSelectAll repeat across pages).
     void ClickOn(const std::string& page, const char* name) {
         Idle();
         QTest::mouseClick(Control<QPushButton>(page, name), Qt::LeftButton);
+        Settle();
+    }
+    //! Loads a session file and waits until the pages show it.
+    void Load(const std::string& file) {
+        QSignalSpy loaded(&Dialog(), &tabulex::ui::TWizardDlg::Loaded);
+        Wizard->LoadSessionFile(file);
+        if (loaded.isEmpty())
+            loaded.wait(60'000);
     }
     tabulex::ui::TSessionRunner& Runner() {
         return static_cast<tabulex::ui::TConvertSessionExecuteController&>(

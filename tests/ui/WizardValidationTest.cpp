@@ -38,7 +38,7 @@ void Open(TWizardFixture& w, const std::string& type, const std::string& keys) {
     WriteBytes(file, "[Unload]\r\nConvertType=" + type +
                          "\r\nSourceType=" + (set ? "TableSet" : "Table") + "\r\nDestType=Csv" +
                          (type.ends_with("Set") ? "Set" : "") + "\r\n" + keys);
-    w.Wizard->LoadSessionFile(file.string());
+    w.Load(file.string());
 }
 
 const std::vector<TCheckCase>& Cases() {

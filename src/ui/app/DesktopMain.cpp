@@ -2,16 +2,9 @@
 // parameters, so that only window runs load the widget toolkit. Session files named as
 // arguments (as a desktop's "open with" passes them) open in their wizards.
 
-#include "app/DumpwellSessionObjectFactory.h"
-#include "db/DbConnection.h"
-#include "log/Log.h"
-#include "model/ConvertTypeOptions.h"
+#include "app/Tabulex.h"
 #include "platform/Display.h"
-#include "session/ConvertSession.h"
-#include "source/DBConvertObjectFactory.h"
-#include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
-#include "ui/framework/UiMessages.h"
 #include "ui/main/MainForm.h"
 #include "ui/report/ErrorReporting.h"
 #include "ui/schedule/BatchFileCreateDlg.h"
@@ -22,6 +15,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     using namespace tabulex;
@@ -35,43 +30,36 @@ int main(int argc, char** argv) {
     ui::TErrorReporting reporting;
     QApplication::setApplicationDisplayName("Tabulex");
     QApplication::setDesktopFileName("tabulex");
-    TDumpwellSessionObjectFactory factory;
-    TSessionObjectFactory::SetCurrent(&factory);
-    TDBObjectFactory database("Access");
-    TDBObjectFactory::SetSource(&database);
-    TDBConvertObjectFactory convert;
-    convert.SetConnection(&database.Logon().Connection());
-    TDBConvertObjectFactory::SetSource(&convert);
+    const std::vector<std::string> sessionFiles(argv + 1, argv + argc);
 
-    ui::TMainFormServices services;
-    // The format of a new export is asked with the Select Convert Type dialog.
-    services.RunConvertWizard = [](QWidget* parent, const std::string& databasePath,
-                                   const std::string& password, const std::string& convertType,
-                                   const std::string& sourceName) {
-        return ui::RunConvertWizard(parent, databasePath, password, convertType, sourceName);
-    };
-    services.OpenSessionInWizard = ui::OpenSessionInWizard;
-    services.CreateBatchFile = [](QWidget* parent) { ui::MakeBatchFile(parent); };
-    services.ScheduledTasks = [](QWidget* parent) {
-        ui::TTaskListDlg tasks(parent);
-        tasks.exec();
-    };
-    services.CheckUpdate = ui::TNotifyUpdateDlg::CheckUpdate;
-    services.LogText = [&reporting] { return QString::fromStdString(reporting.DebugLogText()); };
-    int status = 0;
-    {
+    // The command line's start-up: config.ini (regional overrides, code page, read buffer),
+    // the stored values, the session factory and the published source database.
+    TTabulex tabulex;
+    tabulex.GuiMode = true;
+    tabulex.Windows = [&sessionFiles, &reporting](TDBObjectFactory& database) {
+        ui::TMainFormServices services;
+        // The format of a new export is asked with the Select Convert Type dialog.
+        services.RunConvertWizard = [](QWidget* parent, const std::string& databasePath,
+                                       const std::string& password, const std::string& convertType,
+                                       const std::string& sourceName) {
+            return ui::RunConvertWizard(parent, databasePath, password, convertType, sourceName);
+        };
+        services.OpenSessionInWizard = ui::OpenSessionInWizard;
+        services.CreateBatchFile = [](QWidget* parent) { ui::MakeBatchFile(parent); };
+        services.ScheduledTasks = [](QWidget* parent) {
+            ui::TTaskListDlg tasks(parent);
+            tasks.exec();
+        };
+        services.CheckUpdate = ui::TNotifyUpdateDlg::CheckUpdate;
+        services.LogText = [&reporting] {
+            return QString::fromStdString(reporting.DebugLogText());
+        };
         ui::TMainForm window(database, std::move(services));
+        window.OpenAtStart(sessionFiles);
         window.show();
         // The daily update notice asks in the background; the window does not wait for it.
         QTimer::singleShot(0, &window, [&window] { ui::TNotifyUpdateDlg::NotifyUpdate(&window); });
-        for (int i = 1; i < argc; ++i)
-            QTimer::singleShot(0, &window, [&window, file = std::string(argv[i])] {
-                window.OpenSessionFile(file);
-            });
-        status = application.exec();
-    }
-    TDBConvertObjectFactory::SetSource(nullptr);
-    TDBObjectFactory::SetSource(nullptr);
-    TSessionObjectFactory::SetCurrent(nullptr);
-    return status;
+        return QApplication::exec();
+    };
+    return tabulex.Run({});
 }

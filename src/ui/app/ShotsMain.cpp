@@ -19,6 +19,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/StartTaskDlg.h"
 #include "ui/report/ErrorReporting.h"
+#include "ui/run/DbWorker.h"
 #include "ui/schedule/BatchFileCreateDlg.h"
 #include "ui/schedule/NewTaskDlg.h"
 #include "ui/schedule/SessionSaveDlg.h"
@@ -65,13 +66,16 @@ void RenderMainWindow(TDBObjectFactory& db, const std::filesystem::path& out,
     ui::TMainForm window(db, std::move(services));
     window.resize(1000, 640);
     window.Logon();
+    window.Worker().WaitIdle();
     window.ObjectView().Select(ui::Q(table));
     window.ViewTableData();
+    window.Worker().WaitIdle();
     Render(window, out / "MainWindow.png");
 
     ui::TViewDataForm viewer(db.Logon().Connection());
     viewer.ShowStatement("select * from [" + table + "]");
     viewer.resize(760, 420);
+    window.Worker().WaitIdle();
     Render(viewer, out / "DataViewer.png");
 
     ui::TAccessLogonForm logon(db.Logon());

@@ -198,7 +198,8 @@ void TSqlExportView::DBTypeChanged() {
 
 void TSqlExportView::ModeChanged() {
     const QString mode = FPackage.cbbMode ? FPackage.cbbMode->currentText().toLower() : QString();
-    const bool key = FKeyAllowed && (mode == "update" || mode == "upsert");
+    // Every target's Update needs its key, Access and DBF too (they only lack Upsert).
+    const bool key = mode == "update" || mode == "upsert";
     if (FPackage.lblUpdateKey)
         FPackage.lblUpdateKey->setVisible(key);
     if (FPackage.edtUpdateKey)

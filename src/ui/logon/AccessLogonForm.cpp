@@ -1,15 +1,15 @@
 #include "ui/logon/AccessLogonForm.h"
 
+#include "db/DbConnection.h"
 #include "source/DBLogon.h"
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiMessages.h"
 #include "ui/logon/SavedPasswords.h"
+#include "ui/run/DbWorker.h"
 #include "ui_TAccessLogonForm.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace tabulex::ui {
 
@@ -20,13 +20,11 @@ const QColor kBad = Qt::red;
 } // namespace
 
 TAccessLogonForm::TAccessLogonForm(TDBLogon& logon, QWidget* parent)
-    : QDialog(parent), FUi(std::make_unique<Ui::TAccessLogonForm>()), FLogon(logon) {
+    : QDialog(parent), FUi(std::make_unique<Ui::TAccessLogonForm>()), FLogon(logon),
+      FWorker(TDbWorker::Of(logon.Connection())) {
     FUi->setupUi(this);
     FUi->btnNew->hide();
-    connect(FUi->btnConnect, &QPushButton::clicked, this, [this] {
-        if (Connect())
-            accept();
-    });
+    connect(FUi->btnConnect, &QPushButton::clicked, this, &TAccessLogonForm::Connect);
     connect(FUi->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FUi->btnBrowse, &QToolButton::clicked, this, &TAccessLogonForm::Browse);
     connect(FUi->cbbRecentDatabases, &QComboBox::activated, this,
@@ -92,42 +90,74 @@ void TAccessLogonForm::SetStatus(const QString& text, const QColor& colour) {
     FUi->lblConnect->setPalette(palette);
 }
 
-bool TAccessLogonForm::Connect() {
+void TAccessLogonForm::SetWaiting(bool waiting) {
+    FConnecting = waiting;
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             FUi->cbbRecentDatabases, FUi->edtAccessFile, FUi->btnBrowse, FUi->edtUsername,
+             FUi->edtPassword, FUi->chkUseUnicode, FUi->chkSavePassword, FUi->btnConnect})
+        control->setEnabled(!waiting);
+    if (waiting)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+    if (!waiting && !TSavedPasswords::Available())
+        FUi->chkSavePassword->setEnabled(false);
+}
+
+void TAccessLogonForm::Connect() {
+    if (FConnecting)
+        return;
     const QString file = FUi->edtAccessFile->text().trimmed();
     if (file.isEmpty()) {
         TUiMessages::Show(this, "Please input Access file name.");
         FUi->edtAccessFile->setFocus();
-        return false;
+        emit ConnectFinished(false);
+        return;
     }
     SetStatus("Connecting ...", kNormal);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::processEvents();
     ControlsToOption();
-    QString failure;
-    try {
-        FLogon.ConnectFromDialog();
-    } catch (const std::exception& e) {
-        failure = QString::fromStdString(e.what());
-    }
-    QGuiApplication::restoreOverrideCursor();
-    if (!failure.isEmpty()) {
+    SetWaiting(true);
+    FWorker->Post([logon = &FLogon] { logon->ConnectFromDialog(); }, this,
+                  [this](const std::string& error) { Connected(error); });
+}
+
+void TAccessLogonForm::Connected(const std::string& error) {
+    SetWaiting(false);
+    if (!error.empty()) {
         SetStatus("Cannot Connect.", kBad);
-        TUiMessages::Show(this, failure);
-        return false;
+        TUiMessages::Show(this, Q(error));
+        emit ConnectFinished(false);
+        return;
     }
     Remember();
     SetStatus("Connected.", kGood);
-    return true;
+    emit ConnectFinished(true);
+    accept();
+}
+
+void TAccessLogonForm::reject() {
+    if (FConnecting) {
+        // The file may open after all; it is closed again, as the user gave up on it.
+        FWorker->Withdraw(this);
+        FWorker->Post([logon = &FLogon] { logon->Connection().Close(); }, nullptr, {});
+        FConnecting = false;
+    }
+    QDialog::reject();
 }
 
 void TAccessLogonForm::Remember() {
     // The settings file never holds the password: it goes to the secret store, or nowhere.
     TAccessDBLogonOption& option = FLogon.Option();
     const std::string description = FLogon.LogonDescription();
-    if (option.SavePassword && !option.Password.empty())
-        TSavedPasswords::Store(description, option.Password);
-    else
-        TSavedPasswords::Erase(description);
+    // The secret store answers over D-Bus, which may take its time: not on the window's thread.
+    FWorker->Post(
+        [description, password = option.Password, save = option.SavePassword] {
+            if (save && !password.empty())
+                TSavedPasswords::Store(description, password);
+            else
+                TSavedPasswords::Erase(description);
+        },
+        nullptr, {});
     const std::string password = option.Password;
     option.Password.clear();
     FLogon.StoreLogon();

@@ -13,30 +13,44 @@ class TDBLogon;
 
 namespace tabulex::ui {
 
+class TDbWorker;
+
 //! The logon dialog for one Access database file: recent logons, the file (created when
-//! missing), user, password and options. Connect opens the logon's connection; the dialog
-//! closes accepted once it is open.
+//! missing), user, password and options. Connect opens the logon's connection on its
+//! database worker, the controls disabled meanwhile; the dialog closes accepted once it is
+//! open.
 class TAccessLogonForm : public QDialog {
     Q_OBJECT
 public:
     TAccessLogonForm(TDBLogon& logon, QWidget* parent = nullptr);
     ~TAccessLogonForm() override;
 
-    //! Connects with what the controls say; false (with the status and a message shown)
-    //! when it failed.
-    bool Connect();
+    //! Starts connecting with what the controls say; ConnectFinished follows (at once when
+    //! the controls are refused), with the status and a message shown when it failed.
+    void Connect();
+    //! Whether a connect is running.
+    bool Connecting() const { return FConnecting; }
+    //! Closes the dialog; a connect still running is undone.
+    void reject() override;
     //! Fills the controls from the stored logon of that description.
     void LoadStoredLogon(const QString& description);
+
+signals:
+    void ConnectFinished(bool connected);
 
 private:
     void FillRecent();
     void Browse();
     void ControlsToOption();
     void SetStatus(const QString& text, const QColor& colour);
+    void SetWaiting(bool waiting);
+    void Connected(const std::string& error);
     void Remember();
 
     std::unique_ptr<Ui::TAccessLogonForm> FUi;
     TDBLogon& FLogon;
+    std::shared_ptr<TDbWorker> FWorker;
+    bool FConnecting = false;
 };
 
 } // namespace tabulex::ui

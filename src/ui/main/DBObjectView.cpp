@@ -2,10 +2,10 @@
 
 #include "source/DBDictionary.h"
 #include "ui/framework/Controls.h"
+#include "ui/run/DbWorker.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
@@ -36,8 +36,9 @@ QIcon Image(TImage image) {
 } // namespace
 
 TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& schemas,
-                             QMenu& menu)
-    : QObject(&tree), FTree(tree), FSchemaLabel(schemaLabel), FSchemas(schemas), FMenu(menu) {
+                             QMenu& menu, TDbWorker& worker)
+    : QObject(&tree), FTree(tree), FSchemaLabel(schemaLabel), FSchemas(schemas), FMenu(menu),
+      FWorker(worker) {
     connect(&FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         if (QTreeWidgetItem* item = FTree.itemAt(position))
             FTree.setCurrentItem(item);
@@ -45,7 +46,7 @@ TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& 
             FMenu.popup(FTree.viewport()->mapToGlobal(position));
     });
     connect(&FTree, &QTreeWidget::itemDoubleClicked, this, [this] {
-        const QString table = SelectedTable();
+        const QString table = SelectedObject();
         if (!table.isEmpty())
             emit TableActivated(table);
     });
@@ -55,7 +56,6 @@ TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& 
 
 void TDBObjectView::Load(TDBDictionary& dictionary) {
     FDictionary = &dictionary;
-    FillSchemas();
     FTree.clear();
     FRoot = new QTreeWidgetItem(&FTree, {Q(dictionary.ConnectionDescription())});
     FRoot->setIcon(0, Image(imgDatabase));
@@ -63,20 +63,60 @@ void TDBObjectView::Load(TDBDictionary& dictionary) {
     FTables->setIcon(0, Image(imgTables));
     FViews = new QTreeWidgetItem(FRoot, {"Views"});
     FViews->setIcon(0, Image(imgViews));
-    Reload();
+    PostListing(true);
 }
 
-void TDBObjectView::FillSchemas() {
+void TDBObjectView::PostListing(bool withSchemas) {
+    FTree.setEnabled(false);
+    FSchemas.setEnabled(false);
+    FTree.setCursor(Qt::BusyCursor);
+    PostFor(
+        FWorker, this,
+        [dictionary = FDictionary, withSchemas, schema = S(CurrentSchema())] {
+            TListing listing;
+            listing.DefaultSchema = schema;
+            if (withSchemas) {
+                listing.Schemas = dictionary->GetSchemas();
+                listing.DefaultSchema = dictionary->DefaultSchema();
+            }
+            listing.Tables = dictionary->GetTables(listing.DefaultSchema);
+            listing.Views = dictionary->GetViews(listing.DefaultSchema);
+            return listing;
+        },
+        [this, dictionary = FDictionary, withSchemas](const TListing& listing,
+                                                      const std::string& error) {
+            if (dictionary != FDictionary || !FRoot)
+                return;
+            FTree.setEnabled(true);
+            FSchemas.setEnabled(true);
+            FTree.unsetCursor();
+            if (!error.empty()) {
+                emit Failed(Q(error));
+                return;
+            }
+            Show(listing, withSchemas);
+        });
+}
+
+void TDBObjectView::Show(const TListing& listing, bool withSchemas) {
+    if (withSchemas)
+        FillSchemas(listing);
+    FillNode(FTables, listing.Tables, imgTable);
+    FillNode(FViews, listing.Views, imgView);
+    FTree.expandItem(FRoot);
+    FTree.scrollToTop();
+    emit Listed();
+}
+
+void TDBObjectView::FillSchemas(const TListing& listing) {
     const QSignalBlocker quiet(&FSchemas);
     FSchemas.clear();
-    const std::vector<std::string> schemas = FDictionary->GetSchemas();
     // Access has no schemas: the box shows only for a database that has them.
-    FSchemas.setVisible(!schemas.empty());
-    FSchemaLabel.setVisible(!schemas.empty());
-    for (const std::string& schema : schemas)
+    FSchemas.setVisible(!listing.Schemas.empty());
+    FSchemaLabel.setVisible(!listing.Schemas.empty());
+    for (const std::string& schema : listing.Schemas)
         FSchemas.addItem(Q(schema));
-    SetComboText(&FSchemas, Q(FDictionary->DefaultSchema()));
-    FSchemas.setEnabled(true);
+    SetComboText(&FSchemas, Q(listing.DefaultSchema));
 }
 
 void TDBObjectView::SchemaChanged() {
@@ -90,26 +130,16 @@ void TDBObjectView::Clear() {
     FDictionary = nullptr;
     FRoot = FTables = FViews = nullptr;
     FTree.clear();
+    FTree.setEnabled(true);
+    FTree.unsetCursor();
     const QSignalBlocker quiet(&FSchemas);
     FSchemas.clear();
     FSchemas.setEnabled(false);
 }
 
 void TDBObjectView::Reload() {
-    if (!FDictionary)
-        return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const std::string schema = S(CurrentSchema());
-        FillNode(FTables, FDictionary->GetTables(schema), imgTable);
-        FillNode(FViews, FDictionary->GetViews(schema), imgView);
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        throw;
-    }
-    QGuiApplication::restoreOverrideCursor();
-    FTree.expandItem(FRoot);
-    FTree.scrollToTop();
+    if (FDictionary && FRoot)
+        PostListing(false);
 }
 
 void TDBObjectView::FillNode(QTreeWidgetItem* node, const std::vector<std::string>& names,

@@ -3,6 +3,7 @@
 #include "db/DbConnection.h"
 #include "log/Log.h"
 #include "log/LogFiles.h"
+#include "platform/InputFile.h"
 #include "source/DBDictionary.h"
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
@@ -15,6 +16,7 @@
 #include "ui/main/MdiPager.h"
 #include "ui/main/SessionKinds.h"
 #include "ui/main/StartTaskDlg.h"
+#include "ui/run/DbWorker.h"
 #include "ui/viewer/TextViewers.h"
 #include "ui/viewer/ViewDataForm.h"
 #include "ui_TMainForm.h"
@@ -68,7 +70,7 @@ constexpr int kLogChars = 1'000'000;
 
 TMainForm::TMainForm(TDBObjectFactory& database, TMainFormServices services, QWidget* parent)
     : QMainWindow(parent), FUi(std::make_unique<Ui::TMainForm>()), FDatabase(database),
-      FServices(std::move(services)),
+      FServices(std::move(services)), FWorker(TDbWorker::Of(database.Logon().Connection())),
       FLog(std::make_unique<TMemoryLogAppender>(kLogChars, TLogLevel::Info)) {
     InitResources();
     FUi->setupUi(this);
@@ -80,8 +82,13 @@ TMainForm::TMainForm(TDBObjectFactory& database, TMainFormServices services, QWi
     FUi->splMain->setSizes({240, 760});
     BuildMenus();
     BuildToolBar();
-    FObjectView = new TDBObjectView(*FUi->tvDB, *FUi->lblSchema, *FUi->cbbSchema, *FTreeMenu);
+    FObjectView =
+        new TDBObjectView(*FUi->tvDB, *FUi->lblSchema, *FUi->cbbSchema, *FTreeMenu, *FWorker);
     connect(FObjectView, &TDBObjectView::TableActivated, this, &TMainForm::ViewTableData);
+    connect(FObjectView, &TDBObjectView::Failed, this, [this](const QString& message) {
+        TLog::GetLogger().Error(S(message));
+        TUiMessages::Show(this, message);
+    });
     ConnectActions();
     ConnectHelp();
     connect(FPager, &TMDIPager::CountChanged, this,
@@ -92,6 +99,8 @@ TMainForm::TMainForm(TDBObjectFactory& database, TMainFormServices services, QWi
 
 TMainForm::~TMainForm() {
     FPager->CloseAll();
+    FWorker->Interrupt();
+    FWorker->Drain();
     TLog::GetLogger().RemoveAppender(FLog.get());
 }
 
@@ -136,7 +145,7 @@ void TMainForm::BuildMenus() {
     QAction* refresh = FTreeMenu->addAction("Refresh");
     refresh->setObjectName("actRefresh");
     refresh->setToolTip("Refresh Object Tree");
-    connect(refresh, &QAction::triggered, this, [this] { Run([this] { FObjectView->Reload(); }); });
+    connect(refresh, &QAction::triggered, this, [this] { FObjectView->Reload(); });
     FTreeMenu->addAction(Action("actViewTableData"));
     FTreeMenu->addSeparator();
     QMenu* exports = NewExportMenu("pmTreeExport", true);
@@ -276,9 +285,17 @@ void TMainForm::SetLoggedOn(bool on) {
     Action("actWindowClose")->setEnabled(FPager->Count() > 0);
 }
 
+void TMainForm::CloseConnection() {
+    // Work still queued may use the connection; it ends before the connection does.
+    FWorker->Interrupt();
+    FWorker->Drain();
+    FDatabase.Logon().Connection().Close();
+}
+
 bool TMainForm::Logon() {
     TDBLogon& logon = FDatabase.Logon();
-    logon.Connection().Close();
+    FPager->CloseAll();
+    CloseConnection();
     bool connected = false;
     if (FServices.Logon) {
         connected = FServices.Logon(this, logon);
@@ -291,18 +308,21 @@ bool TMainForm::Logon() {
         SetLoggedOn(false);
         return false;
     }
+    LoggedOnNow();
+    return true;
+}
+
+void TMainForm::LoggedOnNow() {
     SetLoggedOn(true);
     TDBDictionary& dictionary = FDatabase.Dictionary();
-    Run([&] { FObjectView->Load(dictionary); });
+    FObjectView->Load(dictionary);
     setWindowTitle(Q("Tabulex -- " + dictionary.ConnectionDescription()));
-    return true;
 }
 
 bool TMainForm::Logoff() {
     FPager->CloseAll();
-    TDbConnection& connection = FDatabase.Logon().Connection();
-    connection.Close();
-    if (connection.Connected())
+    CloseConnection();
+    if (FDatabase.Logon().Connection().Connected())
         return false;
     SetLoggedOn(false);
     FObjectView->Clear();
@@ -324,14 +344,8 @@ void TMainForm::ViewTableData() {
                    : "select * from [" + S(table) + "]";
     auto* viewer = new TViewDataForm(FDatabase.Logon().Connection());
     viewer->setObjectName("viewData_" + table);
-    try {
-        viewer->ShowStatement(sql);
-    } catch (const std::exception& e) {
-        delete viewer;
-        TLog::GetLogger().Error(e.what());
-        TUiMessages::Show(this, QString::fromStdString(e.what()));
-        return;
-    }
+    // The grid opens now; its rows, count or error arrive from the worker.
+    viewer->ShowStatement(sql);
     connect(viewer, &TViewDataForm::CloseRequested, this,
             [this, viewer] { FPager->CloseChild(FUi->pgcChild->indexOf(viewer)); });
     FPager->OpenChild(viewer, table);
@@ -364,11 +378,45 @@ void TMainForm::OpenSession(const TSessionKind& kind) {
 bool TMainForm::OpenSessionFile(const std::string& fileName) {
     if (!FServices.OpenSessionInWizard)
         return false;
-    bool opened = false;
-    Run([&] { opened = FServices.OpenSessionInWizard(this, fileName); });
-    raise();
-    activateWindow();
-    return opened;
+    // A pipe or a device would block the window or fill its memory, as on the command line.
+    if (const std::string problem = InputFileProblem(fileName); !problem.empty()) {
+        TLog::GetLogger().Error("session file: " + problem);
+        TUiMessages::Show(this, Q("session file: " + problem));
+        return false;
+    }
+    if (LoggedOn()) {
+        OpenInWizard(fileName);
+        return true;
+    }
+    // Logged off, the session's own source logon opens the window's connection first.
+    SetLoggedOn(false);
+    Action("actLogon")->setEnabled(false);
+    TDBLogon* logon = &FDatabase.Logon();
+    FWorker->Post([logon, fileName] { logon->ConnectFromSessionFile(fileName, "SourceDB"); }, this,
+                  [this, fileName](const std::string& error) {
+                      if (!error.empty() || !LoggedOn()) {
+                          SetLoggedOn(false);
+                          TLog::GetLogger().Error(error);
+                          TUiMessages::Show(this, Q(error));
+                          return;
+                      }
+                      LoggedOnNow();
+                      OpenInWizard(fileName);
+                  });
+    return true;
+}
+
+void TMainForm::OpenInWizard(const std::string& fileName) {
+    // The wizard is modal: it runs from the event loop, not inside the caller (a drop).
+    QTimer::singleShot(0, this, [this, fileName] {
+        Run([&] { FServices.OpenSessionInWizard(this, fileName); });
+        raise();
+        activateWindow();
+    });
+}
+
+void TMainForm::OpenAtStart(std::vector<std::string> files) {
+    FStartFiles = std::move(files);
 }
 
 bool TMainForm::Run(const std::function<void()>& work) {
@@ -387,8 +435,16 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (FShown)
         return;
     FShown = true;
-    // Once the window is on screen: the logon dialog, then the start-task dialog.
+    // Once the window is on screen: the session files it was given, each logging on as it
+    // says; else the logon dialog, then the start-task dialog.
     QTimer::singleShot(0, this, [this] {
+        if (!FStartFiles.empty()) {
+            const std::vector<std::string> files = std::move(FStartFiles);
+            FStartFiles.clear();
+            for (const std::string& file : files)
+                OpenSessionFile(file);
+            return;
+        }
         if (!LoggedOn())
             Logon();
         if (LoggedOn() && TStartTaskDlg::ShowOnStart())
@@ -408,7 +464,8 @@ void TMainForm::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile() && SessionKindOfFile(S(url.toLocalFile()))) {
             event->acceptProposedAction();
-            OpenSessionFile(S(url.toLocalFile()));
+            const std::string file = S(url.toLocalFile());
+            QTimer::singleShot(0, this, [this, file] { OpenSessionFile(file); });
             return;
         }
 }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -22,6 +23,7 @@ class TMemoryLogAppender;
 namespace tabulex::ui {
 
 class TDBObjectView;
+class TDbWorker;
 class TMDIPager;
 struct TSessionKind;
 
@@ -34,7 +36,8 @@ public:
     TMainForm(TDBObjectFactory& database, TMainFormServices services, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    //! Closes any open connection and shows the logon dialog; true when logged on.
+    //! Closes any open connection and shows the logon dialog; true when logged on. The
+    //! tree's names follow from the database worker (ObjectView's Listed).
     bool Logon();
     //! Closes the connection and every child window; true when it is closed.
     bool Logoff();
@@ -47,13 +50,19 @@ public:
     void NewExportWizard(const std::string& convertType, bool fromTree);
     //! Asks for a session file of a kind and opens it in its wizard.
     void OpenSession(const TSessionKind& kind);
-    //! Opens a session file in its wizard (the recent lists, a drop, the command line).
+    //! Opens a session file in its wizard (the recent lists, a drop, the command line); when
+    //! logged off, the session's source logon opens the connection first, on the worker.
+    //! False when the file is refused at once (a pipe, a device, a folder).
     bool OpenSessionFile(const std::string& fileName);
+    //! Session files to open once the window shows, in place of the logon dialog.
+    void OpenAtStart(std::vector<std::string> files);
     //! The start-task dialog ("Select Task").
     void ShowStartTask();
 
     QAction* Action(const char* name) const;
     TDBObjectView& ObjectView() { return *FObjectView; }
+    //! The one thread every piece of work on the window's connection runs on.
+    TDbWorker& Worker() { return *FWorker; }
     TMDIPager& Pager() { return *FPager; }
     //! The tree's context menu and the tool bar's drop-down menus.
     QMenu* TreeMenu() const { return FTreeMenu; }
@@ -75,15 +84,21 @@ private:
     void ConnectActions();
     void ConnectHelp();
     void SetLoggedOn(bool on);
+    //! The connection is open: the commands, the tree and the title follow.
+    void LoggedOnNow();
+    void OpenInWizard(const std::string& fileName);
     void ShowDialog(QWidget* dialog);
     void ShowDatabaseInformation();
     void ShowAbout();
     void OfferLater(const char* action, const std::function<void(QWidget*)>& run);
     bool Run(const std::function<void()>& work);
+    //! Stops the connection's work and closes it, once its worker is quiet.
+    void CloseConnection();
 
     std::unique_ptr<Ui::TMainForm> FUi;
     TDBObjectFactory& FDatabase;
     TMainFormServices FServices;
+    std::shared_ptr<TDbWorker> FWorker;
     std::unique_ptr<TMemoryLogAppender> FLog;
     TMDIPager* FPager = nullptr;
     TDBObjectView* FObjectView = nullptr;
@@ -94,6 +109,7 @@ private:
     QToolButton* FSessionButton = nullptr;
     QToolButton* FTaskButton = nullptr;
     bool FShown = false;
+    std::vector<std::string> FStartFiles;
 };
 
 } // namespace tabulex::ui

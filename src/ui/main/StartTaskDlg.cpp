@@ -1,7 +1,6 @@
 #include "ui/main/StartTaskDlg.h"
 
-#include "platform/SettingsStore.h"
-#include "platform/Strings.h"
+#include "app/StartSettings.h"
 #include "ui/framework/Controls.h"
 #include "ui/main/SessionKinds.h"
 #include "ui_TStartTaskDlg.h"
@@ -10,10 +9,6 @@
 #include <QStyle>
 
 namespace tabulex::ui {
-
-namespace {
-constexpr std::string_view kNotShowLaunch = "NotShowLaunch";
-}
 
 TStartTaskDlg::TStartTaskDlg(QWidget* parent)
     : QDialog(parent), FUi(std::make_unique<Ui::TStartTaskDlg>()) {
@@ -28,21 +23,16 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent)
     BindSession(FUi->lblSessionSimilarTables, FUi->btnSimilarTableSessions, kinds[2]);
     BindSession(FUi->lblSessionAll, FUi->btnAllSessions, kinds[3]);
     FUi->chkNotShow->setChecked(!ShowOnStart());
-    connect(FUi->chkNotShow, &QCheckBox::toggled, this, [](bool checked) {
-        TSettingsStore::Instance().WriteString(kAppKeyPath, kNotShowLaunch,
-                                               checked ? "True" : "False");
-    });
+    connect(FUi->chkNotShow, &QCheckBox::toggled, this,
+            [](bool checked) { SaveShowLaunch(!checked); });
     connect(FUi->btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TStartTaskDlg::~TStartTaskDlg() = default;
 
 bool TStartTaskDlg::ShowOnStart() {
-    TSettingsStore& store = TSettingsStore::Instance();
-    if (!store.ValueExists(kAppKeyPath, kNotShowLaunch))
-        store.WriteString(kAppKeyPath, kNotShowLaunch, "");
-    const std::string value = store.ReadString(kAppKeyPath, kNotShowLaunch);
-    return !(SameText(value, "true") || value == "1");
+    // The command line's start-up reads the same value the same way.
+    return ReadShowLaunch();
 }
 
 void TStartTaskDlg::BindExport(QToolButton* button, const char* convertType) {

@@ -56,20 +56,38 @@ void TConvertSessionExecuteController::InitUI() {
 }
 
 bool TConvertSessionExecuteController::Running() const {
-    return FRunner && FRunner->Running();
+    return FStarting || (FRunner && FRunner->Running());
 }
 
-bool TConvertSessionExecuteController::Execute() {
-    TOutputUIPackage& p = Package();
-    try {
-        Worker->RunAndWait([] {
+void TConvertSessionExecuteController::Execute() {
+    FStarting = true;
+    if (OnRunState)
+        OnRunState(true);
+    Worker->Post(
+        [] {
             if (!TDBObjectFactory::Source().Logon().EnsureConnected())
                 throw std::runtime_error("Can not connect to the database.");
+        },
+        View(),
+        [this](const std::string& error) {
+            FStarting = false;
+            if (FStopBeforeStart) {
+                FStopBeforeStart = false;
+                Finished(false, true);
+                return;
+            }
+            if (!error.empty()) {
+                TUiMessages::Show(Package().memOutput->window(), Q(error));
+                if (OnRunState)
+                    OnRunState(false);
+                return;
+            }
+            Start();
         });
-    } catch (const std::exception& e) {
-        TUiMessages::Show(p.memOutput->window(), Q(e.what()));
-        return false;
-    }
+}
+
+void TConvertSessionExecuteController::Start() {
+    TOutputUIPackage& p = Package();
     p.memOutput->clear();
     p.pbConvert->setValue(0);
     p.lblPercent->clear();
@@ -79,19 +97,21 @@ bool TConvertSessionExecuteController::Execute() {
         p.pbBatch->setValue(0);
     }
     p.lblNotify->setText("Converting...");
-    if (OnRunState)
-        OnRunState(true);
+    FResults.clear();
+    FItemRows = 0;
     FRunner->Start(*FSession, FSession->MiscOptions().LogFile);
-    return true;
 }
 
 void TConvertSessionExecuteController::Stop() {
+    if (FStarting)
+        FStopBeforeStart = true;
     if (FRunner)
         FRunner->Stop();
 }
 
 void TConvertSessionExecuteController::ShowProgress(const TRunProgress& progress) {
     TOutputUIPackage& p = Package();
+    FItemRows = progress.Done;
     p.lblNotify->setText(progress.Item);
     const QString rate = QString::number(progress.RowsPerSecond, 'f', 0) + " rows/s";
     if (progress.Total > 0) {
@@ -117,6 +137,8 @@ void TConvertSessionExecuteController::ShowProgress(const TRunProgress& progress
 
 void TConvertSessionExecuteController::ShowItem(int index, int count, const QString& item,
                                                 const QString& grade) {
+    FResults.push_back({S(item), S(grade), FItemRows});
+    FItemRows = 0;
     TOutputUIPackage& p = Package();
     if (!p.pbBatch)
         return;

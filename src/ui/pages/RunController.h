@@ -2,6 +2,7 @@
 
 #include "ui/framework/DataConvertController.h"
 #include "ui/pages/PageView.h"
+#include "ui/pages/SetControllers.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tabulex {
 class TConvertSession;
@@ -51,26 +53,35 @@ public:
     //! The session the page runs; borrowed.
     void SetSession(TConvertSession* session) { FSession = session; }
 
-    //! Opens the connection if needed, then starts the run; false when nothing runs.
-    bool Execute();
+    //! Opens the connection on the worker if needed, then starts the run; OnRunState tells
+    //! when it runs and when it ended (or could not start).
+    void Execute();
     //! Asks the run to stop before its next record.
     void Stop();
     bool Running() const;
     TSessionRunner& Runner() { return *FRunner; }
     //! The file written last: the file of a one-file session, the last item's of a set.
     std::string LastWrittenFile() const;
+    //! How each item of the last run ended, in run order.
+    const std::vector<TItemRunResult>& Results() const { return FResults; }
 
     //! The run started (true) or ended (false).
     std::function<void(bool running)> OnRunState;
 
 private:
     TOutputUIPackage& Package() const;
+    void Start();
     void ShowProgress(const TRunProgress& progress);
     void ShowItem(int index, int count, const QString& item, const QString& grade);
     void Finished(bool ok, bool stopped);
 
     TConvertSession* FSession = nullptr;
     std::unique_ptr<TSessionRunner> FRunner;
+    std::vector<TItemRunResult> FResults;
+    //! The connection is checked before the run starts.
+    bool FStarting = false;
+    bool FStopBeforeStart = false;
+    long long FItemRows = 0;
 };
 
 } // namespace tabulex::ui

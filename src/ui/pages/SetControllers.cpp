@@ -119,20 +119,27 @@ void TSchemaChoiceController::LoadOptions() {
     TSchemaChoiceUIPackage& p = Package();
     const std::string schema = FChoice->SchemaOptions.SourceSchema;
     const bool showViews = FChoice->SchemaOptions.ShowViews;
-    TSchemaListing listing;
-    Worker->RunAndWait([&] { listing = ListSchema(schema, showViews); });
-    View()->DisableEvents();
-    ShowSchemaListing(p.cbbSourceSchema, p.lblSchema, listing, schema);
-    p.chkShowViews->setChecked(showViews);
-    ShowItems(listing.Items);
-    // A new session starts with every table checked; a loaded one with its own choice.
-    const auto& saved = FChoice->ItemsOptions.SelectedItems;
-    if (!saved.empty())
-        for (int r = 0; r < p.grdTableList->rowCount(); ++r)
-            p.grdTableList->item(r, 0)->setCheckState(
-                Contains(saved, S(p.grdTableList->item(r, 1)->text())) ? Qt::Checked
-                                                                       : Qt::Unchecked);
-    View()->EnableEvents();
+    p.grdTableList->setEnabled(false);
+    PostFor(
+        *Worker, View(), [schema, showViews] { return ListSchema(schema, showViews); },
+        [this, schema, showViews](const TSchemaListing& listing, const std::string& error) {
+            TSchemaChoiceUIPackage& p = Package();
+            p.grdTableList->setEnabled(true);
+            if (!error.empty())
+                TUiMessages::Show(p.grdTableList->window(), Q(error));
+            View()->DisableEvents();
+            ShowSchemaListing(p.cbbSourceSchema, p.lblSchema, listing, schema);
+            p.chkShowViews->setChecked(showViews);
+            ShowItems(listing.Items);
+            // A new session starts with every table checked; a loaded one with its own choice.
+            const auto& saved = FChoice->ItemsOptions.SelectedItems;
+            if (!saved.empty())
+                for (int r = 0; r < p.grdTableList->rowCount(); ++r)
+                    p.grdTableList->item(r, 0)->setCheckState(
+                        Contains(saved, S(p.grdTableList->item(r, 1)->text())) ? Qt::Checked
+                                                                               : Qt::Unchecked);
+            View()->EnableEvents();
+        });
 }
 
 void TSchemaChoiceController::SaveOptions() {
@@ -152,14 +159,21 @@ void TSchemaChoiceController::SchemaChanged() {
                       [this](const TSchemaListing& listing) { ShowItems(listing.Items); });
 }
 
-void TSchemaChoiceController::ReadFirstItem() {
-    Worker->WaitIdle();
-    SaveOptions();
+void TSchemaChoiceController::ReadFirstItem(std::function<void(const std::string& error)> done) {
     TNItemSourceSetOptions* set = FSet;
-    Worker->RunAndWait([set] {
-        set->ConfigItem(0);
-        set->SourceOptions().ReadSourceColumns();
-    });
+    TSchemaChoiceOptions* choice = FChoice;
+    TSchemaChoiceUIPackage& p = Package();
+    // The page's values go into the options on the worker, after any listing still running.
+    Worker->Post(
+        [set, choice, schema = ChosenSchema(p.cbbSourceSchema),
+         showViews = p.chkShowViews->isChecked(), items = CheckedItems()] {
+            choice->SchemaOptions.SourceSchema = schema;
+            choice->SchemaOptions.ShowViews = showViews;
+            choice->ItemsOptions.SelectedItems = items;
+            set->ConfigItem(0);
+            set->SourceOptions().ReadSourceColumns();
+        },
+        View(), std::move(done));
 }
 
 // --- item map ---
@@ -236,6 +250,21 @@ void TNToNItemMapController::Fill(const std::vector<std::string>& items,
         grid->setCellWidget(r, SourceItem, cell);
         grid->setItem(r, DestItem, TextItem(name));
     }
+}
+
+void TNToNItemMapController::RunFinished(const std::vector<TItemRunResult>& results) {
+    QTableWidget* grid = Package().grdTables;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const std::string name = S(grid->item(r, SourceItem)->text());
+        auto found =
+            std::find_if(results.begin(), results.end(),
+                         [&](const TItemRunResult& result) { return result.Item == name; });
+        const bool ran = found != results.end();
+        grid->setItem(r, Result, TextItem(ran ? found->Grade : std::string()));
+        grid->setItem(r, Rows, TextItem(ran ? std::to_string(found->Rows) : std::string()));
+    }
+    grid->setColumnHidden(Result, false);
+    grid->setColumnHidden(Rows, false);
 }
 
 void TNToNItemMapController::ViewItem(const std::string& item) {

@@ -19,6 +19,13 @@ class TSchemaChoiceOptions;
 
 namespace tabulex::ui {
 
+//! How one item of a set's run ended.
+struct TItemRunResult {
+    std::string Item;
+    std::string Grade;
+    long long Rows = 0;
+};
+
 //! The source set page (TSelectSourceDBSchemaDlg).
 class TSchemaChoiceUIPackage : public TUIPackage {
 public:
@@ -43,9 +50,9 @@ public:
     void SaveOptions() override;
     void SetOptions(TDataConvertModel* options) override;
 
-    //! Points the set's source options at its first item and reads its columns and sample;
-    //! waits for the database worker.
-    void ReadFirstItem();
+    //! Points the set's source options at its first item and reads its columns and sample
+    //! on the database worker; then done with the reading error, or "".
+    void ReadFirstItem(std::function<void(const std::string& error)> done);
     //! The checked table names, in grid order.
     std::vector<std::string> CheckedItems() const;
 
@@ -84,6 +91,8 @@ public:
     void SourceChanged(TSourceOptions* source) override;
     //! Gives the map the session's source set, whose items it lists.
     void SetSourceSet(TNItemSourceSetOptions* set) { FSet = set; }
+    //! A run ended: each item's result and rows show in the Result and Rows columns.
+    void RunFinished(const std::vector<TItemRunResult>& results);
 
 private:
     TItemMapUIPackage& Package() const;

@@ -70,21 +70,25 @@ void TShowDataSourceController::Drawn(const std::string& error) {
     DoChange(nullptr);
 }
 
-void TShowDataSourceController::EnsureRead() {
-    Worker->WaitIdle();
-    SaveOptions();
+void TShowDataSourceController::EnsureRead(std::function<void(bool read)> done) {
     const std::string key = ReadKey();
-    if (key.empty() || key == FReadFor)
-        return;
-    TSourceOptions* source = &Source();
-    std::string error;
-    try {
-        Worker->RunAndWait([source] { source->ReadSourceColumns(); });
+    const bool read = !key.empty() && key != FReadFor;
+    if (read)
         FReadFor = key;
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    Drawn(error);
+    // Behind a sample read still running, which this waits for without reading twice.
+    TSourceOptions* source = &Source();
+    Worker->Post(
+        [source, save = CapturedSave(), read] {
+            save();
+            if (read)
+                source->ReadSourceColumns();
+        },
+        View(),
+        [this, source, read, done = std::move(done)](const std::string& error) {
+            if (read || !error.empty())
+                Drawn(error);
+            done(error.empty() && !source->OriginColumnNames.empty());
+        });
 }
 
 // --- table ---
@@ -143,17 +147,24 @@ void TTableSourceController::LoadOptions() {
     TTableSourceUIPackage& p = Package();
     const std::string schema = FTable->SchemaOptions.SourceSchema;
     const bool showViews = FTable->SchemaOptions.ShowViews;
-    TSchemaListing listing;
-    Worker->RunAndWait([&] { listing = ListSchema(schema, showViews); });
-    View()->DisableEvents();
-    ShowSchemaListing(p.cbbSourceSchema, p.lblSchema, listing, schema);
-    p.chkShowViews->setChecked(showViews);
-    ShowItems(listing.Items, FTable->TableOptions.SourceTable);
-    View()->EnableEvents();
-    // A session read from a file has its sample already; the grid shows it.
-    if (!FTable->OriginColumnNames.empty())
-        FReadFor = ReadKey();
-    DrawSampleGrid(p.grdData, *FTable);
+    p.cbbSourceTable->setEnabled(false);
+    PostFor(
+        *Worker, View(), [schema, showViews] { return ListSchema(schema, showViews); },
+        [this, schema, showViews](const TSchemaListing& listing, const std::string& error) {
+            TTableSourceUIPackage& p = Package();
+            p.cbbSourceTable->setEnabled(true);
+            if (!error.empty())
+                TUiMessages::Show(p.cbbSourceTable->window(), Q(error));
+            View()->DisableEvents();
+            ShowSchemaListing(p.cbbSourceSchema, p.lblSchema, listing, schema);
+            p.chkShowViews->setChecked(showViews);
+            ShowItems(listing.Items, FTable->TableOptions.SourceTable);
+            View()->EnableEvents();
+            // A session read from a file has its sample already; the grid shows it.
+            if (!FTable->OriginColumnNames.empty())
+                FReadFor = ReadKey();
+            DrawSampleGrid(p.grdData, *FTable);
+        });
 }
 
 void TTableSourceController::ShowItems(const std::vector<std::string>& items,

@@ -50,8 +50,9 @@ public:
 //! the database worker, then drawing them and telling the neighbours.
 class TShowDataSourceController : public TDataConvertController, public TUsesDbWorker {
 public:
-    //! Reads the source again unless it was read for what the page shows now; waits for it.
-    void EnsureRead();
+    //! Reads the source again unless it was read for what the page shows now, after any
+    //! read still running; then done(true) when the source has columns.
+    void EnsureRead(std::function<void(bool read)> done);
 
 protected:
     //! The source options of the session's one item.

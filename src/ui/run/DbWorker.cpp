@@ -1,13 +1,15 @@
 #include "ui/run/DbWorker.h"
 
-#include <QCoreApplication>
+#include "db/DbConnection.h"
+
 #include <QEventLoop>
 #include <QMetaObject>
-#include <stdexcept>
+#include <map>
 
 namespace tabulex::ui {
 
-TDbWorker::TDbWorker() : FThread([this] { Loop(); }) {}
+TDbWorker::TDbWorker(TDbConnection* connection)
+    : FConnection(connection), FThread([this] { Loop(); }) {}
 
 TDbWorker::~TDbWorker() {
     {
@@ -18,18 +20,67 @@ TDbWorker::~TDbWorker() {
     FThread.join();
 }
 
+std::shared_ptr<TDbWorker> TDbWorker::Of(TDbConnection& connection) {
+    // Workers are made and dropped on the window's thread only.
+    static std::map<TDbConnection*, std::weak_ptr<TDbWorker>> workers;
+    std::shared_ptr<TDbWorker> worker = workers[&connection].lock();
+    if (!worker) {
+        worker = std::make_shared<TDbWorker>(&connection);
+        workers[&connection] = worker;
+    }
+    return worker;
+}
+
 void TDbWorker::Post(TJob job, QObject* context, TDone done) {
     {
         std::lock_guard lock(FMutex);
-        FQueue.push_back({std::move(job), context, std::move(done)});
+        FQueue.push_back({std::move(job), context, context, std::move(done)});
         ++FPending;
+        ++FPosted;
     }
     FWake.notify_one();
+}
+
+void TDbWorker::Withdraw(const QObject* context) {
+    int dropped = 0;
+    {
+        std::lock_guard lock(FMutex);
+        for (auto entry = FQueue.begin(); entry != FQueue.end();)
+            if (entry->Owner == context) {
+                entry = FQueue.erase(entry);
+                ++dropped;
+            } else {
+                ++entry;
+            }
+        FRan += dropped;
+        if (FRunning == context && FConnection)
+            FConnection->Interrupt();
+    }
+    FDrained.notify_all();
+    for (int i = 0; i < dropped; ++i)
+        Finished();
+}
+
+void TDbWorker::Interrupt() {
+    std::lock_guard lock(FMutex);
+    if (FRunning && FConnection)
+        FConnection->Interrupt();
+}
+
+void TDbWorker::Interrupt(const QObject* owner) {
+    std::lock_guard lock(FMutex);
+    if (owner && FRunning == owner && FConnection)
+        FConnection->Interrupt();
 }
 
 bool TDbWorker::Busy() const {
     std::lock_guard lock(FMutex);
     return FPending > 0;
+}
+
+bool TDbWorker::RunningFor(const QObject* owner) const {
+    std::lock_guard lock(FMutex);
+    return owner && FRunning == owner;
 }
 
 void TDbWorker::Loop() {
@@ -42,6 +93,7 @@ void TDbWorker::Loop() {
                 return;
             entry = std::move(FQueue.front());
             FQueue.pop_front();
+            FRunning = entry.Owner;
         }
         std::string error;
         try {
@@ -51,6 +103,12 @@ void TDbWorker::Loop() {
             if (error.empty())
                 error = "Unknown error";
         }
+        {
+            std::lock_guard lock(FMutex);
+            FRunning = nullptr;
+            ++FRan;
+        }
+        FDrained.notify_all();
         // The done step runs on the window's thread, after the job's writes are visible.
         QMetaObject::invokeMethod(
             this,
@@ -61,6 +119,12 @@ void TDbWorker::Loop() {
             },
             Qt::QueuedConnection);
     }
+}
+
+void TDbWorker::Drain() {
+    std::unique_lock lock(FMutex);
+    const std::uint64_t posted = FPosted;
+    FDrained.wait(lock, [&] { return FRan >= posted; });
 }
 
 void TDbWorker::Finished() {
@@ -80,21 +144,6 @@ void TDbWorker::WaitIdle() {
     connect(this, &TDbWorker::Idle, &loop, &QEventLoop::quit);
     if (Busy())
         loop.exec();
-}
-
-void TDbWorker::RunAndWait(TJob job) {
-    bool finished = false;
-    std::string failure;
-    QEventLoop loop;
-    Post(std::move(job), this, [&](const std::string& error) {
-        failure = error;
-        finished = true;
-        loop.quit();
-    });
-    if (!finished)
-        loop.exec();
-    if (!failure.empty())
-        throw std::runtime_error(failure);
 }
 
 } // namespace tabulex::ui

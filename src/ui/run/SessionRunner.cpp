@@ -80,7 +80,7 @@ TSessionRunner::~TSessionRunner() {
     // The job refers to this runner: a run still going is stopped and waited for.
     if (FRunning) {
         Stop();
-        FWorker.WaitIdle();
+        FWorker.Drain();
     }
 }
 
@@ -127,6 +127,9 @@ bool TSessionRunner::Start(TConvertSession& session, const std::string& logFile)
             if (!error.empty())
                 emit Line(QString::fromStdString(error));
             FRunning = false;
+            // A stop that interrupted a statement ends the run with the statement's error.
+            if (FStopRequested && !*ok)
+                FStopped = true;
             emit Finished(*ok && error.empty(), FStopped);
         });
     return true;
@@ -134,6 +137,9 @@ bool TSessionRunner::Start(TConvertSession& session, const std::string& logFile)
 
 void TSessionRunner::Stop() {
     FStopRequested = true;
+    // A statement the executor waits on (a long sort, a slow query) ends now too.
+    if (FRunning)
+        FWorker.Interrupt(this);
 }
 
 } // namespace tabulex::ui

@@ -5,6 +5,8 @@
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/ConvertSession.h"
+#include "source/DBLogon.h"
+#include "source/DBObjectFactory.h"
 #include "source/SourceOptions.h"
 #include "source/SourceSetOptions.h"
 #include "ui/columnmap/FileColumnMapController.h"
@@ -43,6 +45,14 @@ std::unique_ptr<TDataConvertController> NewAreaController(TUIPackage& package) {
     return std::make_unique<TDataConvertController>();
 }
 
+//! The worker of the published source's connection, which the main window shares; a
+//! worker of its own when nothing is published.
+std::shared_ptr<TDbWorker> SourceWorker() {
+    if (TDBObjectFactory::HasSource())
+        return TDbWorker::Of(TDBObjectFactory::Source().Logon().Connection());
+    return std::make_shared<TDbWorker>();
+}
+
 } // namespace
 
 void TConvertSessionFormMapper::LoadAll() {
@@ -64,7 +74,8 @@ bool TConvertSessionFormMapper::ValidateAll() {
 
 TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession& session,
                                                                    TConvertUIPackage& package)
-    : FSession(session), FPackage(package), FWorker(std::make_unique<TDbWorker>()) {
+    : FSession(session), FPackage(package), FWorker(SourceWorker()),
+      FGuard(std::make_unique<QObject>()) {
     const TConvertTypeOptions& type = session.ConvertTypeOptions();
     const std::string dest = DestBaseType(type);
     // 1. Create, in the fixed order.
@@ -129,32 +140,39 @@ bool TConvertSessionViewConfiguration::SaveSessionFile(const std::string& fileNa
     return true;
 }
 
-void TConvertSessionViewConfiguration::LoadSessionFile(const std::string& fileName) {
+void TConvertSessionViewConfiguration::LoadSessionFile(
+    const std::string& fileName, std::function<void(const std::string&)> loaded) {
     TLog::GetLogger().Debug("Load session file: " + fileName);
     // Loading reads the source's columns and sample from the database, off the window's
     // thread. A table the database no longer has must not keep the session from the pages,
     // which name what is missing; the reading error goes to the log.
-    FWorker->RunAndWait([this, fileName] {
-        FSession.FileName = fileName;
-        try {
-            FSession.RecentList.Add(fileName);
-        } catch (const std::exception& e) {
-            TLog::GetLogger().Warn(std::string("The recent session list cannot be written: ") +
-                                   e.what());
-        }
-        TIniFile file(fileName);
-        for (TDataConvertModel* model : FSession.Models()) {
-            model->Load(file, FSession.Section.empty() ? "Convert" : FSession.Section);
+    FWorker->Post(
+        [session = &FSession, fileName] {
+            session->FileName = fileName;
             try {
-                model->AfterLoad();
+                session->RecentList.Add(fileName);
             } catch (const std::exception& e) {
-                TLog::GetLogger().Warn("Load session file " + fileName + ": " + e.what());
+                TLog::GetLogger().Warn(std::string("The recent session list cannot be written: ") +
+                                       e.what());
             }
-        }
-    });
-    // The map lists the loaded source's columns before the stored choice is put on them.
-    FControllers[FieldMap]->SourceChanged(&FSession.SourceSet().SourceOptions());
-    FMapper.LoadAll();
+            TIniFile file(fileName);
+            for (TDataConvertModel* model : session->Models()) {
+                model->Load(file, session->Section.empty() ? "Convert" : session->Section);
+                try {
+                    model->AfterLoad();
+                } catch (const std::exception& e) {
+                    TLog::GetLogger().Warn("Load session file " + fileName + ": " + e.what());
+                }
+            }
+        },
+        FGuard.get(),
+        [this, loaded = std::move(loaded)](const std::string& error) {
+            // The map lists the loaded source's columns before the stored choice is put on them.
+            FControllers[FieldMap]->SourceChanged(&FSession.SourceSet().SourceOptions());
+            FMapper.LoadAll();
+            if (loaded)
+                loaded(error);
+        });
 }
 
 } // namespace tabulex::ui

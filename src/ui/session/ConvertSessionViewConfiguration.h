@@ -3,6 +3,8 @@
 #include "ui/framework/DataConvertController.h"
 #include "ui/session/ConvertUIPackage.h"
 
+#include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,13 +61,17 @@ public:
     //! Validates every controller, saves them into the session and writes the session file.
     //! False (and nothing written) when a page does not validate.
     bool SaveSessionFile(const std::string& fileName);
-    //! Reads a session file into the session and shows it on the pages.
-    void LoadSessionFile(const std::string& fileName);
+    //! Reads a session file into the session on the worker, then shows it on the pages and
+    //! calls loaded with the reading error, or "".
+    void LoadSessionFile(const std::string& fileName,
+                         std::function<void(const std::string& error)> loaded);
 
 private:
     TConvertSession& FSession;
     TConvertUIPackage& FPackage;
-    std::unique_ptr<TDbWorker> FWorker;
+    std::shared_ptr<TDbWorker> FWorker;
+    //! Ties the done steps of the configuration's own work to its life.
+    std::unique_ptr<QObject> FGuard;
     std::vector<std::unique_ptr<TDataConvertController>> FControllers;
     TConvertSessionFormMapper FMapper;
 };

@@ -1,65 +1,116 @@
 #include "ui/viewer/TableDataModel.h"
 
-#include "db/DbConnection.h"
-#include "db/DbQuery.h"
+#include "ui/run/DbWorker.h"
+#include "ui/viewer/RowReader.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace tabulex::ui {
 
+namespace {
+
+int Clamped(std::int64_t rows) {
+    return static_cast<int>(std::min<std::int64_t>(rows, INT_MAX));
+}
+
+} // namespace
+
 TTableDataModel::TTableDataModel(TDbConnection& connection, QObject* parent)
-    : QAbstractTableModel(parent), FConnection(connection) {}
+    : QAbstractTableModel(parent), FConnection(connection), FWorker(TDbWorker::Of(connection)) {}
 
-TTableDataModel::~TTableDataModel() = default;
+TTableDataModel::~TTableDataModel() {
+    Release();
+}
 
-void TTableDataModel::Open(const std::string& sql) {
+void TTableDataModel::Release() {
+    if (!FReader)
+        return;
+    FReader->Stop();
+    FWorker->Withdraw(this);
+    // The reader's statements belong to the worker's thread: they close there.
+    FWorker->Post([reader = std::move(FReader)]() mutable { reader.reset(); }, nullptr, {});
+    FWanted.clear();
+    FInFlight = -1;
+}
+
+void TTableDataModel::Open(const std::string& sql, bool countRows) {
+    Close();
+    auto reader = std::make_shared<TRowReader>(FConnection, sql);
+    FReader = reader;
+    struct TFirst {
+        QStringList Columns;
+        std::vector<TRow> Rows;
+    };
+    PostFor(
+        *FWorker, this,
+        [reader] {
+            TFirst first;
+            first.Columns = reader->Open();
+            first.Rows = reader->Read(0, kPageRows);
+            return first;
+        },
+        [this, reader, countRows](TFirst first, const std::string& error) {
+            if (reader != FReader)
+                return;
+            if (!error.empty()) {
+                FBroken = true;
+                emit Failed(QString::fromStdString(error));
+                return;
+            }
+            Opening(std::move(first.Columns), std::move(first.Rows), countRows);
+        });
+}
+
+void TTableDataModel::Opening(QStringList columns, std::vector<TRow> rows, bool countRows) {
     beginResetModel();
-    FPages.clear();
-    FUse.clear();
-    FRows = 0;
-    FCount = -2;
-    FColumns.clear();
-    FQuery = std::make_unique<TDbQuery>(FConnection);
-    FQuery->SetFetchRows(kFetchRows);
-    FQuery->SetSql(sql);
-    try {
-        FQuery->Open();
-    } catch (...) {
-        FQuery.reset();
-        FComplete = true;
-        endResetModel();
-        throw;
-    }
-    for (int i = 0; i < FQuery->FieldCount(); ++i)
-        FColumns << QString::fromStdString(FQuery->FieldName(i));
-    FComplete = FQuery->Eof();
+    FColumns = std::move(columns);
+    FRows = static_cast<int>(rows.size());
+    FComplete = FRows < kPageRows;
+    if (FComplete)
+        FCount = FRows;
+    Store(0, std::move(rows));
     endResetModel();
-    if (canFetchMore())
-        fetchMore();
+    emit Opened();
+    if (FComplete)
+        emit Counted(FCount);
+    else if (countRows)
+        PostCount();
+}
+
+void TTableDataModel::PostCount() {
+    PostFor(
+        *FWorker, this, [reader = FReader] { return reader->Count(); },
+        [this, reader = FReader](std::int64_t count, const std::string& error) {
+            // A count is a courtesy: without it the rows still come as the grid scrolls.
+            if (reader == FReader && error.empty() && count >= 0)
+                Counting(count);
+        });
+}
+
+void TTableDataModel::Counting(std::int64_t count) {
+    FCount = count;
+    FComplete = true;
+    const int rows = Clamped(count);
+    if (rows > FRows) {
+        beginInsertRows({}, FRows, rows - 1);
+        FRows = rows;
+        endInsertRows();
+    }
+    emit Counted(count);
 }
 
 void TTableDataModel::Close() {
     beginResetModel();
-    FQuery.reset();
+    Release();
     FPages.clear();
     FUse.clear();
     FRows = 0;
+    FCount = -1;
     FComplete = true;
+    FBroken = false;
     FColumns.clear();
     endResetModel();
-}
-
-std::int64_t TTableDataModel::RecordCount() {
-    if (!FQuery)
-        return -1;
-    if (FCount == -2) {
-        // Counting runs its own statement, so the cursor the grid reads from stays put.
-        TDbQuery counter(FConnection);
-        counter.SetSql(FQuery->Sql());
-        counter.Open();
-        FCount = counter.RecordCount();
-    }
-    return FCount;
 }
 
 int TTableDataModel::CachedRows() const {
@@ -67,6 +118,10 @@ int TTableDataModel::CachedRows() const {
     for (const auto& [number, page] : FPages)
         rows += static_cast<int>(page.size());
     return rows;
+}
+
+bool TTableDataModel::IsCached(int row) const {
+    return FPages.count(row / kPageRows) > 0;
 }
 
 int TTableDataModel::rowCount(const QModelIndex& parent) const {
@@ -80,11 +135,18 @@ int TTableDataModel::columnCount(const QModelIndex& parent) const {
 QVariant TTableDataModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= FRows || role != Qt::DisplayRole)
         return {};
-    const TPage& page = Page(index.row() / kPageRows);
-    const std::size_t offset = index.row() % kPageRows;
-    if (offset >= page.size())
+    const int number = index.row() / kPageRows;
+    auto found = FPages.find(number);
+    if (found == FPages.end()) {
+        // The cell stays empty until its block arrives.
+        Want(number);
         return {};
-    const TRow& row = page[offset];
+    }
+    Touch(number);
+    const std::size_t offset = index.row() % kPageRows;
+    if (offset >= found->second.size())
+        return {};
+    const TRow& row = found->second[offset];
     return index.column() < static_cast<int>(row.size()) ? QVariant(row[index.column()])
                                                          : QVariant();
 }
@@ -98,83 +160,93 @@ QVariant TTableDataModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 bool TTableDataModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && FQuery && !FComplete;
+    return !parent.isValid() && FReader && !FComplete && !FBroken;
 }
 
 void TTableDataModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent))
+    if (canFetchMore(parent))
+        Want(FRows / kPageRows);
+}
+
+void TTableDataModel::Want(int page) const {
+    if (!FReader || FBroken || page == FInFlight)
         return;
-    Seek(FRows);
-    // Rows are counted before they are announced, so the view never asks for a row the
-    // model has not read yet.
-    const int read = ReadRows(FRows, kFetchRows);
-    FComplete = FQuery->Eof();
-    if (read == 0)
-        return;
-    beginInsertRows({}, FRows, FRows + read - 1);
-    FRows += read;
-    endInsertRows();
+    auto known = std::find(FWanted.begin(), FWanted.end(), page);
+    if (known != FWanted.end())
+        FWanted.erase(known);
+    FWanted.push_front(page);
+    if (FWanted.size() > kMaxWanted)
+        FWanted.pop_back();
+    ReadNext();
 }
 
-std::int64_t TTableDataModel::CursorRow() const {
-    return FQuery->Active() && !FQuery->Eof() ? FQuery->RecNo() - 1 : -1;
-}
-
-void TTableDataModel::Seek(std::int64_t row) const {
-    if (!FQuery->Active() || FQuery->Eof() || CursorRow() > row) {
-        FQuery->Close();
-        FQuery->Open();
+void TTableDataModel::ReadNext() const {
+    while (FInFlight < 0 && !FWanted.empty()) {
+        const int page = FWanted.front();
+        FWanted.pop_front();
+        if (FPages.count(page))
+            continue;
+        FInFlight = page;
+        auto* self = const_cast<TTableDataModel*>(this);
+        PostFor(
+            *FWorker, self,
+            [reader = FReader, page] {
+                return reader->Read(static_cast<std::int64_t>(page) * kPageRows, kPageRows);
+            },
+            [self, reader = FReader, page](std::vector<TRow> rows, const std::string& error) {
+                if (reader != self->FReader)
+                    return;
+                self->FInFlight = -1;
+                if (!error.empty()) {
+                    self->FBroken = true;
+                    self->FWanted.clear();
+                    emit self->Failed(QString::fromStdString(error));
+                    return;
+                }
+                self->Arrived(page, std::move(rows));
+                self->ReadNext();
+            });
     }
-    while (!FQuery->Eof() && CursorRow() < row)
-        FQuery->Next();
 }
 
-int TTableDataModel::ReadRows(std::int64_t first, int count) const {
-    int read = 0;
-    for (std::int64_t row = first; read < count && !FQuery->Eof(); ++row, ++read) {
-        TPage& page = Touch(static_cast<int>(row / kPageRows));
-        const std::size_t offset = row % kPageRows;
-        if (page.size() <= offset)
-            page.resize(offset + 1);
-        TRow& values = page[offset];
-        values.resize(FColumns.size());
-        for (int column = 0; column < FColumns.size(); ++column) {
-            std::string_view text =
-                FQuery->IsNull(column) ? std::string_view() : FQuery->AsText(column);
-            values[column] = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        }
-        FQuery->Next();
+void TTableDataModel::Arrived(int page, std::vector<TRow> rows) {
+    const int first = page * kPageRows;
+    const int read = static_cast<int>(rows.size());
+    Store(page, std::move(rows));
+    const int end = first + read;
+    if (end > FRows && !FComplete) {
+        // Before the count is known, the rows grow as they are read.
+        beginInsertRows({}, FRows, end - 1);
+        FRows = end;
+        endInsertRows();
     }
-    Evict();
-    return read;
+    if (read < kPageRows && !FComplete) {
+        FComplete = true;
+        FCount = FRows;
+        emit Counted(FCount);
+    }
+    if (read > 0 && first < FRows)
+        emit dataChanged(index(first, 0),
+                         index(std::min(end, FRows) - 1, std::max(0, columnCount() - 1)));
+    emit BlockRead(first);
 }
 
-TTableDataModel::TPage& TTableDataModel::Touch(int page) const {
-    auto used = std::find(FUse.begin(), FUse.end(), page);
-    if (used != FUse.end())
-        FUse.erase(used);
-    FUse.push_front(page);
-    return FPages[page];
-}
-
-void TTableDataModel::Evict() const {
+void TTableDataModel::Store(int page, TPage rows) {
+    FPages[page] = std::move(rows);
+    Touch(page);
     while (static_cast<int>(FUse.size()) > kMaxPages) {
         FPages.erase(FUse.back());
         FUse.pop_back();
     }
 }
 
-const TTableDataModel::TPage& TTableDataModel::Page(int page) const {
-    auto found = FPages.find(page);
-    const std::int64_t first = static_cast<std::int64_t>(page) * kPageRows;
-    const int wanted = static_cast<int>(std::min<std::int64_t>(kPageRows, FRows - first));
-    if (found != FPages.end() && static_cast<int>(found->second.size()) >= wanted) {
-        Touch(page);
-        return found->second;
-    }
-    Seek(first);
-    ReadRows(first, wanted);
-    return FPages[page];
+void TTableDataModel::Touch(int page) const {
+    if (!FUse.empty() && FUse.front() == page)
+        return;
+    auto used = std::find(FUse.begin(), FUse.end(), page);
+    if (used != FUse.end())
+        FUse.erase(used);
+    FUse.push_front(page);
 }
 
 } // namespace tabulex::ui

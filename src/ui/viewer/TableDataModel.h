@@ -1,11 +1,14 @@
 #pragma once
 
-// A grid model over the rows of one statement that reads its rows as the view asks for them
-// and keeps only a bounded window of them, so that a table of any size fits in memory.
+// A grid model over the rows of one statement. Every read runs on the connection's database
+// worker: the grid opens at once, blocks of rows arrive as the view asks for them (empty
+// cells stand in meanwhile), and once the count is known the model has every row, so the
+// scroll bar spans the whole result. Only a bounded number of blocks stays in memory.
 
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -13,30 +16,39 @@
 
 namespace tabulex {
 class TDbConnection;
-class TDbQuery;
 } // namespace tabulex
 
 namespace tabulex::ui {
 
+class TDbWorker;
+class TRowReader;
+
 class TTableDataModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    //! Rows handed to the view by each fetchMore.
-    static constexpr int kFetchRows = 50;
-    //! Rows per cached page; at most kMaxPages pages are kept.
+    //! Rows per block read on the worker; at most kMaxPages blocks are kept.
     static constexpr int kPageRows = 500;
     static constexpr int kMaxPages = 8;
+    //! Blocks asked for and not read yet that are remembered; older ones are dropped, so
+    //! that dragging the scroll bar reads where it stopped, not every place it passed.
+    static constexpr std::size_t kMaxWanted = 8;
 
     explicit TTableDataModel(TDbConnection& connection, QObject* parent = nullptr);
     ~TTableDataModel() override;
 
-    //! Runs the statement and shows its first rows; throws the database's error.
-    void Open(const std::string& sql);
+    //! Starts the statement on the worker; Opened or Failed follow, then Counted when
+    //! countRows is set.
+    void Open(const std::string& sql, bool countRows = true);
+    //! Stops what the model waits for (a running statement ends at once) and empties it.
     void Close();
-    //! The number of rows of the whole result, or -1 when it cannot be counted.
-    std::int64_t RecordCount();
+    //! The number of rows of the whole result, or -1 while it is not known.
+    std::int64_t RecordCount() const { return FCount; }
     //! Rows held in memory now (never more than kPageRows * kMaxPages).
     int CachedRows() const;
+    //! Whether the rows of a row's block are in memory.
+    bool IsCached(int row) const;
+    //! Whether a read is asked for or running.
+    bool Reading() const { return FInFlight >= 0 || !FWanted.empty(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,29 +58,44 @@ public:
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
+signals:
+    //! The statement runs and its first rows are shown.
+    void Opened();
+    //! The rows of the whole result are known, and the model has that many.
+    void Counted(qint64 count);
+    //! A block of rows arrived.
+    void BlockRead(int firstRow);
+    //! Opening, counting or reading failed; the message is the database's.
+    void Failed(const QString& message);
+
 private:
     using TRow = std::vector<QString>;
     using TPage = std::vector<TRow>;
 
-    //! The page holding a row, read again from the statement when it was dropped.
-    const TPage& Page(int page) const;
-    //! Puts the statement's cursor on a row, reopening it when the row lies behind.
-    void Seek(std::int64_t row) const;
-    //! Reads rows from the cursor into their pages until count rows or the end.
-    int ReadRows(std::int64_t first, int count) const;
-    TPage& Touch(int page) const;
-    void Evict() const;
-    std::int64_t CursorRow() const;
+    void Opening(QStringList columns, std::vector<TRow> rows, bool countRows);
+    void PostCount();
+    void Counting(std::int64_t count);
+    //! Asks for a block; the newest ask is read first.
+    void Want(int page) const;
+    void ReadNext() const;
+    void Arrived(int page, std::vector<TRow> rows);
+    void Store(int page, TPage rows);
+    void Touch(int page) const;
+    void Release();
 
     TDbConnection& FConnection;
-    std::unique_ptr<TDbQuery> FQuery;
+    std::shared_ptr<TDbWorker> FWorker;
+    std::shared_ptr<TRowReader> FReader;
     QStringList FColumns;
     int FRows = 0;
     bool FComplete = true;
-    std::int64_t FCount = -2;
-    mutable std::unordered_map<int, TPage> FPages;
-    //! Page numbers, most recently used first.
+    bool FBroken = false;
+    std::int64_t FCount = -1;
+    std::unordered_map<int, TPage> FPages;
+    //! Block numbers, most recently used first.
     mutable std::list<int> FUse;
+    mutable std::deque<int> FWanted;
+    mutable int FInFlight = -1;
 };
 
 } // namespace tabulex::ui

@@ -1,5 +1,6 @@
 #include "ui/viewer/ViewDataForm.h"
 
+#include "log/Log.h"
 #include "ui/viewer/TableDataModel.h"
 
 #include <QDialog>
@@ -27,7 +28,11 @@ TViewDataForm::TViewDataForm(TDbConnection& connection, QWidget* parent)
     FGrid->setModel(FModel);
     FGrid->setAlternatingRowColors(true);
     FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Rows of one height, so that the grid never measures rows it has not read.
+    FGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 6);
+    // Column widths are measured on the first rows only, not on every row of a block.
+    FGrid->verticalHeader()->setResizeContentsPrecision(50);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(FGrid);
@@ -36,31 +41,37 @@ TViewDataForm::TViewDataForm(TDbConnection& connection, QWidget* parent)
     bottom->addWidget(FClose);
     layout->addLayout(bottom);
     connect(FClose, &QPushButton::clicked, this, &TViewDataForm::CloseRequested);
+    connect(FModel, &TTableDataModel::Opened, this, &TViewDataForm::FitColumns);
+    connect(FModel, &TTableDataModel::Counted, this,
+            [this](qint64 count) { FCount->setText(QString::number(count) + " Records"); });
+    connect(FModel, &TTableDataModel::Failed, this, &TViewDataForm::ShowError);
 }
 
-TViewDataForm::~TViewDataForm() = default;
+TViewDataForm::~TViewDataForm() {
+    // A statement still running for this grid stops now.
+    FModel->Close();
+}
 
 void TViewDataForm::ShowStatement(const std::string& sql, bool countRows) {
-    FCount->clear();
-    FModel->Open(sql);
+    FCount->setStyleSheet({});
+    FCount->setText("Opening ...");
+    FModel->Open(sql, countRows);
+}
+
+void TViewDataForm::FitColumns() {
+    if (FCount->text() == "Opening ...")
+        FCount->clear();
     FGrid->resizeColumnsToContents();
     for (int column = 0; column < FModel->columnCount(); ++column)
         if (FGrid->columnWidth(column) > kMaxColumnWidth)
             FGrid->setColumnWidth(column, kMaxColumnWidth);
-    ShowCount(countRows);
 }
 
-void TViewDataForm::ShowCount(bool countRows) {
-    if (!countRows)
-        return;
-    try {
-        const std::int64_t count = FModel->RecordCount();
-        if (count >= 0)
-            FCount->setText(QString::number(count) + " Records");
-    } catch (const std::exception&) {
-        // A count is a courtesy: the rows show without it.
-        FCount->clear();
-    }
+void TViewDataForm::ShowError(const QString& message) {
+    TLog::GetLogger().Error(message.toStdString());
+    FCount->setStyleSheet("color: red");
+    FCount->setText(message);
+    FCount->setToolTip(message);
 }
 
 void TViewDataForm::ShowModal(QWidget* parent, TDbConnection& connection, const std::string& sql) {

@@ -15,17 +15,18 @@ namespace tabulex::ui {
 
 class TTableDataModel;
 
-//! The rows of one statement in a grid (grdData) with their count (txtCount). The grid reads
-//! rows as it scrolls, so it opens a table of any size at once. Lives as a tab of the main
-//! window or, through ShowModal, as the "View Data" dialog.
+//! The rows of one statement in a grid (grdData) with their count (txtCount). The rows are
+//! read on the connection's database worker as the grid scrolls, so it opens a table of any
+//! size at once; a failure shows where the count does. Lives as a tab of the main window or,
+//! through ShowModal, as the "View Data" dialog.
 class TViewDataForm : public QWidget {
     Q_OBJECT
 public:
     explicit TViewDataForm(TDbConnection& connection, QWidget* parent = nullptr);
     ~TViewDataForm() override;
 
-    //! Runs the statement into the grid; the count is shown when countRows is set. Throws
-    //! the database's error.
+    //! Starts the statement into the grid; the count is shown when countRows is set and it
+    //! is known.
     void ShowStatement(const std::string& sql, bool countRows = true);
     TTableDataModel& Model() { return *FModel; }
     QTableView* Grid() const { return FGrid; }
@@ -37,7 +38,8 @@ signals:
     void CloseRequested();
 
 private:
-    void ShowCount(bool countRows);
+    void FitColumns();
+    void ShowError(const QString& message);
 
     TTableDataModel* FModel;
     QTableView* FGrid;

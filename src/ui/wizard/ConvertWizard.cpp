@@ -58,8 +58,8 @@ protected:
         auto& source = static_cast<TShowDataSourceController&>(Controller(C::SourceSet));
         if (!source.Validate())
             return false;
-        source.EnsureRead();
-        return !Session().SourceSet().SourceOptions().OriginColumnNames.empty();
+        return NextAfter(
+            [&source](std::function<void(bool)> passed) { source.EnsureRead(std::move(passed)); });
     }
 };
 
@@ -79,17 +79,19 @@ protected:
     }
     bool SourceNext() override {
         auto& choice = static_cast<TSchemaChoiceController&>(Controller(C::SourceSet));
-        choice.SaveSessionOptions();
         if (!choice.Validate())
             return false;
-        try {
-            choice.ReadFirstItem();
-        } catch (const std::exception& e) {
-            TUiMessages::Show(&Dialog(), Q(e.what()));
-            return false;
-        }
-        Configuration().SourceSetChanged();
-        return true;
+        return NextAfter([this, &choice](std::function<void(bool)> passed) {
+            choice.ReadFirstItem([this, passed](const std::string& error) {
+                if (!error.empty()) {
+                    TUiMessages::Show(&Dialog(), Q(error));
+                    passed(false);
+                    return;
+                }
+                Configuration().SourceSetChanged();
+                passed(true);
+            });
+        });
     }
 };
 
@@ -159,7 +161,7 @@ TConvertWizard::~TConvertWizard() {
     if (FConfiguration) {
         if (Runner().Running())
             Runner().Stop();
-        FConfiguration->Worker().WaitIdle();
+        FConfiguration->Worker().Drain();
     }
     FConfiguration.reset();
     TConvertTypeOptions::SetCurrent(nullptr);
@@ -232,15 +234,71 @@ void TConvertWizard::Build() {
     QObject::connect(p.btnStop, &QPushButton::clicked, FDialog.get(), [this] { StopRun(); });
     QObject::connect(p.btnSaveSession, &QPushButton::clicked, FDialog.get(),
                      [this] { SaveSession(); });
-    QObject::connect(p.btnClose, &QPushButton::clicked, FDialog.get(), [this] {
-        if (AskOnClose())
-            FDialog->accept();
-    });
+    QObject::connect(p.btnClose, &QPushButton::clicked, FDialog.get(),
+                     [this] { AskOnClose([this] { FDialog->accept(); }); });
     QObject::connect(p.btnView, &QPushButton::clicked, FDialog.get(), [this] { ViewResult(); });
     FDialog->resize(900, 640);
-    // The pages show the new session's values (lists of schemas and tables among them).
-    FConfiguration->FormMapper().LoadAll();
+    // The pages show the new session's values (lists of schemas and tables among them),
+    // which the worker reads; the wizard waits for them.
     FDialog->ShowPage(0);
+    SetWaiting(true);
+    FConfiguration->FormMapper().LoadAll();
+    AfterWork([this] {
+        SetWaiting(false);
+        FReady = true;
+        RunWhenReady();
+    });
+}
+
+void TConvertWizard::AfterWork(std::function<void()> then) {
+    // Jobs and their done steps run in order: this one's comes after theirs.
+    FConfiguration->Worker().Post([] {}, FDialog.get(),
+                                  [then = std::move(then)](const std::string&) { then(); });
+}
+
+void TConvertWizard::WhenReady(std::function<void()> then) {
+    FWhenReady.push_back(std::move(then));
+    if (FReady)
+        RunWhenReady();
+}
+
+void TConvertWizard::RunWhenReady() {
+    auto waiting = std::move(FWhenReady);
+    FWhenReady.clear();
+    for (auto& then : waiting)
+        then();
+}
+
+void TConvertWizard::SetWaiting(bool waiting) {
+    FWaiting = waiting;
+    const int current = FDialog->CurrentIndex();
+    if (QWidget* page = current >= 0 ? FDialog->Page(current) : nullptr)
+        page->setEnabled(!waiting);
+    for (QPushButton* button :
+         {FDialog->BackButton(), FDialog->NextButton(), FDialog->FinishButton()})
+        button->setEnabled(!waiting);
+    if (waiting)
+        FDialog->setCursor(Qt::BusyCursor);
+    else
+        FDialog->unsetCursor();
+}
+
+bool TConvertWizard::NextAfter(const std::function<void(std::function<void(bool)>)>& work) {
+    if (FPassed)
+        return true;
+    if (FWaiting)
+        return false;
+    SetWaiting(true);
+    work([this](bool passed) {
+        SetWaiting(false);
+        if (!passed)
+            return;
+        // The page's check asks again and now lets the wizard move on.
+        FPassed = true;
+        FDialog->Next();
+        FPassed = false;
+    });
+    return false;
 }
 
 TConvertSessionExecuteController& TConvertWizard::Runner() {
@@ -279,12 +337,14 @@ void TConvertWizard::ShowSummary() {
 void TConvertWizard::StartRun() {
     FConfiguration->SaveAll();
     FRanOrSaved = true;
-    if (!Runner().Execute())
-        RunState(false);
+    Runner().Execute();
 }
 
 void TConvertWizard::RunState(bool running) {
     TOutputUIPackage& p = RunPackage();
+    if (!running)
+        if (auto* map = dynamic_cast<TNToNItemMapController*>(&Controller(C::ItemMap)))
+            map->RunFinished(Runner().Results());
     FDialog->BackButton()->setEnabled(!running);
     p.btnClose->setEnabled(!running);
     p.btnSaveSession->setEnabled(!running);
@@ -293,9 +353,11 @@ void TConvertWizard::RunState(bool running) {
 }
 
 void TConvertWizard::StopRun() {
+    // Close waits for the run to end: the executor reads the options Close would save.
     Runner().Stop();
     FDialog->setWindowTitle("TabulexConvert Stop");
-    RunPackage().btnClose->setEnabled(true);
+    RunPackage().memOutput->appendPlainText("Stopped");
+    RunPackage().btnStop->setEnabled(false);
 }
 
 bool TConvertWizard::SaveSession() {
@@ -308,28 +370,36 @@ bool TConvertWizard::SaveSession() {
     return true;
 }
 
-bool TConvertWizard::AskOnClose() {
-    try {
-        FConfiguration->SaveAll();
-        // Comparing with the file reads it again, sources and all: off the window's thread.
-        bool changed = false;
-        FConfiguration->Worker().RunAndWait([this, &changed] {
-            changed = FSession->FileName.empty() ? !FSession->IsBlank() : FSession->IsModified();
+void TConvertWizard::AskOnClose(std::function<void()> close) {
+    FConfiguration->SaveAll();
+    // Comparing with the file reads it again, sources and all: off the window's thread.
+    auto changed = std::make_shared<bool>(false);
+    SetWaiting(true);
+    RunPackage().btnClose->setEnabled(false);
+    FConfiguration->Worker().Post(
+        [session = FSession.get(), changed] {
+            *changed = session->FileName.empty() ? !session->IsBlank() : session->IsModified();
+        },
+        FDialog.get(),
+        [this, changed, close = std::move(close)](const std::string& error) {
+            SetWaiting(false);
+            RunPackage().btnClose->setEnabled(true);
+            if (!error.empty())
+                TLog::GetLogger().Error(error);
+            if (error.empty() && *changed && !ConfirmSave())
+                return;
+            close();
         });
-        if (!changed)
-            return true;
-        const std::string what =
-            FSession->FileName.empty() ? FSession->Describe() : FSession->FileName;
-        if (!TUiMessages::Confirm(FDialog.get(), "Save changed session now?\n" + Q(what)))
-            return true;
-        if (!FConfiguration->FormMapper().ValidateAll())
-            return false;
-        SaveSession();
+}
+
+bool TConvertWizard::ConfirmSave() {
+    const std::string what = FSession->FileName.empty() ? FSession->Describe() : FSession->FileName;
+    if (!TUiMessages::Confirm(FDialog.get(), "Save changed session now?\n" + Q(what)))
         return true;
-    } catch (const std::exception& e) {
-        TLog::GetLogger().Error(e.what());
-        return true;
-    }
+    if (!FConfiguration->FormMapper().ValidateAll())
+        return false;
+    SaveSession();
+    return true;
 }
 
 void TConvertWizard::ViewResult() {
@@ -345,8 +415,19 @@ bool TConvertWizard::Execute() {
 }
 
 void TConvertWizard::LoadSessionFile(const std::string& fileName) {
-    FConfiguration->LoadSessionFile(fileName);
-    FDialog->ShowPage(PageIndex("Summary"));
+    WhenReady([this, fileName] {
+        SetWaiting(true);
+        FConfiguration->LoadSessionFile(fileName, [this](const std::string& error) {
+            if (!error.empty())
+                TUiMessages::Show(FDialog.get(), Q(error));
+            // The pages' listings for the loaded values come before the summary saves them.
+            AfterWork([this] {
+                SetWaiting(false);
+                FDialog->ShowPage(PageIndex("Summary"));
+                emit FDialog->Loaded();
+            });
+        });
+    });
 }
 
 } // namespace tabulex::ui

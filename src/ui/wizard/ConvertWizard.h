@@ -5,6 +5,7 @@
 #include "ui/wizard/WizardDlg.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,8 +37,13 @@ public:
 
     //! Shows the first page modally; gives whether the user ran or saved something.
     bool Execute();
-    //! Reads a session file into the wizard and makes the summary page the current one.
+    //! Reads a session file into the wizard on the database worker and makes the summary
+    //! page the current one; the dialog's Loaded follows.
     void LoadSessionFile(const std::string& fileName);
+    //! Whether the wizard waits for work on the database worker (its controls disabled).
+    bool Waiting() const { return FWaiting; }
+    //! Runs then once the pages show the session's first values (at once when they do).
+    void WhenReady(std::function<void()> then);
 
     TWizardDlg& Dialog() { return *FDialog; }
     TConvertSession& Session() { return *FSession; }
@@ -51,8 +57,8 @@ public:
     void StopRun();
     //! Validates and saves every page, then asks for the session file and writes it.
     bool SaveSession();
-    //! Whether the run page may close; offers to save a changed session first.
-    bool AskOnClose();
+    //! Offers to save a changed session first, then calls close unless the user stays.
+    void AskOnClose(std::function<void()> close);
     void ViewResult();
 
 protected:
@@ -66,6 +72,9 @@ protected:
     virtual std::vector<std::pair<QString, QString>> Steps() const = 0;
     //! The kind's check for leaving the source page forward.
     virtual bool SourceNext() = 0;
+    //! For a page's check: starts work, which reports whether the page may be left, and
+    //! stays; the wizard moves on when it passes. The wizard waits meanwhile.
+    bool NextAfter(const std::function<void(std::function<void(bool passed)>)>& work);
     //! The kind's check for leaving the destination page forward.
     virtual bool DestNext();
     virtual void AdjustSession() {}
@@ -82,6 +91,12 @@ private:
     void RunState(bool running);
     TConvertSessionExecuteController& Runner();
     TOutputUIPackage& RunPackage();
+    //! Disables the page and the wizard's buttons while the worker runs for them.
+    void SetWaiting(bool waiting);
+    //! Calls then on the window's thread after the work posted so far and its done steps.
+    void AfterWork(std::function<void()> then);
+    void RunWhenReady();
+    bool ConfirmSave();
 
     std::unique_ptr<TConvertSession> FSession;
     std::unique_ptr<TWizardDlg> FDialog;
@@ -90,6 +105,10 @@ private:
     std::unique_ptr<TConvertSessionViewConfiguration> FConfiguration;
     std::vector<std::pair<QString, QString>> FSteps;
     bool FRanOrSaved = false;
+    bool FReady = false;
+    bool FWaiting = false;
+    bool FPassed = false;
+    std::vector<std::function<void()>> FWhenReady;
 };
 
 //! The file types a session is saved as, by convert type: ".uld", ".ulq", ".uls", ".ula".

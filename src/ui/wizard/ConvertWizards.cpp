@@ -43,9 +43,10 @@ public:
         }
     }
     ~TWizardEnvironment() {
+        // What was published before (the main window's database) is published again.
         if (FOwnDb) {
-            TDBConvertObjectFactory::SetSource(nullptr);
-            TDBObjectFactory::SetSource(nullptr);
+            TDBConvertObjectFactory::SetSource(FEarlierConvert);
+            TDBObjectFactory::SetSource(FEarlierDb);
         }
         if (FOwnFactory)
             TSessionObjectFactory::SetCurrent(nullptr);
@@ -64,13 +65,13 @@ public:
             params.push_back("password=" + password);
         Open().Logon().ConnectFromCommandLine(TCommandParams(params));
     }
-    //! Uses the published connection, else the logon a session file names.
+    //! Uses the published connection, else the source logon a session file names, as the
+    //! command line does.
     void UseSessionDatabase(const std::string& sessionFile) {
         if (TDBObjectFactory::HasSource() &&
             TDBObjectFactory::Source().Logon().Connection().Connected())
             return;
-        std::string section = TConvertTypeOptions::DetectSection(sessionFile);
-        Open().Logon().ConnectFromSessionFile(sessionFile, section);
+        Open().Logon().ConnectFromSessionFile(sessionFile, "SourceDB");
     }
 
 private:
@@ -83,6 +84,10 @@ private:
                std::filesystem::equivalent(connection.Database(), databasePath, error);
     }
     TDBObjectFactory& Open() {
+        if (TDBObjectFactory::HasSource())
+            FEarlierDb = &TDBObjectFactory::Source();
+        if (TDBConvertObjectFactory::HasSource())
+            FEarlierConvert = &TDBConvertObjectFactory::Source();
         FOwnDb = std::make_unique<TDBObjectFactory>("Access");
         FConvert = std::make_unique<TDBConvertObjectFactory>();
         FConvert->SetConnection(&FOwnDb->Logon().Connection());
@@ -95,6 +100,8 @@ private:
     std::unique_ptr<TDumpwellSessionObjectFactory> FOwnFactory;
     std::unique_ptr<TDBObjectFactory> FOwnDb;
     std::unique_ptr<TDBConvertObjectFactory> FConvert;
+    TDBObjectFactory* FEarlierDb = nullptr;
+    TDBConvertObjectFactory* FEarlierConvert = nullptr;
 };
 
 //! Shows the preselected source on the first page, which reads its sample as if chosen.
@@ -159,7 +166,7 @@ bool RunConvertWizard(QWidget* parent, const std::string& databasePath, const st
             environment.Factory(), convertType.empty() ? "TableToSelectFile" : convertType, chosen);
         auto wizard = TConvertWizard::New(std::move(session), parent);
         if (!sourceName.empty())
-            Preselect(*wizard, sourceName);
+            wizard->WhenReady([&wizard = *wizard, sourceName] { Preselect(wizard, sourceName); });
         return wizard->Execute();
     } catch (const std::exception& e) {
         ShowError(parent, e);

@@ -55,6 +55,10 @@ public:
     //! Runs whenever a page is shown, with its index.
     std::function<void(int)> OnPageShown;
 
+signals:
+    //! A session file's values are on the pages.
+    void Loaded();
+
 private:
     struct TPage {
         QWidget* Widget;

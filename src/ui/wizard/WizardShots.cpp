@@ -28,6 +28,7 @@ struct TShot {
 };
 
 void ChooseSource(TConvertWizard& wizard, const std::string& table) {
+    wizard.Configuration().Worker().WaitIdle();
     QWidget* page = wizard.Page("Source");
     if (auto* box = FindOptionalControl<QComboBox>(page, "cbbSourceTable"))
         box->setCurrentText(Q(table));
@@ -71,9 +72,11 @@ bool RenderWizardPages(const std::filesystem::path& out, const std::string& tabl
             ChooseSource(*wizard, table);
             const std::string prefix = std::string("wizard-") + shot.Name + "-";
             for (int page = 0; page < dialog.PageCount(); ++page) {
-                if (page > 0 && !dialog.Next())
-                    throw TUiError("The page " + std::to_string(page) + " did not validate");
+                if (page > 0)
+                    dialog.Next();
                 wizard->Configuration().Worker().WaitIdle();
+                if (dialog.CurrentIndex() != page)
+                    throw TUiError("The page " + std::to_string(page) + " did not validate");
                 WaitForRun(*wizard);
                 const std::string name = S(dialog.Page(page)->objectName());
                 render(dialog, out / (prefix + std::to_string(page + 1) + "-" + name + ".png"));
