@@ -138,10 +138,11 @@ TEST_F(SessionFile, CsvAndTsvWithoutADelimiterKeyUseTheSeparatorTheirNamePromise
 TEST_F(SessionFile, LoadingOrSavingListsTheSessionByItsFullName) {
     const std::string file = Write("recent.uld", std::string("[Unload]\r\n") + kTypes[0][1]);
     auto session = Load(std::filesystem::relative(file).string());
-    ASSERT_FALSE(session->RecentList.Entries().empty());
-    EXPECT_EQ(session->RecentList.Entries().front(), file);
+    // Other test processes share the settings file and may list theirs above it meanwhile.
+    EXPECT_THAT(session->RecentList.Entries(), ::testing::Contains(file));
     session->SaveToFile((std::filesystem::relative(file).parent_path() / "saved.uld").string());
-    EXPECT_EQ(session->RecentList.Entries().front(), (Dir.Path() / "saved.uld").string());
+    EXPECT_THAT(session->RecentList.Entries(),
+                ::testing::Contains((Dir.Path() / "saved.uld").string()));
 }
 
 TEST_F(SessionFile, FolderSessionWithOnlyAFileTypeAndQuotedItems) {
