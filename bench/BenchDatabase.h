@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -111,6 +112,13 @@ inline void WriteBenchDatabase(const std::filesystem::path& path, long rows, boo
         table.Insert(values);
     }
     writer.Commit();
+}
+
+//! The shared Access fixtures beside the project; TABULEX_FIXTURES overrides the place.
+inline std::filesystem::path FixturesDir() {
+    if (const char* dir = std::getenv("TABULEX_FIXTURES"); dir && *dir)
+        return dir;
+    return std::filesystem::path(TABULEX_SOURCE_DIR) / ".." / "shared" / "fixtures" / "access";
 }
 
 } // namespace tabulex::bench

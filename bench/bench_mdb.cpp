@@ -28,12 +28,7 @@ using namespace tabulex;
 // Bytes read, kept so that the reading is not optimised away.
 volatile std::size_t gSink = 0;
 
-std::filesystem::path FixturesDir() {
-    if (const char* dir = std::getenv("TABULEX_FIXTURES"); dir && *dir)
-        return dir;
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / ".." / "shared" /
-           "fixtures" / "access";
-}
+using bench::FixturesDir;
 
 double CpuSeconds() {
     timespec t{};

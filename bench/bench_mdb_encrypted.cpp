@@ -32,11 +32,7 @@ using namespace tabulex;
 
 volatile std::size_t gSink = 0;
 
-std::filesystem::path FixturesDir() {
-    if (const char* dir = std::getenv("TABULEX_FIXTURES"); dir && *dir)
-        return dir;
-    return std::filesystem::path(TABULEX_SOURCE_DIR) / ".." / "shared" / "fixtures" / "access";
-}
+using bench::FixturesDir;
 
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
