@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/FileLock.h"
 #include "platform/Folders.h"
 #include "platform/Strings.h"
 
@@ -49,6 +50,19 @@ TSettingsStore& TSettingsStore::Instance() {
 
 TSettingsStore::TSettingsStore(fs::path file) : FFile(std::move(file)) {}
 
+TSettingsStore::~TSettingsStore() = default;
+
+std::unique_ptr<TFileLock> TSettingsStore::LockWriters() const {
+    if (FUpdateDepth > 0) // the update holds it
+        return nullptr;
+    try {
+        EnsureFolder(FFile.parent_path());
+    } catch (const std::exception&) {
+        // Writing fails with its own error; there is nobody to order against meanwhile.
+    }
+    return std::make_unique<TFileLock>(FFile.string() + ".lock");
+}
+
 void TSettingsStore::Refresh() const {
     if (FDirty) // unwritten changes of an open update win over the file
         return;
@@ -77,15 +91,33 @@ void TSettingsStore::Store() {
 
 void TSettingsStore::BeginUpdate() {
     std::lock_guard lock(FLock);
-    if (FUpdateDepth++ == 0)
-        Refresh();
+    if (FUpdateDepth > 0) {
+        ++FUpdateDepth;
+        return;
+    }
+    FUpdateLock = LockWriters();
+    ++FUpdateDepth;
+    Refresh();
 }
 
 void TSettingsStore::EndUpdate() {
     std::lock_guard lock(FLock);
-    if (FUpdateDepth == 0 || --FUpdateDepth > 0 || !FDirty)
+    if (FUpdateDepth == 0 || --FUpdateDepth > 0)
         return;
-    Store();
+    std::unique_ptr<TFileLock> release = std::move(FUpdateLock);
+    if (FDirty)
+        Store();
+}
+
+void TSettingsStore::CancelUpdate() {
+    std::lock_guard lock(FLock);
+    if (FUpdateDepth == 0 || --FUpdateDepth > 0)
+        return;
+    FUpdateLock.reset();
+    if (FDirty) {
+        FDirty = false;
+        FStamp = "?"; // the next call rereads the file
+    }
 }
 
 std::string TSettingsStore::ReadString(std::string_view keyPath, std::string_view name,
@@ -105,6 +137,7 @@ std::int64_t TSettingsStore::ReadInteger(std::string_view keyPath, std::string_v
 void TSettingsStore::WriteString(std::string_view keyPath, std::string_view name,
                                  std::string_view value) {
     std::lock_guard lock(FLock);
+    std::unique_ptr<TFileLock> writers = LockWriters();
     Refresh();
     keyPath = NormalizeKeyPath(keyPath);
     std::string before = FIni.Text();
@@ -120,6 +153,7 @@ void TSettingsStore::WriteInteger(std::string_view keyPath, std::string_view nam
 
 void TSettingsStore::CreateKey(std::string_view keyPath) {
     std::lock_guard lock(FLock);
+    std::unique_ptr<TFileLock> writers = LockWriters();
     Refresh();
     keyPath = NormalizeKeyPath(keyPath);
     if (FIni.SectionExists(keyPath))
@@ -175,6 +209,7 @@ std::vector<std::string> TSettingsStore::ValueNames(std::string_view keyPath) co
 
 void TSettingsStore::DeleteValue(std::string_view keyPath, std::string_view name) {
     std::lock_guard lock(FLock);
+    std::unique_ptr<TFileLock> writers = LockWriters();
     Refresh();
     keyPath = NormalizeKeyPath(keyPath);
     if (!FIni.ValueExists(keyPath, name))
@@ -185,6 +220,7 @@ void TSettingsStore::DeleteValue(std::string_view keyPath, std::string_view name
 
 void TSettingsStore::DeleteKey(std::string_view keyPath) {
     std::lock_guard lock(FLock);
+    std::unique_ptr<TFileLock> writers = LockWriters();
     Refresh();
     keyPath = NormalizeKeyPath(keyPath);
     if (keyPath.empty())

@@ -34,19 +34,20 @@ void TRecentList::Add(const std::string& name) {
     std::error_code error;
     std::filesystem::path full = std::filesystem::absolute(name, error);
     const std::string entry = error ? name : full.lexically_normal().string();
+    TSettingsStore& store = TSettingsStore::Instance();
+    // Read and written as one step, so that another process's entry is not lost.
+    TSettingsUpdate update(store);
     std::vector<std::string> entries = Entries();
     std::erase(entries, entry);
     entries.insert(entries.begin(), entry);
     entries.resize(std::min(entries.size(), MaxEntries));
-    TSettingsStore& store = TSettingsStore::Instance();
-    store.BeginUpdate();
     for (std::size_t i = 0; i < MaxEntries; ++i) {
         if (i < entries.size())
             store.WriteString(FKeyPath, ValueName(i), entries[i]);
         else if (store.ValueExists(FKeyPath, ValueName(i)))
             store.DeleteValue(FKeyPath, ValueName(i));
     }
-    store.EndUpdate();
+    update.Commit();
 }
 
 } // namespace tabulex

@@ -106,7 +106,7 @@ void TAccessDBLogonOption::LoadFromStore(const std::string& keyPath) {
 
 void TAccessDBLogonOption::SaveToStore(const std::string& keyPath) const {
     TSettingsStore& store = TSettingsStore::Instance();
-    store.BeginUpdate();
+    TSettingsUpdate update(store);
     store.WriteString(keyPath, "Save Password", BoolText(SavePassword));
     store.WriteString(keyPath, "PasswordEncrypted", BoolText(true));
     store.WriteString(keyPath, "Password",
@@ -126,7 +126,7 @@ void TAccessDBLogonOption::SaveToStore(const std::string& keyPath) const {
                               ? EncipherPassword(SSH.SSHPassword)
                               : "");
     }
-    store.EndUpdate();
+    update.Commit();
 }
 
 void TAccessDBLogonOption::LoadFromCommandLine(const TCommandParams& params) {

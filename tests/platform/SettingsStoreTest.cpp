@@ -4,7 +4,10 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tabulex {
 namespace {
@@ -87,9 +90,10 @@ TEST(SettingsStoreTest, EveryChangeReplacesTheFileAndSeesOtherWriters) {
     EXPECT_NE(before.st_ino, after.st_ino);
     EXPECT_EQ(first.ReadString("K", "a"), "1");
     EXPECT_EQ(first.ReadString("K", "b"), "2");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    std::set<std::string> names; // no temporary file is left behind
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"registry.ini", "registry.ini.lock"}));
     EXPECT_THROW(first.WriteString("K", "c", "two\nlines"), std::invalid_argument);
     EXPECT_EQ(ReadBytes(file), "[K]\r\na=1\r\nb=2\r\n");
 }
@@ -109,6 +113,50 @@ TEST(SettingsStoreTest, AnUpdateWritesItsChangesOnceAtTheEnd) {
     store.EndUpdate();
     EXPECT_EQ(TSettingsStore(file).ValueNames("Software\\Norvane\\Tabulex\\SqlFileList").size(),
               10u);
+}
+
+TEST(SettingsStoreTest, UpdatesOfSeveralProcessesAtOnceLoseNothing) {
+    TTempDir dir;
+    auto file = dir / "registry.ini";
+    constexpr int kProcesses = 4, kCounts = 40;
+    const std::string key = "Software\\Norvane\\Tabulex";
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TSettingsStore store(file);
+            for (int i = 0; i < kCounts; ++i) {
+                TSettingsUpdate update(store);
+                store.WriteInteger(key, "Count", store.ReadInteger(key, "Count") + 1);
+                update.Commit();
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(TSettingsStore(file).ReadInteger(key, "Count"), kProcesses * kCounts);
+}
+
+TEST(SettingsStoreTest, AFailedUpdateWritesNothing) {
+    TTempDir dir;
+    auto file = dir / "registry.ini";
+    TSettingsStore store(file);
+    store.WriteString(kAppKeyPath, "Kept", "1");
+    try {
+        TSettingsUpdate update(store);
+        store.WriteString(kAppKeyPath, "Kept", "2");
+        throw std::runtime_error("stopped half way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(store.ReadString(kAppKeyPath, "Kept"), "1");
+    store.WriteString(kAppKeyPath, "After", "3"); // the store is not left inside an update
+    EXPECT_EQ(TSettingsStore(file).ReadString(kAppKeyPath, "After"), "3");
 }
 
 TEST(SettingsStoreTest, InstanceLivesInTheConfigFolder) {

@@ -138,11 +138,11 @@ TEST_F(SessionFile, CsvAndTsvWithoutADelimiterKeyUseTheSeparatorTheirNamePromise
 TEST_F(SessionFile, LoadingOrSavingListsTheSessionByItsFullName) {
     const std::string file = Write("recent.uld", std::string("[Unload]\r\n") + kTypes[0][1]);
     auto session = Load(std::filesystem::relative(file).string());
-    // Other test processes share the settings file and may list theirs above it meanwhile.
-    EXPECT_THAT(session->RecentList.Entries(), ::testing::Contains(file));
+    EXPECT_EQ(session->RecentList.Entries().at(0), file);
     session->SaveToFile((std::filesystem::relative(file).parent_path() / "saved.uld").string());
-    EXPECT_THAT(session->RecentList.Entries(),
-                ::testing::Contains((Dir.Path() / "saved.uld").string()));
+    auto entries = session->RecentList.Entries();
+    entries.resize(2);
+    EXPECT_THAT(entries, ::testing::ElementsAre((Dir.Path() / "saved.uld").string(), file));
 }
 
 TEST_F(SessionFile, FolderSessionWithOnlyAFileTypeAndQuotedItems) {
