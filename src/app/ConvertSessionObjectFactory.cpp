@@ -70,13 +70,6 @@ bool TConvertSessionObjectFactory::IsSessionFile(const std::string& fileName) co
     return ExtToType.count(std::filesystem::path(fileName).extension().string()) > 0;
 }
 
-bool TConvertSessionObjectFactory::IsFileType(const std::string& destType) {
-    for (const char* type : {"Txt", "Csv", "Tsv", "Ini", "Excel", "Xml", "Json", "Rdf"})
-        if (destType == type)
-            return true;
-    return false;
-}
-
 std::unique_ptr<TConvertSession>
 TConvertSessionObjectFactory::NewSession(std::unique_ptr<TConvertTypeOptions> options) {
     std::string type = options->ConvertType;

@@ -38,7 +38,6 @@ public:
     std::unique_ptr<TConvertSessionExecutor> NewExecutor();
     std::unique_ptr<TLogConvertOutputer> NewLogOutputer(const std::string& sessionFile,
                                                         const std::string& logFile);
-    static bool IsFileType(const std::string& destType);
 
     std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions&) override;
     std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions&) override;

@@ -5,10 +5,10 @@
 
 namespace tabulex {
 
-//! The column type a target dialect gives each generic field type ("integer", "largeint",
-//! "bytes", "boolean", "string", "datetime", "date", "time", "timestamp", "float", "blob",
-//! "widestring", "memo", "unknown", and for SQL Server "guid"); used to suggest types when a
-//! new table's columns come from a known structure.
+struct TDialect;
+
+//! The column type a target dialect gives each generic field type (kGenericFieldTypes); used
+//! to suggest types when a new table's columns come from a known structure.
 class TColumnTypeMap {
 public:
     //! dbType is a database type or provider name (see FindDialect); an unknown one maps
@@ -19,7 +19,7 @@ public:
     std::string TypeFor(std::string_view generic) const;
 
 private:
-    int FColumn = -1;
+    const TDialect* FDialect;
 };
 
 } // namespace tabulex

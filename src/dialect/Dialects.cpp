@@ -33,11 +33,55 @@ std::unique_ptr<Base> Make() {
 #define TABULEX_DIALECT(name, provider, code, keyword)                                             \
     TDialect {                                                                                     \
 #name, provider, code, keyword, &Make < T##name##DBHelper, TDBHelper>,                     \
-            &Make < T##name##DateFormatParser, TDateFormatParser>                                  \
+            &Make < T##name##DateFormatParser, TDateFormatParser>, k##name##Types                  \
     }
 
-// Adding a dialect: its helper and date parser units, and one row here.
-const std::array<TDialect, 8> DialectTable = {
+// Each dialect's column types, in the order of kGenericFieldTypes.
+// clang-format off
+constexpr TColumnTypes kAccessTypes = {
+    "integer", "number", "longbinary", "yesno", "text(255)",
+    "datetime", "date", "time", "timestamp", "number",
+    "longbinary", "text(255)", "memo", "text(255)", "",
+};
+constexpr TColumnTypes kMsSqlTypes = {
+    "int", "bigint", "binary", "bit", "varchar(255)",
+    "datetime", "datetime", "datetime", "datetime", "float",
+    "varbinary(MAX)", "nvarchar(255)", "varchar(MAX)", "varchar(255)", "uniqueidentifier",
+};
+constexpr TColumnTypes kMysqlTypes = {
+    "bigint", "bigint", "binary", "boolean", "varchar(255)",
+    "datetime", "date", "time", "timestamp", "float",
+    "longblob", "varchar(255)", "longtext", "varchar(255)", "",
+};
+constexpr TColumnTypes kOracleTypes = {
+    "number", "number", "blob", "number(1)", "varchar2(255)",
+    "date", "date", "date", "timestamp", "number",
+    "blob", "nvarchar2(255)", "clob", "varchar2(255)", "",
+};
+constexpr TColumnTypes kPostgresTypes = {
+    "integer", "bigint", "bit(127)", "boolean", "varchar(255)",
+    "timestamp", "date", "time", "timestamp", "numeric",
+    "bytea", "varchar(255)", "text", "varchar(255)", "",
+};
+constexpr TColumnTypes kSqliteTypes = {
+    "integer", "bigint", "string", "boolean", "varchar(255)",
+    "datetime", "date", "time", "timestamp", "double",
+    "blob", "vargraphic(255)", "text", "varchar(255)", "",
+};
+constexpr TColumnTypes kDBFTypes = {
+    "integer", "numeric", "varchar(254)", "logical", "varchar(254)",
+    "datetime", "date", "datetime", "datetime", "float",
+    "blob", "varchar(254)", "memo", "varchar(254)", "",
+};
+constexpr TColumnTypes kDB2Types = {
+    "integer", "bigint", "graphic(127)", "smallint", "varchar(255)",
+    "date", "date", "time", "timestamp", "double",
+    "blob", "vargraphic(255)", "blob", "varchar(255)", "",
+};
+// clang-format on
+
+// Adding a dialect: its helper and date parser units, its column types, and one row here.
+const TDialect DialectTable[] = {
     TABULEX_DIALECT(Access, "Access", "Mdb", ""),
     TABULEX_DIALECT(MsSql, "SQL Server", "Sql", "sql server"),
     TABULEX_DIALECT(Mysql, "MySQL", "My", "mysql"),

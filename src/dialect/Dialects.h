@@ -3,12 +3,21 @@
 #include "dialect/DBHelper.h"
 #include "format/DateFormatParser.h"
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace tabulex {
+
+//! The generic field types that describe a new table's columns, in the order of each
+//! dialect's ColumnTypes.
+inline constexpr std::array<std::string_view, 15> kGenericFieldTypes = {
+    "integer",   "largeint", "bytes", "boolean",    "string", "datetime", "date", "time",
+    "timestamp", "float",    "blob",  "widestring", "memo",   "unknown",  "guid"};
+//! A dialect's column type for each generic field type; empty where it has none.
+using TColumnTypes = std::array<std::string_view, kGenericFieldTypes.size()>;
 
 //! One SQL dialect: its database type, how other texts name it, and its two units.
 struct TDialect {
@@ -18,6 +27,7 @@ struct TDialect {
     std::string_view Keyword;      //!< lower-case text that names it inside a product text
     std::unique_ptr<TDBHelper> (*NewHelper)();
     std::unique_ptr<TDateFormatParser> (*NewDateParser)();
+    TColumnTypes ColumnTypes;
 };
 
 //! Every dialect, in the order the program lists them.

@@ -375,6 +375,8 @@ private slots:
         page.Wizard->Dialog().show();
         QComboBox* type = page.Control<QComboBox>("cbbDBType");
         QComboBox* mode = page.Control<QComboBox>("cbbMode");
+        QCOMPARE(Items(type), QStringList({"Access", "DB2", "DBF", "MySQL", "Oracle", "PostgreSQL",
+                                           "SQL Server", "SQLite"}));
         Pick(type, "Access");
         QCOMPARE(Items(mode), QStringList({"Insert", "Update"}));
         Pick(mode, "Update");

@@ -1,5 +1,6 @@
 #include "ui/dest/ExportControllers.h"
 
+#include "dialect/Dialects.h"
 #include "ui/dest/ExcelExportController.h"
 #include "ui/dest/TxtExportController.h"
 #include "ui/framework/Controls.h"
@@ -169,8 +170,20 @@ void TJsonExportController::SourceItemChanged(TSourceOptions& source) {
 
 // --- SQL ---
 
+namespace {
+// Every dialect the SQL writer knows, by the name users know it by.
+void FillDBTypes(QComboBox& combo) {
+    QStringList names;
+    for (const TDialect& dialect : Dialects())
+        names << Q(std::string(dialect.ProviderName));
+    names.sort();
+    combo.addItems(names);
+}
+} // namespace
+
 TSqlExportView::TSqlExportView(TSqlExportUIPackage& package, TExportController& controller)
     : FPackage(package), FController(controller) {
+    FillDBTypes(*package.cbbDBType);
     HookCombo(this, package.cbbDBType);
     HookText<QLineEdit>(this, package.edtTable);
     HookCombo(this, package.cbbMode);
