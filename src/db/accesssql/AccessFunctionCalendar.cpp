@@ -1,6 +1,7 @@
 #include "db/accesssql/AccessFunctionCalendar.h"
 
 #include "db/accesssql/AccessFunctionValue.h"
+#include "db/accesssql/AccessSqlFunctionMap.h"
 #include "platform/Calendar.h"
 #include "platform/RegionalSettings.h"
 
@@ -261,13 +262,6 @@ void WeekdayName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     ResultText(ctx, abbreviate ? fs.ShortDayNames[index] : fs.LongDayNames[index]);
 }
 
-struct TFunction {
-    const char* Name;
-    int Args;
-    void (*Fn)(sqlite3_context*, int, sqlite3_value**);
-    bool Deterministic;
-};
-
 } // namespace
 
 bool ParseDateInterval(std::string_view text, TDateInterval& out) {
@@ -392,37 +386,30 @@ int AccessWeekday(const TAccessDateTime& date, int firstDayOfWeek) {
     return (date.WeekdaySunday() - firstDayOfWeek + 7) % 7 + 1;
 }
 
-void RegisterAccessDateFunctions(sqlite3* db) {
-    static const TFunction functions[] = {
-        {"access_year", 1, DatePartOf<0>, true},
-        {"access_month", 1, DatePartOf<1>, true},
-        {"access_day", 1, DatePartOf<2>, true},
-        {"access_hour", 1, DatePartOf<3>, true},
-        {"access_minute", 1, DatePartOf<4>, true},
-        {"access_second", 1, DatePartOf<5>, true},
-        {"access_weekday", 1, Weekday, true},
-        {"access_weekday", 2, Weekday, true},
-        {"access_dateadd", 3, DateAdd, true},
-        {"access_datediff", -1, DateDiff, true},
-        {"access_datepart", -1, DatePart, true},
-        {"access_dateserial", 3, DateSerial, true},
-        {"access_timeserial", 3, TimeSerial, true},
-        {"access_datevalue", 1, DateValue, true},
-        {"access_timevalue", 1, TimeValue, true},
-        {"access_monthname", -1, MonthName, true},
-        {"access_weekdayname", -1, WeekdayName, true},
-        {"access_now", 0, Now, false},
-        {"access_date", 0, Today, false},
-        {"access_time", 0, TimeNow, false},
+std::span<const TAccessSqlFunction> AccessDateFunctions() {
+    using F = TAccessSqlFunction;
+    static const TAccessSqlFunction rows[] = {
+        F{"Year", "access_year", F::Scalar, 1, 1, DatePartOf<0>},
+        F{"Month", "access_month", F::Scalar, 1, 1, DatePartOf<1>},
+        F{"Day", "access_day", F::Scalar, 1, 1, DatePartOf<2>},
+        F{"Hour", "access_hour", F::Scalar, 1, 1, DatePartOf<3>},
+        F{"Minute", "access_minute", F::Scalar, 1, 1, DatePartOf<4>},
+        F{"Second", "access_second", F::Scalar, 1, 1, DatePartOf<5>},
+        F{"Weekday", "access_weekday", F::Scalar, 1, 2, Weekday},
+        F{"WeekdayName", "access_weekdayname", F::Scalar, 1, 3, WeekdayName},
+        F{"MonthName", "access_monthname", F::Scalar, 1, 2, MonthName},
+        F{"DateAdd", "access_dateadd", F::Scalar, 3, 3, DateAdd},
+        F{"DateDiff", "access_datediff", F::Scalar, 3, 5, DateDiff},
+        F{"DatePart", "access_datepart", F::Scalar, 2, 4, DatePart},
+        F{"DateSerial", "access_dateserial", F::Scalar, 3, 3, DateSerial},
+        F{"TimeSerial", "access_timeserial", F::Scalar, 3, 3, TimeSerial},
+        F{"DateValue", "access_datevalue", F::Scalar, 1, 1, DateValue},
+        F{"TimeValue", "access_timevalue", F::Scalar, 1, 1, TimeValue},
+        F{"Now", "access_now", F::Scalar, 0, 0, Now, nullptr, true},
+        F{"Date", "access_date", F::Scalar, 0, 0, Today, nullptr, true},
+        F{"Time", "access_time", F::Scalar, 0, 0, TimeNow, nullptr, true},
     };
-    for (const TFunction& f : functions) {
-        const int flags =
-            SQLITE_UTF8 | SQLITE_INNOCUOUS | (f.Deterministic ? SQLITE_DETERMINISTIC : 0);
-        if (sqlite3_create_function_v2(db, f.Name, f.Args, flags, nullptr, f.Fn, nullptr, nullptr,
-                                       nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("cannot register ") + f.Name + ": " +
-                                     sqlite3_errmsg(db));
-    }
+    return rows;
 }
 
 } // namespace tabulex

@@ -3,6 +3,7 @@
 #include "db/accesssql/AccessFunctionDate.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 struct sqlite3;
@@ -41,8 +42,10 @@ int AccessDatePart(TDateInterval interval, const TAccessDateTime& date, int firs
 //! The weekday 1..7 counted from firstDayOfWeek.
 int AccessWeekday(const TAccessDateTime& date, int firstDayOfWeek);
 
-//! Registers Year ... Second, Weekday, DateAdd, DateDiff, DatePart, DateSerial, TimeSerial,
-//! DateValue, TimeValue, Now, Date, Time, MonthName and WeekdayName.
-void RegisterAccessDateFunctions(sqlite3* db);
+struct TAccessSqlFunction;
+
+//! Year ... Second, Weekday, DateAdd, DateDiff, DatePart, DateSerial, TimeSerial, DateValue,
+//! TimeValue, Now, Date, Time, MonthName and WeekdayName.
+std::span<const TAccessSqlFunction> AccessDateFunctions();
 
 } // namespace tabulex

@@ -2,6 +2,7 @@
 
 #include "db/accesssql/AccessFunctionCalendar.h"
 #include "db/accesssql/AccessFunctionValue.h"
+#include "db/accesssql/AccessSqlFunctionMap.h"
 #include "platform/RegionalSettings.h"
 
 #include <charconv>
@@ -705,14 +706,12 @@ bool IsAccessDateFormat(std::string_view f) {
     });
 }
 
-void RegisterAccessFormatFunction(sqlite3* db) {
-    for (int args = 1; args <= 2; ++args) {
-        if (sqlite3_create_function_v2(
-                db, "access_format", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                nullptr, FormatFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("cannot register access_format: ") +
-                                     sqlite3_errmsg(db));
-    }
+std::span<const TAccessSqlFunction> AccessFormatFunctions() {
+    using F = TAccessSqlFunction;
+    static const TAccessSqlFunction rows[] = {
+        F{"Format", "access_format", F::Scalar, 1, 2, FormatFunction},
+    };
+    return rows;
 }
 
 } // namespace tabulex

@@ -2,6 +2,7 @@
 
 #include "db/accesssql/AccessFunctionDate.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,9 @@ std::string FormatAccessNumber(double value, std::string_view format);
 //! True when the format is a named date format or a pattern of date parts only.
 bool IsAccessDateFormat(std::string_view format);
 
-//! Registers access_format(value[, format]).
-void RegisterAccessFormatFunction(sqlite3* db);
+struct TAccessSqlFunction;
+
+//! Format(value[, format]).
+std::span<const TAccessSqlFunction> AccessFormatFunctions();
 
 } // namespace tabulex

@@ -2,6 +2,7 @@
 
 #include "db/accesssql/AccessFunctionText.h"
 #include "db/accesssql/AccessFunctionValue.h"
+#include "db/accesssql/AccessSqlFunctionMap.h"
 
 #include <cmath>
 #include <limits>
@@ -449,63 +450,50 @@ void VarianceFinal(sqlite3_context* ctx) {
     sqlite3_result_double(ctx, Root ? std::sqrt(variance) : variance);
 }
 
-struct TScalar {
-    const char* Name;
-    int Args;
-    void (*Fn)(sqlite3_context*, int, sqlite3_value**);
-};
-
-struct TAggregate {
-    const char* Name;
-    void (*Step)(sqlite3_context*, int, sqlite3_value**);
-    void (*Final)(sqlite3_context*);
-};
-
-void Check(sqlite3* db, int rc, const char* name) {
-    if (rc != SQLITE_OK)
-        throw std::runtime_error(std::string("cannot register ") + name + ": " +
-                                 sqlite3_errmsg(db));
-}
-
 } // namespace
 
-void RegisterAccessNumberFunctions(sqlite3* db) {
-    static const TScalar scalars[] = {
-        {"access_add", 2, Add},       {"access_sub", 2, Sub},
-        {"access_mod", 2, Mod},       {"access_intdiv", 2, IntDiv},
-        {"access_pow", 2, Pow},       {"access_abs", 1, Abs},
-        {"access_int", 1, Int},       {"access_fix", 1, Fix},
-        {"access_round", 1, Round},   {"access_round", 2, Round},
-        {"access_sgn", 1, Sgn},       {"access_sqr", 1, Sqr},
-        {"access_exp", 1, ExpFn},     {"access_log", 1, LogFn},
-        {"access_sin", 1, SinFn},     {"access_cos", 1, CosFn},
-        {"access_tan", 1, TanFn},     {"access_atn", 1, AtnFn},
-        {"access_clng", 1, CLng},     {"access_cint", 1, CInt},
-        {"access_cbyte", 1, CByte},   {"access_cdbl", 1, CDbl},
-        {"access_csng", 1, CSng},     {"access_ccur", 1, CCur},
-        {"access_cstr", 1, CStr},     {"access_cbool", 1, CBool},
-        {"access_cdate", 1, CDate},   {"access_isnumeric", 1, IsNumeric},
-        {"access_isdate", 1, IsDate}, {"access_top_percent", 2, TopPercent},
+std::span<const TAccessSqlFunction> AccessNumberFunctions() {
+    using F = TAccessSqlFunction;
+    static const TAccessSqlFunction rows[] = {
+        F{"", "access_add", F::Scalar, 2, 2, Add},
+        F{"", "access_sub", F::Scalar, 2, 2, Sub},
+        F{"", "access_mod", F::Scalar, 2, 2, Mod},
+        F{"", "access_intdiv", F::Scalar, 2, 2, IntDiv},
+        F{"", "access_pow", F::Scalar, 2, 2, Pow},
+        F{"", "access_top_percent", F::Scalar, 2, 2, TopPercent},
+        F{"Abs", "access_abs", F::Scalar, 1, 1, Abs},
+        F{"Int", "access_int", F::Scalar, 1, 1, Int},
+        F{"Fix", "access_fix", F::Scalar, 1, 1, Fix},
+        F{"Round", "access_round", F::Scalar, 1, 2, Round},
+        F{"Sgn", "access_sgn", F::Scalar, 1, 1, Sgn},
+        F{"Sqr", "access_sqr", F::Scalar, 1, 1, Sqr},
+        F{"Exp", "access_exp", F::Scalar, 1, 1, ExpFn},
+        F{"Log", "access_log", F::Scalar, 1, 1, LogFn},
+        F{"Sin", "access_sin", F::Scalar, 1, 1, SinFn},
+        F{"Cos", "access_cos", F::Scalar, 1, 1, CosFn},
+        F{"Tan", "access_tan", F::Scalar, 1, 1, TanFn},
+        F{"Atn", "access_atn", F::Scalar, 1, 1, AtnFn},
+        F{"CStr", "access_cstr", F::Scalar, 1, 1, CStr},
+        F{"CLng", "access_clng", F::Scalar, 1, 1, CLng},
+        F{"CInt", "access_cint", F::Scalar, 1, 1, CInt},
+        F{"CByte", "access_cbyte", F::Scalar, 1, 1, CByte},
+        F{"CDbl", "access_cdbl", F::Scalar, 1, 1, CDbl},
+        F{"CSng", "access_csng", F::Scalar, 1, 1, CSng},
+        F{"CCur", "access_ccur", F::Scalar, 1, 1, CCur},
+        F{"CDec", "access_cdbl", F::Scalar, 1, 1, CDbl},
+        F{"CDate", "access_cdate", F::Scalar, 1, 1, CDate},
+        F{"CVDate", "access_cdate", F::Scalar, 1, 1, CDate},
+        F{"CBool", "access_cbool", F::Scalar, 1, 1, CBool},
+        F{"IsNumeric", "access_isnumeric", F::Scalar, 1, 1, IsNumeric},
+        F{"IsDate", "access_isdate", F::Scalar, 1, 1, IsDate},
+        F{"First", "access_first", F::Aggregate, 1, 1, FirstStep, FirstLastFinal},
+        F{"Last", "access_last", F::Aggregate, 1, 1, LastStep, FirstLastFinal},
+        F{"StDev", "access_stdev", F::Aggregate, 1, 1, VarianceStep, VarianceFinal<true, true>},
+        F{"StDevP", "access_stdevp", F::Aggregate, 1, 1, VarianceStep, VarianceFinal<false, true>},
+        F{"Var", "access_var", F::Aggregate, 1, 1, VarianceStep, VarianceFinal<true, false>},
+        F{"VarP", "access_varp", F::Aggregate, 1, 1, VarianceStep, VarianceFinal<false, false>},
     };
-    for (const TScalar& f : scalars)
-        Check(db,
-              sqlite3_create_function_v2(db, f.Name, f.Args,
-                                         SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                         nullptr, f.Fn, nullptr, nullptr, nullptr),
-              f.Name);
-    static const TAggregate aggregates[] = {
-        {"access_first", FirstStep, FirstLastFinal},
-        {"access_last", LastStep, FirstLastFinal},
-        {"access_stdev", VarianceStep, VarianceFinal<true, true>},
-        {"access_stdevp", VarianceStep, VarianceFinal<false, true>},
-        {"access_var", VarianceStep, VarianceFinal<true, false>},
-        {"access_varp", VarianceStep, VarianceFinal<false, false>},
-    };
-    for (const TAggregate& a : aggregates)
-        Check(db,
-              sqlite3_create_function_v2(db, a.Name, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
-                                         nullptr, a.Step, a.Final, nullptr),
-              a.Name);
+    return rows;
 }
 
 } // namespace tabulex

@@ -1,11 +1,13 @@
 #pragma once
 
-struct sqlite3;
+#include <span>
 
 namespace tabulex {
 
-//! Registers the operators (+, -, Mod, \, ^), the numeric and conversion functions (Round,
-//! CLng, CStr, CDate, IsNumeric, ...) and the aggregates First, Last, StDev, StDevP, Var, VarP.
-void RegisterAccessNumberFunctions(sqlite3* db);
+struct TAccessSqlFunction;
+
+//! The operators (+, -, Mod, \, ^), the numeric and conversion functions (Round, CLng, CStr,
+//! CDate, IsNumeric, ...) and the aggregates First, Last, StDev, StDevP, Var, VarP.
+std::span<const TAccessSqlFunction> AccessNumberFunctions();
 
 } // namespace tabulex

@@ -1,6 +1,7 @@
 #include "db/accesssql/AccessFunctionText.h"
 
 #include "db/accesssql/AccessFunctionValue.h"
+#include "db/accesssql/AccessSqlFunctionMap.h"
 #include "db/mdb/MdbGeneralSort.h"
 
 #include <cmath>
@@ -668,12 +669,6 @@ int CollateText(void*, int na, const void* a, int nb, const void* b) {
                              std::string_view(static_cast<const char*>(b), nb));
 }
 
-struct TFunction {
-    const char* Name;
-    int Args;
-    void (*Fn)(sqlite3_context*, int, sqlite3_value**);
-};
-
 } // namespace
 
 bool AccessLike(std::string_view value, std::string_view pattern) {
@@ -707,32 +702,40 @@ int Windows1252Code(std::uint32_t cp) {
     return '?';
 }
 
-void RegisterAccessTextFunctions(sqlite3* db) {
-    static const TFunction functions[] = {
-        {"access_left", 2, Left},         {"access_right", 2, Right},
-        {"access_mid", 2, Mid},           {"access_mid", 3, Mid},
-        {"access_len", 1, Len},           {"access_instr", 2, InStr},
-        {"access_instr", 3, InStr},       {"access_instr", 4, InStr},
-        {"access_instrrev", 2, InStrRev}, {"access_instrrev", 3, InStrRev},
-        {"access_instrrev", 4, InStrRev}, {"access_ucase", 1, UCase},
-        {"access_lcase", 1, LCase},       {"access_trim", 1, Trim},
-        {"access_ltrim", 1, LTrim},       {"access_rtrim", 1, RTrim},
-        {"access_replace", -1, Replace},  {"access_space", 1, Space},
-        {"access_string", 2, StringFn},   {"access_strreverse", 1, StrReverse},
-        {"access_strcomp", 2, StrComp},   {"access_strcomp", 3, StrComp},
-        {"access_chr", 1, Chr},           {"access_chrw", 1, ChrW},
-        {"access_asc", 1, Asc},           {"access_ascw", 1, AscW},
-        {"access_concat", -1, Concat},    {"access_like", 2, Like},
-        {"access_val", 1, Val},           {"access_str", 1, Str},
-        {"access_hex", 1, Hex},           {"access_oct", 1, Oct},
+std::span<const TAccessSqlFunction> AccessTextFunctions() {
+    using F = TAccessSqlFunction;
+    static const TAccessSqlFunction rows[] = {
+        F{"Left", "access_left", F::Scalar, 2, 2, Left},
+        F{"Right", "access_right", F::Scalar, 2, 2, Right},
+        F{"Mid", "access_mid", F::Scalar, 2, 3, Mid},
+        F{"Len", "access_len", F::Scalar, 1, 1, Len},
+        F{"InStr", "access_instr", F::Scalar, 2, 4, InStr},
+        F{"InStrRev", "access_instrrev", F::Scalar, 2, 4, InStrRev},
+        F{"UCase", "access_ucase", F::Scalar, 1, 1, UCase},
+        F{"LCase", "access_lcase", F::Scalar, 1, 1, LCase},
+        F{"Trim", "access_trim", F::Scalar, 1, 1, Trim},
+        F{"LTrim", "access_ltrim", F::Scalar, 1, 1, LTrim},
+        F{"RTrim", "access_rtrim", F::Scalar, 1, 1, RTrim},
+        F{"Replace", "access_replace", F::Scalar, 3, 6, Replace},
+        F{"Space", "access_space", F::Scalar, 1, 1, Space},
+        F{"String", "access_string", F::Scalar, 2, 2, StringFn},
+        F{"StrReverse", "access_strreverse", F::Scalar, 1, 1, StrReverse},
+        F{"StrComp", "access_strcomp", F::Scalar, 2, 3, StrComp},
+        F{"Chr", "access_chr", F::Scalar, 1, 1, Chr},
+        F{"ChrW", "access_chrw", F::Scalar, 1, 1, ChrW},
+        F{"Asc", "access_asc", F::Scalar, 1, 1, Asc},
+        F{"AscW", "access_ascw", F::Scalar, 1, 1, AscW},
+        F{"Val", "access_val", F::Scalar, 1, 1, Val},
+        F{"Str", "access_str", F::Scalar, 1, 1, Str},
+        F{"Hex", "access_hex", F::Scalar, 1, 1, Hex},
+        F{"Oct", "access_oct", F::Scalar, 1, 1, Oct},
+        F{"", "access_concat", F::Scalar, 0, -1, Concat},
+        F{"", "access_like", F::Scalar, 2, 2, Like},
     };
-    for (const TFunction& f : functions) {
-        if (sqlite3_create_function_v2(db, f.Name, f.Args,
-                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                       nullptr, f.Fn, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("cannot register ") + f.Name + ": " +
-                                     sqlite3_errmsg(db));
-    }
+    return rows;
+}
+
+void RegisterAccessTextCollation(sqlite3* db) {
     if (sqlite3_create_collation_v2(db, "access_text", SQLITE_UTF8, nullptr, CollateText,
                                     nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string("cannot register access_text: ") + sqlite3_errmsg(db));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,12 @@ struct sqlite3;
 
 namespace tabulex {
 
-//! Registers the text functions (Left, Mid, InStr, Replace, Like, &, ...) on a connection.
-void RegisterAccessTextFunctions(sqlite3* db);
+struct TAccessSqlFunction;
+
+//! The text functions (Left, Mid, InStr, Replace, Like, &, ...).
+std::span<const TAccessSqlFunction> AccessTextFunctions();
+//! Registers the "access_text" collation: text compared as Access compares it.
+void RegisterAccessTextCollation(sqlite3* db);
 
 //! Access's Like, case-insensitive: * any run, ? one character, # one digit,
 //! [abc], [a-z] and [!abc] one character of (or not of) a list. Throws std::runtime_error

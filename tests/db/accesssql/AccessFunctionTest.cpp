@@ -3,6 +3,7 @@
 #include "db/accesssql/AccessFunctionDate.h"
 #include "db/accesssql/AccessFunctionFormat.h"
 #include "db/accesssql/AccessFunctionText.h"
+#include "db/accesssql/AccessSqlFunctionMap.h"
 #include "platform/RegionalSettings.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,34 @@ const TCase kErrors[] = {
     {"Chr(300)", "Chr: the code must be 0 to 255, not 300"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, AccessFunctionErrorTest, ::testing::ValuesIn(kErrors));
+
+// One row per function names it, its argument counts and its implementation: SQLite takes a
+// call with exactly the counts the translator accepts.
+TEST(AccessFunctionTableTest, EveryFunctionTakesExactlyTheArgumentCountsItsRowNames) {
+    test::TAccessSqlTestDb db;
+    auto compiles = [&](const TAccessSqlFunction& f, int args) {
+        std::string sql = "SELECT " + std::string(f.SqlName) + "(";
+        for (int i = 0; i < args; ++i)
+            sql += i ? ",1" : "1";
+        sqlite3_stmt* statement = nullptr;
+        const bool ok = sqlite3_prepare_v2(db.Handle(), (sql + ")").c_str(), -1, &statement,
+                                           nullptr) == SQLITE_OK;
+        sqlite3_finalize(statement);
+        return ok;
+    };
+    for (const TAccessSqlFunction& f : AccessSqlFunctions()) {
+        if (f.Kind == TAccessSqlFunction::Special)
+            continue;
+        EXPECT_TRUE(compiles(f, f.MinArgs)) << f.SqlName;
+        if (f.MaxArgs >= 0)
+            EXPECT_TRUE(compiles(f, f.MaxArgs)) << f.SqlName;
+        // SQLite's own min and max also take lists; only our functions are held to the row.
+        if (f.MaxArgs >= 0 && f.Fn)
+            EXPECT_FALSE(compiles(f, f.MaxArgs + 1)) << f.SqlName;
+        if (!f.AccessName.empty())
+            EXPECT_EQ(FindAccessSqlFunction(f.AccessName), &f) << f.AccessName;
+    }
+}
 
 TEST(AccessFunctionRegionalTest, NamedFormatsFollowTheRegionalSettings) {
     TFormatSettings us = TFormatSettings::CLocale();
