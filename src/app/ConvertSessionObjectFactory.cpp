@@ -10,6 +10,7 @@
 #include "source/SourceSetChoiceOptions.h"
 #include "source/SourceSetOptions.h"
 #include "writer/FileExportOptions.h"
+#include "writer/OutputFormat.h"
 #include "writer/dest/DestSetOptions.h"
 #include "writer/dest/FolderContainOptions.h"
 #include "writer/dest/ItemMapOptions.h"
@@ -36,7 +37,8 @@ std::string ClassLookup(const TConvertSessionObjectFactory::TClassTable& table,
     if (kindIt == table.end())
         throw std::runtime_error(prefix + " TryGetValue False Error " + pair + ": " + type + "/" +
                                  kind);
-    std::string key = (type == "Csv" || type == "Tsv") ? "Txt" : type;
+    const TOutputFormat* format = FindOutputFormat(type);
+    const std::string key = format ? std::string(format->Name) : type;
     auto it = kindIt->second.find(key);
     if (it == kindIt->second.end() || it->second.empty())
         throw std::runtime_error(prefix + " Result Empty Error " + pair + ": " + type + "/" + kind);

@@ -4,13 +4,7 @@
 #include "source/QuerySourceOptions.h"
 #include "source/SourceSetChoiceOptions.h"
 #include "source/TableSourceOptions.h"
-#include "writer/excel/ExcelExportOptions.h"
-#include "writer/excel/ExcelFolderContainOptions.h"
-#include "writer/html/HtmlExportOptions.h"
-#include "writer/json/JsonExportOptions.h"
-#include "writer/sql/SqlExportOptions.h"
-#include "writer/txt/TxtExportOptions.h"
-#include "writer/xml/XmlExportOptions.h"
+#include "writer/OutputFormat.h"
 
 namespace tabulex {
 
@@ -40,25 +34,22 @@ void TDumpwellSessionObjectFactory::RegisterClasses() {
                                       {"Table", "TableSourceOptions"},
                                       {"Query", "QuerySourceOptions"}};
     SourceClasses["SourceSetChoiceOptions"] = {{"Table", "SchemaChoiceOptions"}};
-    for (const char* type : {"Txt", "Excel", "Xml", "Json", "Html", "Sql"}) {
-        std::string d = type;
-        bool excel = d == "Excel";
-        DestClasses["DestOptions"][d] = "FileDestOptions";
-        DestClasses["FileExportOptions"][d] = d + "ExportOptions";
-        DestClasses["DestSetContainOptions"][d] =
-            excel ? "ExcelFolderContainOptions" : "FolderContainOptions";
-    }
     TClassRegistry& registry = TClassRegistry::Instance();
+    for (const TOutputFormat* format : OutputFormats()) {
+        const std::string name(format->Name);
+        DestClasses["DestOptions"][name] = "FileDestOptions";
+        DestClasses["FileExportOptions"][name] = name + "ExportOptions";
+        registry.Register(name + "ExportOptions", format->NewExportOptions);
+        std::string folder = "FolderContainOptions";
+        if (format->NewFolderContainOptions) {
+            folder = name + folder;
+            registry.Register(folder, format->NewFolderContainOptions);
+        }
+        DestClasses["DestSetContainOptions"][name] = folder;
+    }
     registry.Register<TTableSourceOptions>("TableSourceOptions");
     registry.Register<TQuerySourceOptions>("QuerySourceOptions");
     registry.Register<TSchemaChoiceOptions>("SchemaChoiceOptions");
-    registry.Register<TTxtExportOptions>("TxtExportOptions");
-    registry.Register<TExcelExportOptions>("ExcelExportOptions");
-    registry.Register<TExcelFolderContainOptions>("ExcelFolderContainOptions");
-    registry.Register<TXmlExportOptions>("XmlExportOptions");
-    registry.Register<TJsonExportOptions>("JsonExportOptions");
-    registry.Register<THtmlExportOptions>("HtmlExportOptions");
-    registry.Register<TSqlExportOptions>("SqlExportOptions");
 }
 
 } // namespace tabulex

@@ -4,6 +4,7 @@
 #include "platform/Folders.h"
 #include "platform/Strings.h"
 #include "source/DBLogonOption.h"
+#include "writer/OutputFormat.h"
 #include "writer/TextEncoder.h"
 
 #include <algorithm>
@@ -17,42 +18,32 @@ namespace {
 
 constexpr std::string_view kSection = "Unload";
 
-//! An output format of the one-line form: the session's destination type and what selects it.
-struct TOneLineFormat {
-    std::string_view Name;
-    std::string_view DestType;
-    std::array<std::string_view, 2> Extensions;
-    std::string_view JsonFormat; //!< the JSON layout it selects; empty for other formats
-};
-
-constexpr TOneLineFormat kFormats[] = {
-    {"csv", "Csv", {".csv", ""}, ""},        {"tsv", "Tsv", {".tsv", ".tab"}, ""},
-    {"txt", "Txt", {".txt", ""}, ""},        {"xls", "Excel", {".xls", ""}, ""},
-    {"xlsx", "Excel", {".xlsx", ""}, ""},    {"xml", "Xml", {".xml", ""}, ""},
-    {"json", "Json", {".json", ""}, ""},     {"jsonl", "Json", {".jsonl", ""}, "JSON Lines"},
-    {"html", "Html", {".html", ".htm"}, ""}, {"sql", "Sql", {".sql", ""}, ""},
-};
-
-const TOneLineFormat* FindFormat(std::string_view name) {
-    for (const TOneLineFormat& format : kFormats)
-        if (SameText(format.Name, name))
-            return &format;
+template <class F>
+const TOutputFileKind* FindKind(F matches) {
+    for (const TOutputFormat* format : OutputFormats())
+        for (const TOutputFileKind& kind : format->FileKinds)
+            if (matches(kind))
+                return &kind;
     return nullptr;
 }
 
-const TOneLineFormat* FormatOfExtension(const std::string& file) {
+const TOutputFileKind* FindFormat(std::string_view name) {
+    return FindKind([name](const TOutputFileKind& kind) { return SameText(kind.Name, name); });
+}
+
+const TOutputFileKind* FormatOfExtension(const std::string& file) {
     const std::string extension = LowerCase(std::filesystem::path(file).extension().string());
-    for (const TOneLineFormat& format : kFormats)
-        if (!extension.empty() &&
-            std::ranges::find(format.Extensions, extension) != format.Extensions.end())
-            return &format;
-    return nullptr;
+    return FindKind([&extension](const TOutputFileKind& kind) {
+        return !extension.empty() &&
+               std::ranges::find(kind.Extensions, extension) != kind.Extensions.end();
+    });
 }
 
 std::string FormatNames() {
     std::vector<std::string> names;
-    for (const TOneLineFormat& format : kFormats)
-        names.emplace_back(format.Name);
+    for (const TOutputFormat* format : OutputFormats())
+        for (const TOutputFileKind& kind : format->FileKinds)
+            names.emplace_back(kind.Name);
     return Join(names, ", ");
 }
 
@@ -208,7 +199,7 @@ void TOneLineSession::ReadRun(const TCommandParams& params) {
 
 void TOneLineSession::ReadFormat(const TCommandParams& params) {
     const std::string given = params.Value("format");
-    const TOneLineFormat* format = nullptr;
+    const TOutputFileKind* format = nullptr;
     if (!given.empty()) {
         format = FindFormat(given);
         if (!format)
@@ -225,9 +216,9 @@ void TOneLineSession::ReadFormat(const TCommandParams& params) {
 }
 
 void TOneLineSession::ReadOptions(const TCommandParams& params) {
-    const TOneLineFormat& format = *FindFormat(FFormat);
-    if (!format.JsonFormat.empty())
-        FOptions.emplace_back("JsonFormat", format.JsonFormat);
+    const TOutputFileKind& format = *FindFormat(FFormat);
+    if (!format.PresetKey.empty())
+        FOptions.emplace_back(format.PresetKey, format.PresetValue);
     for (const TOneLineOption& option : kOptions) {
         if (!params.Has(option.Name))
             continue;

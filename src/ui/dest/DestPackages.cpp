@@ -1,15 +1,15 @@
 #include "ui/dest/DestPackages.h"
 
 #include "ui/framework/UiError.h"
+#include "writer/OutputFormat.h"
 
 #include <QGroupBox>
 
 namespace tabulex::ui {
 
 std::string PartType(const std::string& destType) {
-    if (destType == "Csv" || destType == "Tsv")
-        return "Txt";
-    return destType;
+    const TOutputFormat* format = FindOutputFormat(destType);
+    return format ? std::string(format->Name) : destType;
 }
 
 void TDestFileUIPackage::BindControls(QWidget* form) {

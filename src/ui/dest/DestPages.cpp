@@ -11,6 +11,7 @@
 #include "ui_SqlExportPart.h"
 #include "ui_TxtExportPart.h"
 #include "ui_XmlExportPart.h"
+#include "writer/OutputFormat.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -92,8 +93,7 @@ std::string DestPageName(const std::string& destType, bool folder) {
 
 QWidget* NewDestPage(const std::string& destType, bool folder, QWidget* parent) {
     const std::string type = PartType(destType);
-    if (type != "Txt" && type != "Excel" && type != "Xml" && type != "Json" && type != "Html" &&
-        type != "Sql")
+    if (!FindOutputFormat(destType))
         throw TUiError("No destination page for the type \"" + destType + "\"");
     auto* page = new QWidget(parent);
     page->setObjectName(QString::fromStdString(DestPageName(destType, folder)));

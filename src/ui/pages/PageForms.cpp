@@ -9,8 +9,8 @@
 #include "ui_TOutputDlg.h"
 #include "ui_TSelectSourceDBSchemaDlg.h"
 #include "ui_TSimpleSummaryDlg.h"
+#include "writer/OutputFormat.h"
 
-#include <set>
 
 namespace tabulex::ui {
 
@@ -25,9 +25,7 @@ QWidget* NewForm(QWidget* parent) {
 }
 
 bool IsDestType(const std::string& type) {
-    static const std::set<std::string> types = {"Txt", "Csv",  "Tsv",  "Excel",
-                                                "Xml", "Json", "Html", "Sql"};
-    return types.count(type) > 0;
+    return FindOutputFormat(type) != nullptr;
 }
 
 QWidget* NewRunPage(bool sets, QWidget* parent) {

@@ -176,13 +176,16 @@ TEST(AccessFunctionTableTest, EveryFunctionTakesExactlyTheArgumentCountsItsRowNa
         if (f.Kind == TAccessSqlFunction::Special)
             continue;
         EXPECT_TRUE(compiles(f, f.MinArgs)) << f.SqlName;
-        if (f.MaxArgs >= 0)
+        if (f.MaxArgs >= 0) {
             EXPECT_TRUE(compiles(f, f.MaxArgs)) << f.SqlName;
+        }
         // SQLite's own min and max also take lists; only our functions are held to the row.
-        if (f.MaxArgs >= 0 && f.Fn)
+        if (f.MaxArgs >= 0 && f.Fn) {
             EXPECT_FALSE(compiles(f, f.MaxArgs + 1)) << f.SqlName;
-        if (!f.AccessName.empty())
+        }
+        if (!f.AccessName.empty()) {
             EXPECT_EQ(FindAccessSqlFunction(f.AccessName), &f) << f.AccessName;
+        }
     }
 }
 

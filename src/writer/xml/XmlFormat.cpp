@@ -1,0 +1,14 @@
+#include "writer/OutputFormat.h"
+#include "writer/xml/XmlExportOptions.h"
+
+namespace tabulex {
+
+const TOutputFormat& XmlFormat() {
+    static const TOutputFormat format{
+        "Xml", {"Xml"}, {{"xml", "Xml", {".xml", ""}}}, []() -> std::unique_ptr<TObject> {
+            return std::make_unique<TXmlExportOptions>();
+        }};
+    return format;
+}
+
+} // namespace tabulex
