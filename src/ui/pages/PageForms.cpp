@@ -11,7 +11,6 @@
 #include "ui_TSimpleSummaryDlg.h"
 #include "writer/OutputFormat.h"
 
-
 namespace tabulex::ui {
 
 namespace {
