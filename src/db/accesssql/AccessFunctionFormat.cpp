@@ -12,6 +12,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace tabulex {
@@ -97,145 +98,174 @@ bool HasAmPm(std::string_view f) {
     });
 }
 
+void DatePattern(const TAccessDateTime& d, std::string_view f, std::string& out);
+
+//! What the parts of one date pattern share.
+struct TDateContext {
+    const TAccessDateTime& Date;
+    const TFormatSettings& Settings;
+    int Year = 0, Month = 0, Day = 0;
+    bool Twelve = false;    //!< an AM/PM part makes hours 1..12
+    bool AfterHour = false; //!< m right after h means minutes
+};
+
+// Quoted text, an escaped character or a separator: the characters it takes, else 0.
+std::size_t AppendLiteral(std::string_view f, std::size_t i, const TFormatSettings& fs,
+                          std::string& out) {
+    const char c = f[i];
+    if (c == '"') {
+        const std::size_t end = f.find('"', i + 1);
+        const std::size_t stop = end == std::string_view::npos ? f.size() : end;
+        out.append(f.substr(i + 1, stop - i - 1));
+        return stop + 1 - i;
+    }
+    if (c == '\\') {
+        if (i + 1 < f.size())
+            out += f[i + 1];
+        return 2;
+    }
+    if (c == ':' || c == '/') {
+        out += c == ':' ? fs.TimeSeparator : fs.DateSeparator;
+        return 1;
+    }
+    return 0;
+}
+
+// AM/PM (case as written), A/P and AMPM (the regional texts): the characters it takes, else 0.
+std::size_t AppendAmPm(std::string_view f, std::size_t i, const TDateContext& c, std::string& out) {
+    const bool morning = c.Date.Hour() < 12;
+    const std::string& text = morning ? c.Settings.TimeAMString : c.Settings.TimePMString;
+    if (SameText(f.substr(i, 5), "am/pm")) {
+        if (f[i] == 'A') {
+            out += text;
+        } else {
+            gchar* lower = g_utf8_strdown(text.c_str(), -1);
+            out += lower;
+            g_free(lower);
+        }
+        return 5;
+    }
+    if (SameText(f.substr(i, 3), "a/p")) {
+        const char letter = morning ? 'a' : 'p';
+        out += f[i] == 'A' ? static_cast<char>(letter - 32) : letter;
+        return 3;
+    }
+    if (SameText(f.substr(i, 4), "ampm")) {
+        out += text;
+        return 4;
+    }
+    return 0;
+}
+
+// One writer per pattern letter; each gets the run of that letter ("dddd").
+using TDatePartWriter = void (*)(const TDateContext&, std::string_view run, std::string& out);
+
+void GeneralPart(const TDateContext& c, std::string_view, std::string& out) {
+    out += GeneralDate(c.Date);
+}
+
+void DayPart(const TDateContext& c, std::string_view run, std::string& out) {
+    const int n = static_cast<int>(run.size());
+    const TFormatSettings& fs = c.Settings;
+    if (n <= 2)
+        PutNumber(out, c.Day, n);
+    else if (n <= 4)
+        out += (n == 3 ? fs.ShortDayNames : fs.LongDayNames)[c.Date.WeekdaySunday() - 1];
+    else
+        DatePattern(c.Date, n == 5 ? fs.ShortDateFormat : fs.LongDateFormat, out);
+}
+
+void WeekPart(const TDateContext& c, std::string_view run, std::string& out) {
+    out += std::to_string(run.size() == 1 ? c.Date.WeekdaySunday()
+                                          : AccessDatePart(TDateInterval::Week, c.Date, 1, 1));
+}
+
+void MonthPart(const TDateContext& c, std::string_view run, std::string& out) {
+    const int n = static_cast<int>(run.size());
+    if (n <= 2)
+        PutNumber(out, c.AfterHour ? c.Date.Minute() : c.Month, n);
+    else
+        out += (n == 3 ? c.Settings.ShortMonthNames : c.Settings.LongMonthNames)[c.Month - 1];
+}
+
+void QuarterPart(const TDateContext& c, std::string_view, std::string& out) {
+    out += std::to_string((c.Month - 1) / 3 + 1);
+}
+
+void YearPart(const TDateContext& c, std::string_view run, std::string& out) {
+    const std::size_t n = run.size();
+    if (n >= 4) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04d", c.Year);
+        out += buf;
+        return;
+    }
+    if (n >= 2)
+        Pad2(out, c.Year % 100);
+    if (n != 2) // y and yyy: the day of the year
+        out += std::to_string(AccessDatePart(TDateInterval::DayOfYear, c.Date, 1, 1));
+}
+
+void HourPart(const TDateContext& c, std::string_view run, std::string& out) {
+    int h = c.Date.Hour();
+    if (c.Twelve)
+        h = h % 12 == 0 ? 12 : h % 12;
+    PutNumber(out, h, static_cast<int>(run.size()));
+}
+
+void MinutePart(const TDateContext& c, std::string_view run, std::string& out) {
+    PutNumber(out, c.Date.Minute(), static_cast<int>(run.size()));
+}
+
+void SecondPart(const TDateContext& c, std::string_view run, std::string& out) {
+    PutNumber(out, c.Date.Second(), static_cast<int>(run.size()));
+}
+
+void TimePart(const TDateContext& c, std::string_view run, std::string& out) {
+    if (run.size() == 5)
+        DatePattern(c.Date, c.Settings.LongTimeFormat, out);
+    else
+        out.append(run);
+}
+
+void MillisecondPart(const TDateContext& c, std::string_view, std::string& out) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%03d", c.Date.Ticks / 10000);
+    out += buf;
+}
+
+constexpr std::pair<char, TDatePartWriter> kDateParts[] = {
+    {'c', GeneralPart}, {'d', DayPart},  {'w', WeekPart},        {'m', MonthPart},
+    {'q', QuarterPart}, {'y', YearPart}, {'h', HourPart},        {'n', MinutePart},
+    {'s', SecondPart},  {'t', TimePart}, {'z', MillisecondPart},
+};
+
+void AppendDatePart(const TDateContext& c, char letter, std::string_view run, std::string& out) {
+    for (const auto& [partLetter, write] : kDateParts)
+        if (partLetter == letter)
+            return write(c, run, out);
+    out.append(run);
+}
+
 void DatePattern(const TAccessDateTime& d, std::string_view f, std::string& out) {
-    const TFormatSettings& fs = FormatSettings();
-    const bool twelve = HasAmPm(f);
-    int y, m, day;
-    d.Parts(y, m, day);
-    bool afterHour = false;
+    TDateContext c{d, FormatSettings()};
+    c.Twelve = HasAmPm(f);
+    d.Parts(c.Year, c.Month, c.Day);
     for (std::size_t i = 0; i < f.size();) {
-        const char c = f[i];
-        if (c == '"') {
-            const std::size_t end = f.find('"', i + 1);
-            const std::size_t stop = end == std::string_view::npos ? f.size() : end;
-            out.append(f.substr(i + 1, stop - i - 1));
-            i = stop + 1;
+        std::size_t used = AppendLiteral(f, i, c.Settings, out);
+        if (!used)
+            used = AppendAmPm(f, i, c, out);
+        if (used) {
+            i += used;
             continue;
         }
-        if (c == '\\') {
-            if (i + 1 < f.size())
-                out += f[i + 1];
-            i += 2;
-            continue;
-        }
-        if (c == ':') {
-            out += fs.TimeSeparator;
-            ++i;
-            continue;
-        }
-        if (c == '/') {
-            out += fs.DateSeparator;
-            ++i;
-            continue;
-        }
-        if (SameText(f.substr(i, 5), "am/pm")) {
-            const bool upper = f[i] == 'A';
-            const std::string& s = d.Hour() < 12 ? fs.TimeAMString : fs.TimePMString;
-            if (upper) {
-                out += s;
-            } else {
-                gchar* lower = g_utf8_strdown(s.c_str(), -1);
-                out += lower;
-                g_free(lower);
-            }
-            i += 5;
-            continue;
-        }
-        if (SameText(f.substr(i, 3), "a/p")) {
-            const char letter = d.Hour() < 12 ? 'a' : 'p';
-            out += f[i] == 'A' ? static_cast<char>(letter - 32) : letter;
-            i += 3;
-            continue;
-        }
-        if (SameText(f.substr(i, 4), "ampm")) {
-            out += d.Hour() < 12 ? fs.TimeAMString : fs.TimePMString;
-            i += 4;
-            continue;
-        }
-        const char l = Lower(c);
+        const char letter = Lower(f[i]);
         std::size_t run = 1;
-        while (i + run < f.size() && Lower(f[i + run]) == l)
+        while (i + run < f.size() && Lower(f[i + run]) == letter)
             ++run;
-        const int n = static_cast<int>(run);
-        switch (l) {
-        case 'c':
-            out += GeneralDate(d);
-            break;
-        case 'd':
-            if (n <= 2)
-                PutNumber(out, day, n);
-            else if (n == 3)
-                out += fs.ShortDayNames[d.WeekdaySunday() - 1];
-            else if (n == 4)
-                out += fs.LongDayNames[d.WeekdaySunday() - 1];
-            else if (n == 5)
-                DatePattern(d, fs.ShortDateFormat, out);
-            else
-                DatePattern(d, fs.LongDateFormat, out);
-            break;
-        case 'w':
-            out += std::to_string(n == 1 ? d.WeekdaySunday()
-                                         : AccessDatePart(TDateInterval::Week, d, 1, 1));
-            break;
-        case 'm':
-            if (afterHour && n <= 2) {
-                PutNumber(out, d.Minute(), n);
-            } else if (n <= 2) {
-                PutNumber(out, m, n);
-            } else if (n == 3) {
-                out += fs.ShortMonthNames[m - 1];
-            } else {
-                out += fs.LongMonthNames[m - 1];
-            }
-            break;
-        case 'q':
-            out += std::to_string((m - 1) / 3 + 1);
-            break;
-        case 'y':
-            if (n >= 4) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "%04d", y);
-                out += buf;
-            } else {
-                if (n >= 2)
-                    Pad2(out, y % 100);
-                if (n != 2)
-                    out += std::to_string(AccessDatePart(TDateInterval::DayOfYear, d, 1, 1));
-            }
-            break;
-        case 'h': {
-            int h = d.Hour();
-            if (twelve)
-                h = h % 12 == 0 ? 12 : h % 12;
-            PutNumber(out, h, n);
-            break;
-        }
-        case 'n':
-            PutNumber(out, d.Minute(), n);
-            break;
-        case 's':
-            PutNumber(out, d.Second(), n);
-            break;
-        case 't':
-            if (n == 5)
-                DatePattern(d, fs.LongTimeFormat, out);
-            else
-                out.append(f.substr(i, run));
-            break;
-        case 'z': {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "%03d", d.Ticks / 10000);
-            out += buf;
-            break;
-        }
-        default:
-            out.append(f.substr(i, run));
-            break;
-        }
-        if (l == 'h')
-            afterHour = true;
-        else if (l != ' ' && l != ':' && l != '.' && l != '-')
-            afterHour = false;
+        AppendDatePart(c, letter, f.substr(i, run), out);
+        const bool separator = letter == ' ' || letter == '.' || letter == '-';
+        c.AfterHour = letter == 'h' || (c.AfterHour && separator);
         i += run;
     }
 }

@@ -107,6 +107,9 @@ const TCase kFormats[] = {
     {"Format(#1/31/1995 13:05#, 'h:mm AM/PM'), Format(#1/31/1995 0:05#, 'hh:nn am/pm'), "
      "Format(#1/31/1995 13:05#, 'h a/p'), Format(#5/6/2007#, 'q \\Q y')",
      "1:05 PM|12:05 am|1 p|2 Q 126"},
+    {"Format(#1/31/1995 13:05:09#, 'ddd ddddd dddddd'), Format(#1/31/1995 13:05:09#, 'ttttt c'), "
+     "Format(#1/31/1995#, 'w ww yyy'), Format(#1/31/1995 13:05#, 'AMPM \"at\" h hh:mm mmmm')",
+     "Tue 1995-01-31 1995-01-31|13:05:09 1995-01-31 13:05:09|3 5 9531|PM at 1 01:05 January"},
     {"Format(#1/31/1995 13:05:09#, 'General Date'), Format(#1/31/1995#, 'General Date'), "
      "Format(#1/31/1995 13:05:09#, 'Short Date'), Format(#1/31/1995 13:05:09#, 'Short Time'), "
      "Format(#1/31/1995 13:05:09#, 'Medium Time'), Format(#1/31/1995#, 'Medium Date')",
