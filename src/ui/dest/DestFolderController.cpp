@@ -1,6 +1,7 @@
 #include "ui/dest/DestFolderController.h"
 
 #include "platform/Folders.h"
+#include "ui/dest/DestFormatUi.h"
 #include "ui/dest/ExcelExportController.h"
 #include "ui/dest/ExportControllers.h"
 #include "ui/framework/Controls.h"
@@ -83,7 +84,7 @@ void TDestFolderController::SaveOptions() {
 
 TFolderContainController::TFolderContainController(const std::string& destType)
     : FFolderController(std::make_unique<TDestFolderController>()),
-      FExportController(NewExportController(destType)) {
+      FExportController(DestFormatUi(destType).NewController()) {
     AddSubController(FFolderController.get());
     AddSubController(FExportController.get());
     FFolderController->OnChange = [this](QObject* sender) { DoChange(sender); };

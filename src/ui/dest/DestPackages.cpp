@@ -1,5 +1,6 @@
 #include "ui/dest/DestPackages.h"
 
+#include "ui/dest/DestFormatUi.h"
 #include "ui/framework/UiError.h"
 #include "writer/OutputFormat.h"
 
@@ -62,25 +63,8 @@ void TSqlExportUIPackage::BindControls(QWidget* form) {
     edtUpdateKey = FindOptionalControl<QLineEdit>(form, "edtUpdateKey");
 }
 
-std::unique_ptr<TUIPackage> NewExportUIPackage(const std::string& destType) {
-    const std::string type = PartType(destType);
-    if (type == "Txt")
-        return std::make_unique<TTxtExportUIPackage>();
-    if (type == "Excel")
-        return std::make_unique<TExcelExportUIPackage>();
-    if (type == "Xml")
-        return std::make_unique<TXmlExportUIPackage>();
-    if (type == "Json")
-        return std::make_unique<TJsonExportUIPackage>();
-    if (type == "Html")
-        return std::make_unique<THtmlExportUIPackage>();
-    if (type == "Sql")
-        return std::make_unique<TSqlExportUIPackage>();
-    throw TUiError("No destination page for the type \"" + destType + "\"");
-}
-
 TFileDestUIPackage::TFileDestUIPackage(const std::string& destType)
-    : Export(NewExportUIPackage(destType)) {}
+    : Export(DestFormatUi(destType).NewPackage()) {}
 
 void TFileDestUIPackage::BindControls(QWidget* form) {
     DestFile.BindControls(form);
@@ -88,7 +72,7 @@ void TFileDestUIPackage::BindControls(QWidget* form) {
 }
 
 TFolderContainUIPackage::TFolderContainUIPackage(const std::string& destType)
-    : Export(NewExportUIPackage(destType)) {}
+    : Export(DestFormatUi(destType).NewPackage()) {}
 
 void TFolderContainUIPackage::BindControls(QWidget* form) {
     DestFolder.BindControls(form);

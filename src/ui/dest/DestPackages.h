@@ -101,9 +101,6 @@ public:
     QLineEdit* edtUpdateKey = nullptr;
 };
 
-//! The package of a format's export part: "Csv" and "Tsv" use the "Txt" one.
-std::unique_ptr<TUIPackage> NewExportUIPackage(const std::string& destType);
-
 //! A one-file destination: the file part, then the format's export part.
 class TFileDestUIPackage : public TUIPackage {
 public:

@@ -1,16 +1,11 @@
 #include "ui/dest/DestPages.h"
 
+#include "ui/dest/DestFormatUi.h"
 #include "ui/dest/DestPackages.h"
 #include "ui/framework/UiError.h"
 #include "ui_ColumnMapPart.h"
 #include "ui_DestFilePart.h"
 #include "ui_DestFolderPart.h"
-#include "ui_ExcelExportPart.h"
-#include "ui_ExcelSetPart.h"
-#include "ui_JsonExportPart.h"
-#include "ui_SqlExportPart.h"
-#include "ui_TxtExportPart.h"
-#include "ui_XmlExportPart.h"
 #include "writer/OutputFormat.h"
 
 #include <QComboBox>
@@ -34,31 +29,6 @@ QWidget* NewPart(QWidget* page) {
 void Drop(QWidget* page, std::initializer_list<const char*> names) {
     for (const char* name : names)
         delete page->findChild<QWidget*>(name);
-}
-
-QWidget* NewFormatPart(const std::string& type, bool folder, QWidget* page) {
-    if (type == "Txt")
-        return NewPart<Ui::TxtExportPart>(page);
-    if (type == "Excel")
-        return folder ? NewPart<Ui::ExcelSetPart>(page) : NewPart<Ui::ExcelExportPart>(page);
-    if (type == "Xml")
-        return NewPart<Ui::XmlExportPart>(page);
-    if (type == "Json")
-        return NewPart<Ui::JsonExportPart>(page);
-    if (type == "Sql")
-        return NewPart<Ui::SqlExportPart>(page);
-    return nullptr;
-}
-
-//! The folder pages carry fewer format controls than the one-file pages.
-void TrimForFolder(const std::string& type, QWidget* page) {
-    if (type == "Xml")
-        Drop(page, {"lblRootName", "edtRootName", "lblRecordName", "edtRecordName"});
-    if (type == "Sql")
-        Drop(page, {"lblTable", "edtTable", "lblMode", "cbbMode", "lblUpdateKey", "edtUpdateKey"});
-    if (type == "Json")
-        if (auto* name = page->findChild<QWidget*>("edtArrayName"))
-            name->setEnabled(false);
 }
 
 //! The labels of all parts share one width, so that their boxes line up.
@@ -93,8 +63,6 @@ std::string DestPageName(const std::string& destType, bool folder) {
 
 QWidget* NewDestPage(const std::string& destType, bool folder, QWidget* parent) {
     const std::string type = PartType(destType);
-    if (!FindOutputFormat(destType))
-        throw TUiError("No destination page for the type \"" + destType + "\"");
     auto* page = new QWidget(parent);
     page->setObjectName(QString::fromStdString(DestPageName(destType, folder)));
     page->setProperty("destFormat", QString::fromStdString(destType));
@@ -106,7 +74,8 @@ QWidget* NewDestPage(const std::string& destType, bool folder, QWidget* parent) 
     if (!excelFolder)
         layout->addWidget(folder ? NewPart<Ui::DestFolderPart>(page)
                                  : NewPart<Ui::DestFilePart>(page));
-    if (QWidget* part = NewFormatPart(type, folder, page))
+    const TDestFormatUi& formatUi = DestFormatUi(destType);
+    if (QWidget* part = formatUi.NewPart ? formatUi.NewPart(folder, page) : nullptr)
         layout->addWidget(part);
     if (excelFolder) {
         // The workbook folder view holds the folder box itself; the map switch stays.
@@ -114,8 +83,8 @@ QWidget* NewDestPage(const std::string& destType, bool folder, QWidget* parent) 
         Drop(folderPart, {"lblEncoding", "cbbEncoding"});
         layout->insertWidget(0, folderPart);
     }
-    if (folder)
-        TrimForFolder(type, page);
+    if (folder && formatUi.TrimForFolder)
+        formatUi.TrimForFolder(page);
     layout->addWidget(NewPart<Ui::ColumnMapPart>(page), 1);
     AlignLabels(page);
     return page;

@@ -14,23 +14,6 @@
 
 namespace tabulex::ui {
 
-std::unique_ptr<TExportController> NewExportController(const std::string& destType) {
-    const std::string type = PartType(destType);
-    if (type == "Txt")
-        return std::make_unique<TTxtExportController>();
-    if (type == "Excel")
-        return std::make_unique<TExcelExportController>();
-    if (type == "Xml")
-        return std::make_unique<TXmlExportController>();
-    if (type == "Json")
-        return std::make_unique<TJsonExportController>();
-    if (type == "Html")
-        return std::make_unique<THtmlExportController>();
-    if (type == "Sql")
-        return std::make_unique<TSqlExportController>();
-    throw TUiError("No destination page for the type \"" + destType + "\"");
-}
-
 namespace {
 template <class T>
 void HookText(TDataConvertView* view, QLineEdit* edit) {

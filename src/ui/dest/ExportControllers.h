@@ -13,9 +13,6 @@ class TXmlExportOptions;
 
 namespace tabulex::ui {
 
-//! The export controller of a format: "Csv" and "Tsv" get the "Txt" one.
-std::unique_ptr<TExportController> NewExportController(const std::string& destType);
-
 class TXmlExportView : public TDataConvertView {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "ui/dest/FileDestController.h"
 
 #include "source/SourceOptions.h"
+#include "ui/dest/DestFormatUi.h"
 #include "ui/dest/ExportControllers.h"
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiError.h"
@@ -11,7 +12,7 @@ namespace tabulex::ui {
 
 TFileDestController::TFileDestController(const std::string& destType)
     : FFileController(std::make_unique<TDestFileController>(destType)),
-      FExportController(NewExportController(destType)) {
+      FExportController(DestFormatUi(destType).NewController()) {
     AddSubController(FFileController.get());
     AddSubController(FExportController.get());
     FFileController->OnChange = [this](QObject*) {
