@@ -37,12 +37,10 @@ bool TConvertSessionCmdHandler::RunSession(TConvertSession& session, const std::
                                            TSafeFileLogAppender& log) {
     TCmdLineOutputer outputer(log);
     std::unique_ptr<TConvertSessionExecutor> executor = FFactory.NewExecutor();
-    TConvertTypeOptions::SetCurrent(&session.ConvertTypeOptions());
     executor->SetSession(&session);
     executor->SetOutputer(&outputer);
     executor->SetFromCommandLine(true);
     bool ran = executor->Execute();
-    TConvertTypeOptions::SetCurrent(nullptr);
     if (ran && executor->ItemCount == 0) {
         // Nothing chosen is a mistake in the session, not a successful run.
         log.AppendError("The session " + name + " names no table or query to export.");

@@ -6,7 +6,6 @@
 namespace tabulex {
 
 namespace {
-const TConvertTypeOptions* gCurrent = nullptr;
 
 bool HasSet(const std::string& type) {
     return type.find("Set") != std::string::npos;
@@ -43,13 +42,6 @@ bool TConvertTypeOptions::Equals(const TDataConvertModel& other) const {
 std::string TConvertTypeOptions::Describe() const {
     return "ConvertType: " + ConvertType + ", SourceType: " + SourceType +
            ", DestType: " + DestType + ", SourceStoreType: " + SourceStoreType;
-}
-
-const TConvertTypeOptions* TConvertTypeOptions::Current() {
-    return gCurrent;
-}
-void TConvertTypeOptions::SetCurrent(const TConvertTypeOptions* options) {
-    gCurrent = options;
 }
 
 bool TConvertTypeOptions::Is1To1() const {

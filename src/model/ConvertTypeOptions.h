@@ -39,11 +39,6 @@ public:
 
     std::unique_ptr<TConvertTypeOptions> Copy() const;
 
-    //! The type options of the session being run or edited, published for the parts that
-    //! need to know it (the JSON writer); null when there is none.
-    static const TConvertTypeOptions* Current();
-    static void SetCurrent(const TConvertTypeOptions* options);
-
     std::string ConvertType;
     std::string SourceType;
     std::string DestType;

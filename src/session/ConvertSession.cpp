@@ -32,6 +32,7 @@ TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> typeOption
       FMisc(std::make_unique<TConvertMiscOptions>()) {
     FItemMap->SetSourceSet(FSourceSet.get());
     FItemMap->SetDestSet(FDestSet.get());
+    FDestSet->DestOptions().ExportOptions().SetSessionSourceType(FTypeOptions->SourceType);
     FModels = {FTypeOptions.get(), FSourceSet.get(),  FDestSet.get(),
                FItemMap.get(),     FRowsSelect.get(), FMisc.get()};
 }

@@ -31,6 +31,10 @@ public:
 
     TFileWriter* Writer() const { return FWriter.get(); }
     void FreeWriter() { FWriter.reset(); }
+    //! The kind of source of the session it serves ("Table", "Query", "TableSet"); some formats
+    //! describe their columns only for database sources.
+    void SetSessionSourceType(const std::string& sourceType) { FSessionSourceType = sourceType; }
+    const std::string& SessionSourceType() const { return FSessionSourceType; }
     TTableStruct& DestTableStruct() { return FDestTableStruct; }
     const TTableStruct& DestTableStruct() const { return FDestTableStruct; }
 
@@ -42,6 +46,7 @@ protected:
 private:
     std::unique_ptr<TFileWriter> FWriter;
     TTableStruct FDestTableStruct;
+    std::string FSessionSourceType;
 };
 
 } // namespace tabulex

@@ -1,6 +1,5 @@
 #include "ui/run/SessionRunner.h"
 
-#include "model/ConvertTypeOptions.h"
 #include "run/ConvertStatus.h"
 #include "run/LogConvertOutputer.h"
 #include "run/SessionExecutor.h"
@@ -116,22 +115,16 @@ bool TSessionRunner::Start(TConvertSession& session, const std::string& logFile)
     };
     emit Started();
     auto ok = std::make_shared<bool>(false);
-    FWorker.Post(
-        [this, &session, ok] {
-            // The wizard publishes the same session's type while it is open; it stays set.
-            TConvertTypeOptions::SetCurrent(&session.ConvertTypeOptions());
-            *ok = FExecutor->Execute();
-        },
-        this,
-        [this, ok](const std::string& error) {
-            if (!error.empty())
-                emit Line(QString::fromStdString(error));
-            FRunning = false;
-            // A stop that interrupted a statement ends the run with the statement's error.
-            if (FStopRequested && !*ok)
-                FStopped = true;
-            emit Finished(*ok && error.empty(), FStopped);
-        });
+    FWorker.Post([this, &session, ok] { *ok = FExecutor->Execute(); }, this,
+                 [this, ok](const std::string& error) {
+                     if (!error.empty())
+                         emit Line(QString::fromStdString(error));
+                     FRunning = false;
+                     // A stop that interrupted a statement ends the run with the statement's error.
+                     if (FStopRequested && !*ok)
+                         FStopped = true;
+                     emit Finished(*ok && error.empty(), FStopped);
+                 });
     return true;
 }
 

@@ -164,7 +164,6 @@ TConvertWizard::~TConvertWizard() {
         FConfiguration->Worker().Drain();
     }
     FConfiguration.reset();
-    TConvertTypeOptions::SetCurrent(nullptr);
 }
 
 void TConvertWizard::AddPage(const std::string& kind, QWidget* page) {
@@ -188,7 +187,6 @@ int TConvertWizard::PageIndex(const std::string& kind) const {
 void TConvertWizard::Build() {
     TConvertSession& session = *FSession;
     const TConvertTypeOptions& type = session.ConvertTypeOptions();
-    TConvertTypeOptions::SetCurrent(&type);
     // 1-2. The pages in order.
     AddSourcePages();
     AddPage("Dest", NewWizardPage(type.DestType, type.IsNToN() ? "DestSet" : "Dest"));

@@ -1,6 +1,5 @@
 #include "writer/json/JsonExportOptions.h"
 
-#include "model/ConvertTypeOptions.h"
 #include "platform/IniFile.h"
 #include "writer/json/JsonWriter.h"
 
@@ -36,10 +35,7 @@ void TJsonExportOptions::ConfigWriter() {
     auto& writer = static_cast<TJsonWriter&>(*Writer());
     writer.JsonFormat = JsonFormat;
     writer.ArrayName = ArrayName;
-    // Without a type of its own, the options follow the session being run.
-    const TConvertTypeOptions* session = TConvertTypeOptions::Current();
-    writer.SetSessionSourceType(FSessionSourceType.empty() && session ? session->SourceType
-                                                                      : FSessionSourceType);
+    writer.SetSessionSourceType(SessionSourceType());
     writer.SetDestTableStruct(&DestTableStruct());
 }
 

@@ -28,14 +28,11 @@ public:
 
     //! The source type of the session that will run ("Table", "Query", "TableSet"); not
     //! saved. Set by whoever builds or runs the session, before the writer is configured.
-    void SetSessionSourceType(const std::string& sourceType) { FSessionSourceType = sourceType; }
-    const std::string& SessionSourceType() const { return FSessionSourceType; }
 
     std::string JsonFormat = "Array With Name";
     std::string ArrayName;
 
 private:
-    std::string FSessionSourceType;
 };
 
 } // namespace tabulex
