@@ -17,8 +17,9 @@ bool TUniSqlExecutor::Execute(const std::string& sql) {
         throw std::runtime_error("No database connection to run the statements on");
     for (const std::string& statement : SplitSqlStatements(sql)) {
         const std::string keyword = FirstSqlKeyword(statement);
-        if (keyword == "CREATE" || keyword == "DROP" || keyword == "INSERT") {
-            // Statements that build tables and rows go to the file writer, one change each.
+        if (keyword == "CREATE" || keyword == "DROP" || keyword == "INSERT" ||
+            keyword == "DELETE") {
+            // Statements that change the file go to its writer, one change each.
             try {
                 FConnection->ApplyChanges({statement});
             } catch (const std::exception& e) {

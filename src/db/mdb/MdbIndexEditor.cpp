@@ -1,0 +1,158 @@
+#include "db/mdb/MdbIndexEditor.h"
+
+#include "db/DbError.h"
+
+#include <cstring>
+
+namespace tabulex {
+
+namespace {
+
+constexpr std::size_t kPrefixOffset = 24;
+constexpr std::size_t kMaskOffset = 27;
+constexpr std::size_t kMaskSize = 453;
+constexpr std::size_t kEntriesOffset = kMaskOffset + kMaskSize;
+constexpr std::size_t kCapacity = kMdbPageSize - kEntriesOffset;
+constexpr std::uint8_t kLeafPage = 0x04;
+constexpr std::uint8_t kNodePage = 0x03;
+// A B-tree deeper than this would hold more entries than a file can: the links loop.
+constexpr int kMaxDepth = 32;
+
+std::uint32_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
+}
+
+std::uint32_t U32(const std::uint8_t* p) {
+    return U16(p) | U16(p + 2) << 16;
+}
+
+[[noreturn]] void Damaged(std::uint32_t page, const std::string& what) {
+    throw EDbDamaged("The index page " + std::to_string(page) + " cannot be read: " + what + ".");
+}
+
+std::size_t CommonPrefix(const std::string& a, const std::string& b) {
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TMdbIndexPage TMdbIndexPage::Decode(const TMdbPageBytes& bytes, std::uint32_t tdefPage,
+                                    std::uint32_t number) {
+    if ((bytes[0] != kLeafPage && bytes[0] != kNodePage) || U32(bytes.data() + 4) != tdefPage)
+        Damaged(number, "it is no index page of its table");
+    TMdbIndexPage page;
+    page.Leaf = bytes[0] == kLeafPage;
+    const std::size_t prefixLength = U16(bytes.data() + kPrefixOffset);
+    std::string prefix;
+    std::size_t start = 0;
+    for (std::size_t end = 1; end < kMaskSize * 8 && end <= kCapacity; ++end) {
+        if (!(bytes[kMaskOffset + end / 8] & (1u << (end % 8))))
+            continue;
+        std::string entry(reinterpret_cast<const char*>(bytes.data()) + kEntriesOffset + start,
+                          end - start);
+        if (page.Entries.empty()) {
+            if (prefixLength > entry.size())
+                Damaged(number, "its key prefix is longer than its first entry");
+            prefix = entry.substr(0, prefixLength);
+        } else {
+            entry.insert(0, prefix);
+        }
+        if (entry.size() < (page.Leaf ? 4u : 8u))
+            Damaged(number, "an entry is too short");
+        page.Entries.push_back(std::move(entry));
+        start = end;
+    }
+    return page;
+}
+
+void TMdbIndexPage::Encode(TMdbPageBytes& bytes) const {
+    const std::size_t prefix =
+        Entries.size() > 1 ? CommonPrefix(Entries.front(), Entries.back()) : 0;
+    std::memset(bytes.data() + kPrefixOffset, 0, kMdbPageSize - kPrefixOffset);
+    bytes[0] = Leaf ? kLeafPage : kNodePage;
+    PutU16(bytes.data() + kPrefixOffset, static_cast<std::uint32_t>(prefix));
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < Entries.size(); ++i) {
+        const std::size_t skip = i == 0 ? 0 : prefix;
+        const std::size_t size = Entries[i].size() - skip;
+        if (used + size > kCapacity)
+            throw EDbError("An index page cannot hold its entries.");
+        std::memcpy(bytes.data() + kEntriesOffset + used, Entries[i].data() + skip, size);
+        used += size;
+        bytes[kMaskOffset + used / 8] |= static_cast<std::uint8_t>(1u << (used % 8));
+    }
+    PutU16(bytes.data() + 2, static_cast<std::uint32_t>(kCapacity - used));
+}
+
+std::uint32_t TMdbIndexPage::Pointer(const std::string& entry) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(entry.data() + entry.size() - 4);
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+std::size_t TMdbIndexEditor::RemoveRows(const std::unordered_set<std::uint32_t>& rows) {
+    bool empty = false;
+    const std::size_t removed = Prune(FRoot, 0, rows, empty);
+    if (empty) {
+        TMdbPageBytes& root = FPages.Change(FRoot);
+        TMdbIndexPage leaf;
+        leaf.Encode(root);
+        PutU32(root.data() + 12, 0);
+        PutU32(root.data() + 16, 0);
+        PutU32(root.data() + 20, 0);
+    }
+    return removed;
+}
+
+std::size_t TMdbIndexEditor::Prune(std::uint32_t page, int depth,
+                                   const std::unordered_set<std::uint32_t>& rows, bool& empty) {
+    if (depth > kMaxDepth)
+        Damaged(page, "its tree is deeper than any index can be");
+    TMdbIndexPage entries = TMdbIndexPage::Decode(FPages.Read(page), FTdefPage, page);
+    std::vector<std::string> kept;
+    std::size_t removed = 0;
+    for (auto& entry : entries.Entries) {
+        const std::uint32_t pointer = TMdbIndexPage::Pointer(entry);
+        if (entries.Leaf) {
+            if (rows.count(pointer)) {
+                ++removed;
+                continue;
+            }
+        } else {
+            bool childEmpty = false;
+            const std::size_t below = Prune(pointer, depth + 1, rows, childEmpty);
+            removed += below;
+            if (childEmpty) {
+                Unlink(pointer);
+                continue;
+            }
+        }
+        kept.push_back(std::move(entry));
+    }
+    empty = kept.empty();
+    if (kept.size() != entries.Entries.size()) {
+        entries.Entries = std::move(kept);
+        entries.Encode(FPages.Change(page));
+    }
+    return removed;
+}
+
+void TMdbIndexEditor::Unlink(std::uint32_t page) {
+    const TMdbPageBytes& bytes = FPages.Read(page);
+    const std::uint32_t previous = U32(bytes.data() + 12);
+    const std::uint32_t next = U32(bytes.data() + 16);
+    if (previous != 0)
+        PutU32(FPages.Change(previous).data() + 16, next);
+    if (next != 0)
+        PutU32(FPages.Change(next).data() + 12, previous);
+    // Its entries are gone and nothing points to it; it stays the table's page until the
+    // file is compacted.
+    TMdbPageBytes& gone = FPages.Change(page);
+    PutU32(gone.data() + 12, 0);
+    PutU32(gone.data() + 16, 0);
+}
+
+} // namespace tabulex
