@@ -192,6 +192,7 @@ TMdbPageWriter::TMdbPageWriter(const std::filesystem::path& path) : FPath(path) 
         FFilePages =
             static_cast<std::uint32_t>(static_cast<std::uint64_t>(info.st_size) / kMdbPageSize);
         FPageCount = FFilePages;
+        TakeAccessLockFile();
     } catch (...) {
         ::close(FFd);
         throw;
@@ -199,8 +200,29 @@ TMdbPageWriter::TMdbPageWriter(const std::filesystem::path& path) : FPath(path) 
 }
 
 TMdbPageWriter::~TMdbPageWriter() {
+    if (!FLockFile.empty())
+        ::unlink(FLockFile.c_str());
     if (FFd >= 0)
         ::close(FFd);
+}
+
+// Access lists the users of a database in a lock file beside it, one record of a 32-byte
+// computer name and a 32-byte user name each; one that exists belongs to whoever made it.
+void TMdbPageWriter::TakeAccessLockFile() {
+    std::filesystem::path lockFile = FPath;
+    lockFile.replace_extension(FPath.extension() == ".accdb" ? ".laccdb" : ".ldb");
+    const int fd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    std::uint8_t record[64];
+    std::memset(record, ' ', sizeof record);
+    char host[33] = {};
+    ::gethostname(host, 32);
+    std::memcpy(record, host, std::strlen(host));
+    std::memcpy(record + 32, "Admin", 5);
+    WriteAll(fd, record, sizeof record, 0);
+    ::close(fd);
+    FLockFile = lockFile;
 }
 
 void TMdbPageWriter::Fail(const std::string& what) const {

@@ -21,7 +21,8 @@ public:
 //! file's size) to a rollback journal beside the database and syncs it, then writes the
 //! pages, syncs the database and removes the journal; the removal is the commit. A journal
 //! found later ("hot") means a change was cut short: RollBack puts the original bytes back.
-//! An advisory lock on the database keeps a second writer out for the whole change.
+//! An advisory lock on the database keeps a second writer out for the whole change; like
+//! Access, the change also keeps a lock file beside the database (.ldb, .laccdb) while it runs.
 class TMdbPageWriter {
 public:
     //! Opens the file for writing and takes its lock; throws EDbError when the file cannot
@@ -61,9 +62,12 @@ private:
     void WritePages();
     [[noreturn]] void Fail(const std::string& what) const;
 
+    void TakeAccessLockFile();
+
     std::filesystem::path FPath;
     int FFd = -1;
-    std::uint32_t FFilePages = 0; // pages in the file before the change
+    std::filesystem::path FLockFile; // Access's lock file, when this change made it
+    std::uint32_t FFilePages = 0;    // pages in the file before the change
     std::uint32_t FPageCount = 0;
     std::map<std::uint32_t, TMdbPageBytes> FChanged;
     TMdbPageBytes FReadBuffer{};

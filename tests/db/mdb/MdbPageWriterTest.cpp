@@ -57,6 +57,24 @@ TEST(MdbPageWriter, CommitWritesThePagesAndRemovesTheJournal) {
     EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
 }
 
+TEST(MdbPageWriter, KeepsAccessLockFileWhileItChangesAndLeavesOneItDidNotMake) {
+    TTempDir dir;
+    for (const char* name : {"db.mdb", "db.accdb"}) {
+        const auto path = dir / name;
+        auto lockFile = path;
+        lockFile.replace_extension(path.extension() == ".accdb" ? ".laccdb" : ".ldb");
+        WriteBytes(path, NumberedPages(2));
+        {
+            TMdbPageWriter pages(path);
+            EXPECT_EQ(ReadBytes(lockFile).size(), 64u);
+        }
+        EXPECT_FALSE(std::filesystem::exists(lockFile));
+        WriteBytes(lockFile, "someone else");
+        { TMdbPageWriter pages(path); }
+        EXPECT_EQ(ReadBytes(lockFile), "someone else");
+    }
+}
+
 TEST(MdbPageWriter, WithoutCommitTheFileStaysAsItWas) {
     TTempDir dir;
     const auto path = dir / "db.mdb";
