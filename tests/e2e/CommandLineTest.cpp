@@ -134,7 +134,8 @@ TEST_F(CommandLine, SqlFileDeletesRowsInPlaceAndStopsAtTheFailingStatement) {
         Run({"source_sql=change.sql", "database=" + database.string(), "logfile=d.log"});
     EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
     EXPECT_THAT(LogLines(Dir / "d.log"),
-                Contains(HasSubstr("The table \"NoSuchTable\" does not exist.")));
+                Contains(HasSubstr("The table \"NoSuchTable\" does not exist. (statement: "
+                                   "DELETE FROM NoSuchTable) (line 2 of the script)")));
     EXPECT_FALSE(std::filesystem::exists(Dir / "changed.mdb.bak"));
     EXPECT_FALSE(std::filesystem::exists(Dir / "changed.mdb-journal"));
     WriteBytes(Dir / "count.sql", "SELECT A FROM Table1;\r\n");
