@@ -273,26 +273,31 @@ void TMdbPageWriter::WriteJournal() {
     const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         Fail("its journal " + Quoted(journal) + " cannot be made: " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes(kHeaderSize, 0);
-    std::memcpy(bytes.data(), kMagic, 8);
-    PutU32(bytes.data() + 8, kMdbPageSize);
-    PutU64(bytes.data() + 12, static_cast<std::uint64_t>(FFilePages) * kMdbPageSize);
-    std::uint32_t records = 0;
+    // Records go out one by one, so memory does not grow with the change; the header, which
+    // counts them, comes last, and one sync covers all.
+    std::uint8_t header[kHeaderSize] = {};
+    std::vector<std::uint8_t> record(kRecordSize);
     TMdbPageBytes original{};
-    for (const auto& [page, changed] : FChanged) {
+    std::uint32_t records = 0;
+    bool written = true;
+    for (const auto& entry : FChanged) {
+        const std::uint32_t page = entry.first;
         if (page >= FFilePages)
             continue; // new pages go with the truncation
-        const std::size_t at = bytes.size();
-        bytes.resize(at + kRecordSize);
-        PutU32(bytes.data() + at, page);
+        PutU32(record.data(), page);
         ReadFromFile(page, original);
-        std::memcpy(bytes.data() + at + 4, original.data(), kMdbPageSize);
-        PutU32(bytes.data() + at + 4 + kMdbPageSize, Checksum(bytes.data() + at, 4 + kMdbPageSize));
+        std::memcpy(record.data() + 4, original.data(), kMdbPageSize);
+        PutU32(record.data() + 4 + kMdbPageSize, Checksum(record.data(), 4 + kMdbPageSize));
+        written = written && WriteAll(fd, record.data(), kRecordSize,
+                                      static_cast<off_t>(kHeaderSize + records * kRecordSize));
         ++records;
     }
-    PutU32(bytes.data() + 20, records);
-    PutU32(bytes.data() + 24, Checksum(bytes.data(), 24));
-    const bool written = WriteAll(fd, bytes.data(), bytes.size(), 0) && ::fsync(fd) == 0;
+    std::memcpy(header, kMagic, 8);
+    PutU32(header + 8, kMdbPageSize);
+    PutU64(header + 12, static_cast<std::uint64_t>(FFilePages) * kMdbPageSize);
+    PutU32(header + 20, records);
+    PutU32(header + 24, Checksum(header, 24));
+    written = written && WriteAll(fd, header, kHeaderSize, 0) && ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     if (!written) {
