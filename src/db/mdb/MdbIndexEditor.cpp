@@ -1,6 +1,7 @@
 #include "db/mdb/MdbIndexEditor.h"
 
 #include "db/DbError.h"
+#include "db/mdb/MdbValue.h"
 
 #include <cstring>
 
@@ -9,22 +10,8 @@ namespace tabulex {
 namespace {
 
 constexpr std::size_t kPrefixOffset = 24;
-constexpr std::size_t kMaskOffset = 27;
-constexpr std::size_t kMaskSize = 453;
-constexpr std::size_t kEntriesOffset = kMaskOffset + kMaskSize;
-constexpr std::size_t kCapacity = kMdbPageSize - kEntriesOffset;
-constexpr std::uint8_t kLeafPage = 0x04;
-constexpr std::uint8_t kNodePage = 0x03;
 // A B-tree deeper than this would hold more entries than a file can: the links loop.
 constexpr int kMaxDepth = 32;
-
-std::uint32_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
-}
-
-std::uint32_t U32(const std::uint8_t* p) {
-    return U16(p) | U16(p + 2) << 16;
-}
 
 [[noreturn]] void Damaged(std::uint32_t page, const std::string& what) {
     throw EDbDamaged("The index page " + std::to_string(page) + " cannot be read: " + what + ".");
@@ -41,17 +28,19 @@ std::size_t CommonPrefix(const std::string& a, const std::string& b) {
 
 TMdbIndexPage TMdbIndexPage::Decode(const TMdbPageBytes& bytes, std::uint32_t tdefPage,
                                     std::uint32_t number) {
-    if ((bytes[0] != kLeafPage && bytes[0] != kNodePage) || U32(bytes.data() + 4) != tdefPage)
+    if ((bytes[0] != kMdbIndexLeafPage && bytes[0] != kMdbIndexNodePage) ||
+        MdbU32(bytes.data() + 4) != tdefPage)
         Damaged(number, "it is no index page of its table");
     TMdbIndexPage page;
-    page.Leaf = bytes[0] == kLeafPage;
-    const std::size_t prefixLength = U16(bytes.data() + kPrefixOffset);
+    page.Leaf = bytes[0] == kMdbIndexLeafPage;
+    const std::size_t prefixLength = MdbU16(bytes.data() + kPrefixOffset);
     std::string prefix;
     std::size_t start = 0;
-    for (std::size_t end = 1; end < kMaskSize * 8 && end <= kCapacity; ++end) {
-        if (!(bytes[kMaskOffset + end / 8] & (1u << (end % 8))))
+    for (std::size_t end = 1; end < kMdbIndexMaskSize * 8 && end <= kMdbIndexCapacity; ++end) {
+        if (!(bytes[kMdbIndexMaskOffset + end / 8] & (1u << (end % 8))))
             continue;
-        std::string entry(reinterpret_cast<const char*>(bytes.data()) + kEntriesOffset + start,
+        std::string entry(reinterpret_cast<const char*>(bytes.data()) + kMdbIndexEntriesOffset +
+                              start,
                           end - start);
         if (page.Entries.empty()) {
             if (prefixLength > entry.size())
@@ -72,19 +61,19 @@ void TMdbIndexPage::Encode(TMdbPageBytes& bytes) const {
     const std::size_t prefix =
         Entries.size() > 1 ? CommonPrefix(Entries.front(), Entries.back()) : 0;
     std::memset(bytes.data() + kPrefixOffset, 0, kMdbPageSize - kPrefixOffset);
-    bytes[0] = Leaf ? kLeafPage : kNodePage;
+    bytes[0] = Leaf ? kMdbIndexLeafPage : kMdbIndexNodePage;
     PutU16(bytes.data() + kPrefixOffset, static_cast<std::uint32_t>(prefix));
     std::size_t used = 0;
     for (std::size_t i = 0; i < Entries.size(); ++i) {
         const std::size_t skip = i == 0 ? 0 : prefix;
         const std::size_t size = Entries[i].size() - skip;
-        if (used + size > kCapacity)
+        if (used + size > kMdbIndexCapacity)
             throw EDbError("An index page cannot hold its entries.");
-        std::memcpy(bytes.data() + kEntriesOffset + used, Entries[i].data() + skip, size);
+        std::memcpy(bytes.data() + kMdbIndexEntriesOffset + used, Entries[i].data() + skip, size);
         used += size;
-        bytes[kMaskOffset + used / 8] |= static_cast<std::uint8_t>(1u << (used % 8));
+        bytes[kMdbIndexMaskOffset + used / 8] |= static_cast<std::uint8_t>(1u << (used % 8));
     }
-    PutU16(bytes.data() + 2, static_cast<std::uint32_t>(kCapacity - used));
+    PutU16(bytes.data() + 2, static_cast<std::uint32_t>(kMdbIndexCapacity - used));
 }
 
 std::uint32_t TMdbIndexPage::Pointer(const std::string& entry) {
@@ -142,8 +131,8 @@ std::size_t TMdbIndexEditor::Prune(std::uint32_t page, int depth,
 
 void TMdbIndexEditor::Unlink(std::uint32_t page) {
     const TMdbPageBytes& bytes = FPages.Read(page);
-    const std::uint32_t previous = U32(bytes.data() + 12);
-    const std::uint32_t next = U32(bytes.data() + 16);
+    const std::uint32_t previous = MdbU32(bytes.data() + 12);
+    const std::uint32_t next = MdbU32(bytes.data() + 16);
     if (previous != 0)
         PutU32(FPages.Change(previous).data() + 16, next);
     if (next != 0)

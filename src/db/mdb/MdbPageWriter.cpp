@@ -1,6 +1,7 @@
 #include "db/mdb/MdbPageWriter.h"
 
 #include "db/DbError.h"
+#include "db/mdb/MdbValue.h"
 
 #include <cerrno>
 #include <cstring>
@@ -31,39 +32,27 @@ std::uint32_t Checksum(const std::uint8_t* data, std::size_t size) {
     return static_cast<std::uint32_t>(crc32(0L, data, static_cast<uInt>(size)));
 }
 
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint64_t GetU64(const std::uint8_t* p) {
-    return GetU32(p) | static_cast<std::uint64_t>(GetU32(p + 4)) << 32;
+// pread and pwrite until every byte is through, across interruptions and short transfers.
+template <typename TBytes, typename TTransfer>
+bool TransferAll(TTransfer transfer, int fd, TBytes* data, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = transfer(fd, data + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferAll(::pwrite, fd, data, size, offset);
 }
 
 bool ReadAll(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferAll(::pread, fd, data, size, offset);
 }
 
 // A new or removed journal is durable only once its folder is synced.
@@ -108,19 +97,19 @@ void RollBackWith(int fd, const std::filesystem::path& database) {
     const std::string bytes = ReadFile(journal);
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const bool whole = bytes.size() >= kHeaderSize && std::memcmp(data, kMagic, 8) == 0 &&
-                       GetU32(data + 8) == kMdbPageSize && GetU32(data + 24) == Checksum(data, 24);
+                       MdbU32(data + 8) == kMdbPageSize && MdbU32(data + 24) == Checksum(data, 24);
     if (whole) {
-        const std::uint32_t records = GetU32(data + 20);
+        const std::uint32_t records = MdbU32(data + 20);
         for (std::uint32_t i = 0; i < records; ++i) {
             const std::size_t at = kHeaderSize + i * kRecordSize;
             if (at + kRecordSize > bytes.size() ||
-                GetU32(data + at + 4 + kMdbPageSize) != Checksum(data + at, 4 + kMdbPageSize))
+                MdbU32(data + at + 4 + kMdbPageSize) != Checksum(data + at, 4 + kMdbPageSize))
                 break; // never synced, so the database was not written either
-            const auto offset = static_cast<off_t>(GetU32(data + at)) * kMdbPageSize;
+            const auto offset = static_cast<off_t>(MdbU32(data + at)) * kMdbPageSize;
             if (!WriteAll(fd, data + at + 4, kMdbPageSize, offset))
                 RestoreFailed(database, std::strerror(errno));
         }
-        if (::ftruncate(fd, static_cast<off_t>(GetU64(data + 12))) != 0 || ::fsync(fd) != 0)
+        if (::ftruncate(fd, static_cast<off_t>(MdbU64(data + 12))) != 0 || ::fsync(fd) != 0)
             RestoreFailed(database, std::strerror(errno));
     }
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT)

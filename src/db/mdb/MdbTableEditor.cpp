@@ -5,6 +5,7 @@
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbIndexEditor.h"
 #include "db/mdb/MdbTable.h"
+#include "db/mdb/MdbValue.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,14 +26,6 @@ constexpr std::uint32_t kLongValueOnePage = 0x40000000u;
 constexpr std::uint32_t kLongValueLength = 0x3FFFFFFFu;
 // A chain longer than the file has pages loops.
 constexpr std::size_t kMaxChain = 1u << 24;
-
-std::uint32_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
-}
-
-std::uint32_t U32(const std::uint8_t* p) {
-    return U16(p) | U16(p + 2) << 16;
-}
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -84,26 +77,26 @@ TMdbTableEditor::TDefinition TMdbTableEditor::ReadDefinition() {
                              " is no definition page.");
         const std::size_t from = page == first ? 0 : 8;
         bytes.append(reinterpret_cast<const char*>(data.data()) + from, kMdbPageSize - from);
-        page = U32(data.data() + 4);
+        page = MdbU32(data.data() + 4);
     }
     const auto* d = reinterpret_cast<const std::uint8_t*>(bytes.data());
     auto damaged = [&] {
         return EDbDamaged("The definition of the table " + Quoted(FTable->Name()) + " is damaged.");
     };
     TDefinition definition;
-    definition.RowCount = U32(d + kRowCountOffset);
-    const std::uint32_t columns = U16(d + 45);
-    const std::uint32_t realIndexes = U32(d + 51);
+    definition.RowCount = MdbU32(d + kRowCountOffset);
+    const std::uint32_t columns = MdbU16(d + 45);
+    const std::uint32_t realIndexes = MdbU32(d + 51);
     std::size_t at = 63 + 12 * static_cast<std::size_t>(realIndexes) + 25 * columns;
     for (std::uint32_t i = 0; i < columns; ++i) {
         if (at + 2 > bytes.size())
             throw damaged();
-        at += 2 + U16(d + at);
+        at += 2 + MdbU16(d + at);
     }
     for (std::uint32_t i = 0; i < realIndexes; ++i) {
         if (at + 52 * (i + 1) > bytes.size())
             throw damaged();
-        definition.IndexRoots.push_back(U32(d + at + 52 * i + 38));
+        definition.IndexRoots.push_back(MdbU32(d + at + 52 * i + 38));
     }
     return definition;
 }
@@ -112,11 +105,11 @@ bool TMdbTableEditor::MarkDeleted(std::uint32_t rowId, std::uint32_t owner, bool
     const std::uint32_t page = rowId >> 8;
     const std::uint32_t row = rowId & 0xFF;
     TMdbPageBytes& bytes = FPages.Change(page);
-    if (bytes[0] != 0x01 || U32(bytes.data() + 4) != owner || row >= U16(bytes.data() + 12))
+    if (bytes[0] != 0x01 || MdbU32(bytes.data() + 4) != owner || row >= MdbU16(bytes.data() + 12))
         throw EDbDamaged("The row " + std::to_string(row) + " of page " + std::to_string(page) +
                          " of the table " + Quoted(FTable->Name()) + " cannot be found.");
     std::uint8_t* entry = bytes.data() + 14 + 2 * row;
-    const std::uint32_t offset = U16(entry);
+    const std::uint32_t offset = MdbU16(entry);
     if ((offset & kDeletedRow) == kDeletedRow)
         return false;
     PutU16(entry, offset | kDeletedRow);
@@ -126,7 +119,7 @@ bool TMdbTableEditor::MarkDeleted(std::uint32_t rowId, std::uint32_t owner, bool
         if (start + 4 > kMdbPageSize)
             throw EDbDamaged("A moved row of the table " + Quoted(FTable->Name()) +
                              " points nowhere.");
-        const std::uint32_t target = U32(bytes.data() + start);
+        const std::uint32_t target = MdbU32(bytes.data() + start);
         MarkDeleted(target, owner, false);
     }
     return true;
@@ -136,10 +129,10 @@ void TMdbTableEditor::FreeLongValue(std::string_view field) {
     if (field.size() < 12)
         return;
     const auto* header = reinterpret_cast<const std::uint8_t*>(field.data());
-    const std::uint32_t lengthAndFlags = U32(header);
+    const std::uint32_t lengthAndFlags = MdbU32(header);
     if (lengthAndFlags & kLongValueInline)
         return;
-    std::uint32_t pageRow = U32(header + 4);
+    std::uint32_t pageRow = MdbU32(header + 4);
     if (lengthAndFlags & kLongValueOnePage) {
         MarkDeleted(pageRow, kMdbLvalTag, false);
         return;
@@ -149,14 +142,14 @@ void TMdbTableEditor::FreeLongValue(std::string_view field) {
     for (std::size_t n = 0; pageRow != 0 && left > 0 && n < kMaxChain; ++n) {
         const TMdbPageBytes& bytes = FPages.Read(pageRow >> 8);
         const std::uint32_t row = pageRow & 0xFF;
-        if (bytes[0] != 0x01 || row >= U16(bytes.data() + 12))
+        if (bytes[0] != 0x01 || row >= MdbU16(bytes.data() + 12))
             break;
-        const std::uint32_t start = U16(bytes.data() + 14 + 2 * row) & kRowOffsetMask;
+        const std::uint32_t start = MdbU16(bytes.data() + 14 + 2 * row) & kRowOffsetMask;
         const std::uint32_t end =
-            row == 0 ? kMdbPageSize : U16(bytes.data() + 14 + 2 * (row - 1)) & kRowOffsetMask;
+            row == 0 ? kMdbPageSize : MdbU16(bytes.data() + 14 + 2 * (row - 1)) & kRowOffsetMask;
         if (end < start + 4)
             break;
-        const std::uint32_t next = U32(bytes.data() + start);
+        const std::uint32_t next = MdbU32(bytes.data() + start);
         left -= std::min<std::size_t>(left, end - start - 4);
         MarkDeleted(pageRow, kMdbLvalTag, false);
         pageRow = next;
