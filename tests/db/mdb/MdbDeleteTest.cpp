@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +128,36 @@ INSTANTIATE_TEST_SUITE_P(
                        2, 1},
         TFixtureDelete{"V2016/longtext.accdb", "DELETE FROM Table1", "Table1", 1, 0},
         TFixtureDelete{"V2019/extdate.accdb", "DELETE FROM Table1 WHERE ID <= 4", "Table1", 9, 5}));
+
+// The saved queries of a file survive a change of its rows unchanged.
+TEST(MdbDelete, KeepsSavedQueries) {
+    TABULEX_NEEDS_FIXTURES();
+    const auto tool = AccessCheck();
+    if (tool.empty())
+        GTEST_SKIP() << "needs access-check and Java";
+    const std::pair<const char*, const char*> cases[] = {{"queries/parameters.accdb", "table 1"},
+                                                         {"queries/pivot.mdb", "t_pivot"}};
+    for (const auto& [fixture, table] : cases) {
+        SCOPED_TRACE(fixture);
+        TTempDir dir;
+        const auto path = CopyOf(dir, fixture);
+        auto queries = [&] {
+            std::istringstream output(
+                RunCommand(tool + " " + ShellQuote(path.string()) + " 2>&1").Output);
+            std::string lines;
+            for (std::string line; std::getline(output, line);)
+                if (line.rfind("query\t", 0) == 0)
+                    lines += line + "\n";
+            return lines;
+        };
+        const std::string before = queries();
+        EXPECT_NE(before, "");
+        Change(path, std::string("DELETE FROM [") + table + "]");
+        EXPECT_EQ(Count(path, table), 0u);
+        EXPECT_EQ(queries(), before);
+        ExpectIndependentReadersAgree(path, table, 0);
+    }
+}
 
 // Statements this writer cannot run yet are refused and the file stays byte for byte.
 TEST(MdbDelete, RefusesWhatItCannotDoAndLeavesTheFileAlone) {
