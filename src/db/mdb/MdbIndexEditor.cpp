@@ -83,9 +83,9 @@ std::uint32_t TMdbIndexPage::Pointer(const std::string& entry) {
 }
 
 std::size_t TMdbIndexEditor::RemoveRows(const std::unordered_set<std::uint32_t>& rows) {
-    bool empty = false;
-    const std::size_t removed = Prune(FRoot, 0, rows, empty);
-    if (empty) {
+    std::string last;
+    const std::size_t removed = Prune(FRoot, 0, rows, last);
+    if (last.empty()) {
         TMdbPageBytes& root = FPages.Change(FRoot);
         TMdbIndexPage leaf;
         leaf.Encode(root);
@@ -96,12 +96,17 @@ std::size_t TMdbIndexEditor::RemoveRows(const std::unordered_set<std::uint32_t>&
     return removed;
 }
 
+// Node entries hold the last entry of the page below them; when that entry went, the node
+// takes the new last one, as Access keeps it. Should the new key not fit the node page, the
+// old one stays: it is still no smaller than any key below, so searches find their way.
 std::size_t TMdbIndexEditor::Prune(std::uint32_t page, int depth,
-                                   const std::unordered_set<std::uint32_t>& rows, bool& empty) {
+                                   const std::unordered_set<std::uint32_t>& rows,
+                                   std::string& last) {
     if (depth > kMaxDepth)
         Damaged(page, "its tree is deeper than any index can be");
     TMdbIndexPage entries = TMdbIndexPage::Decode(FPages.Read(page), FTdefPage, page);
-    std::vector<std::string> kept;
+    TMdbIndexPage kept{entries.Leaf, {}};
+    TMdbIndexPage keptAsTheyWere{entries.Leaf, {}};
     std::size_t removed = 0;
     for (auto& entry : entries.Entries) {
         const std::uint32_t pointer = TMdbIndexPage::Pointer(entry);
@@ -110,21 +115,33 @@ std::size_t TMdbIndexEditor::Prune(std::uint32_t page, int depth,
                 ++removed;
                 continue;
             }
+            kept.Entries.push_back(entry);
         } else {
-            bool childEmpty = false;
-            const std::size_t below = Prune(pointer, depth + 1, rows, childEmpty);
-            removed += below;
-            if (childEmpty) {
+            std::string below;
+            removed += Prune(pointer, depth + 1, rows, below);
+            if (below.empty()) {
                 Unlink(pointer);
                 continue;
             }
+            kept.Entries.push_back(below + entry.substr(entry.size() - 4));
         }
-        kept.push_back(std::move(entry));
+        keptAsTheyWere.Entries.push_back(std::move(entry));
     }
-    empty = kept.empty();
-    if (kept.size() != entries.Entries.size()) {
-        entries.Entries = std::move(kept);
-        entries.Encode(FPages.Change(page));
+    TMdbIndexPage* written = &kept;
+    if (kept.Entries != keptAsTheyWere.Entries || kept.Entries.size() != entries.Entries.size()) {
+        TMdbPageBytes bytes = FPages.Read(page);
+        try {
+            kept.Encode(bytes);
+        } catch (const EDbError&) {
+            written = &keptAsTheyWere;
+            written->Encode(bytes);
+        }
+        FPages.Change(page) = bytes;
+    }
+    last.clear();
+    if (!written->Entries.empty()) {
+        const std::string& end = written->Entries.back();
+        last = entries.Leaf ? end : end.substr(0, end.size() - 4);
     }
     return removed;
 }

@@ -38,8 +38,10 @@ public:
     std::size_t RemoveRows(const std::unordered_set<std::uint32_t>& rows);
 
 private:
+    //! Removes the rows' entries below page; last gets the page's last entry without its
+    //! page pointer, empty when no entry is left.
     std::size_t Prune(std::uint32_t page, int depth, const std::unordered_set<std::uint32_t>& rows,
-                      bool& empty);
+                      std::string& last);
     void Unlink(std::uint32_t page);
 
     TMdbPageWriter& FPages;
