@@ -13,22 +13,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace tabulex;
-
-long PeakKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using bench::PeakKb;
+using bench::Seconds;
 
 void Run(const std::filesystem::path& path, long rows, bool indexes) {
     auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #include "db/DbConnection.h"
 
 #include "db/AccessFileWriter.h"
+#include "db/AccessRowChange.h"
 #include "db/DbError.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
@@ -8,6 +9,8 @@
 #include "db/accesssql/AccessSql.h"
 #include "db/mdb/DbTypeMap.h"
 #include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbPageWriter.h"
+#include "db/mdb/MdbTableEditor.h"
 #include "db/mdb/SavedQuery.h"
 #include "log/Log.h"
 #include "platform/Strings.h"
@@ -394,9 +397,45 @@ void TDbConnection::ApplyChanges(const std::vector<std::string>& statements) {
         throw EDbReadOnly("The Access database \"" + FDatabase +
                           "\" is encrypted, so it is opened read-only: changing encrypted "
                           "databases is not supported yet.");
+    std::vector<std::string> rewrites;
+    for (const std::string& statement : statements) {
+        if (!IsAccessRowChange(statement)) {
+            rewrites.push_back(statement);
+            continue;
+        }
+        RewriteFile(rewrites);
+        rewrites.clear();
+        ChangeInPlace(statement);
+    }
+    RewriteFile(rewrites);
+}
+
+void TDbConnection::RewriteFile(const std::vector<std::string>& statements) {
+    if (statements.empty())
+        return;
     Close();
     try {
         TAccessFileWriter::Apply(FDatabase, FPassword, statements);
+    } catch (...) {
+        Open();
+        throw;
+    }
+    Open();
+}
+
+void TDbConnection::ChangeInPlace(const std::string& statement) {
+    Close();
+    try {
+        // The lock comes first: rows are found in the file as it is while no one else
+        // changes it.
+        TMdbPageWriter pages(FDatabase);
+        Open();
+        MdbCheckChangeable(*FFile);
+        FChangedRows = RunAccessRowChange(*this, pages, statement);
+        Close();
+        pages.Commit();
+    } catch (const EMdbSimulatedCrash&) {
+        throw;
     } catch (...) {
         Open();
         throw;

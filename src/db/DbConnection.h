@@ -138,10 +138,14 @@ public:
     //! Prepares a statement already in SQLite's dialect (count queries and the like).
     TSqliteStatementPtr PrepareNative(const std::string& sqliteSql, std::string_view shownAs);
 
-    //! Runs statements that change the file (CREATE TABLE, CREATE INDEX, INSERT ... VALUES,
-    //! DROP TABLE) as one change: the file is written anew and opened again; on failure it
-    //! stays as it was and is opened again as it was. Queries open on it are closed.
+    //! Runs statements that change the file, in order. DELETE changes the file's pages in
+    //! place, each statement atomic and crash-safe (a rollback journal beside the file).
+    //! A run of CREATE TABLE, CREATE INDEX, INSERT ... VALUES and DROP TABLE statements is
+    //! one change that writes the file anew. On failure the file stays as after the change
+    //! before. The file is opened again after each change; queries open on it are closed.
     void ApplyChanges(const std::vector<std::string>& statements);
+    //! Rows the last in-place statement changed.
+    std::size_t ChangedRows() const { return FChangedRows; }
 
     // For the classes built on the connection.
     sqlite3* Sqlite() const {
@@ -161,6 +165,8 @@ public:
 
 private:
     void OpenFile(std::shared_ptr<TMdbFile> file);
+    void RewriteFile(const std::vector<std::string>& statements);
+    void ChangeInPlace(const std::string& statement);
     //! Starts the SQL engine with every table and saved query on first use: a run that
     //! reads tables straight never pays for it.
     void EnsureSqlEngine() const;
@@ -192,6 +198,7 @@ private:
     std::unique_ptr<TAccessParameterValues> FParameterValues =
         std::make_unique<TAccessParameterValues>();
     std::vector<std::string> FWarnings;
+    std::size_t FChangedRows = 0;
     std::set<TDbQuery*> FQueries;
     std::atomic<std::uint64_t> FInterrupts{0};
     //! The SQL engine as another thread may interrupt it: set once it runs, cleared before

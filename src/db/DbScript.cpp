@@ -1,5 +1,6 @@
 #include "db/DbScript.h"
 
+#include "db/AccessRowChange.h"
 #include "db/AccessWriteSql.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
@@ -46,7 +47,7 @@ void TDbScript::Execute() {
     for (const std::string& statement : Statements()) {
         if (FBreak)
             break;
-        if (IsAccessWriteStatement(statement)) {
+        if (IsAccessWriteStatement(statement) || IsAccessRowChange(statement)) {
             changes.push_back(statement);
             continue;
         }

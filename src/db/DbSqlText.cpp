@@ -102,6 +102,12 @@ public:
         return token;
     }
 
+    //! Where the next token begins, blanks and comments skipped.
+    std::size_t Position() {
+        SkipBlanks();
+        return FPos;
+    }
+
 private:
     void SkipBlanks() {
         while (FPos < FText.size()) {
@@ -286,6 +292,47 @@ TDbSimpleSelect ParseSimpleSelect(std::string_view statement) {
         column = column.substr(split + 1);
     }
     result.Valid = true;
+    return result;
+}
+
+TDbDelete ParseDelete(std::string_view statement) {
+    TDbDelete result;
+    TLexer lexer(statement);
+    TToken token = lexer.Next();
+    if (!IsKeyword(token, "DELETE"))
+        return result;
+    token = lexer.Next();
+    if (IsKeyword(token, "DISTINCTROW"))
+        token = lexer.Next();
+    // DELETE * FROM t, DELETE t.* FROM t
+    if (token.Kind == TToken::Symbol && token.Text == "*") {
+        token = lexer.Next();
+    } else if (IsIdentifier(token) && !IsKeyword(token, "FROM")) {
+        const TToken dot = lexer.Next();
+        const TToken star = lexer.Next();
+        if (dot.Text != "." || star.Text != "*")
+            return result;
+        token = lexer.Next();
+    }
+    if (!IsKeyword(token, "FROM"))
+        return result;
+    const std::size_t start = lexer.Position();
+    token = lexer.Next();
+    if (!IsIdentifier(token))
+        return result;
+    result.Table = token.Text;
+    result.From = std::string(statement.substr(start));
+    result.Valid = true;
+    // Only the table itself and its alias may stand before WHERE.
+    int words = 0;
+    for (token = lexer.Next(); token.Kind != TToken::End; token = lexer.Next()) {
+        if (IsKeyword(token, "WHERE") || (token.Kind == TToken::Symbol && token.Text == ";"))
+            break;
+        if (IsKeyword(token, "AS") || (IsIdentifier(token) && ++words == 1))
+            continue;
+        result.Problem = "DELETE over joined tables or subqueries in FROM is not supported yet";
+        break;
+    }
     return result;
 }
 

@@ -32,4 +32,13 @@ struct TDbSimpleSelect {
 };
 TDbSimpleSelect ParseSimpleSelect(std::string_view statement);
 
+//! A statement of the form DELETE [*|t.*] FROM table [[AS] alias] [WHERE ...].
+struct TDbDelete {
+    bool Valid = false;
+    std::string Table;   //!< the table's name, without quotes
+    std::string From;    //!< the text after FROM: the table, its alias and the WHERE clause
+    std::string Problem; //!< why it cannot run here; empty when it can
+};
+TDbDelete ParseDelete(std::string_view statement);
+
 } // namespace tabulex

@@ -10,9 +10,9 @@ namespace tabulex {
 class TDbConnection;
 
 //! Runs a text of statements on the Access connection, one after the other. A statement
-//! that returns rows is read to its end and its row count logged; CREATE, DROP and INSERT
-//! statements change the file (TDbConnection::ApplyChanges); the first failing statement
-//! ends the run with its message.
+//! that returns rows is read to its end and its row count logged; CREATE, DROP, INSERT and
+//! DELETE statements change the file (TDbConnection::ApplyChanges), each on its own; the
+//! first failing statement ends the run with its message.
 class TUniSqlExecutor : public TSqlExecutor {
 public:
     std::string_view ClassName() const override { return "TUniSqlExecutor"; }

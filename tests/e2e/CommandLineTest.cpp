@@ -113,7 +113,7 @@ TEST_F(CommandLine, WorkspaceRunsEachSessionAndReportsTheMissingOne) {
                 Contains("[error]\tsession file: missing.uld not exists."));
 }
 
-TEST_F(CommandLine, SqlFileRunsSelectsAndRefusesChanges) {
+TEST_F(CommandLine, SqlFileRunsSelects) {
     WriteBytes(Dir / "read.sql", "SELECT * FROM Table1;\r\nSELECT A FROM Table1 WHERE C = 2;\r\n");
     TCliResult result = Run({"sql=read.sql", "database=" + Database(), "logfile=s.log"});
     EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
@@ -122,11 +122,26 @@ TEST_F(CommandLine, SqlFileRunsSelectsAndRefusesChanges) {
         IsSupersetOf({"[info]\tstart execute sql.", "[info]\t2 row(s): SELECT * FROM Table1",
                       "[info]\t1 row(s): SELECT A FROM Table1 WHERE C = 2",
                       "[info]\tend execute sql."}));
+}
 
-    WriteBytes(Dir / "write.sql", "DELETE FROM Table1;\r\n");
-    result = Run({"source_sql=write.sql", "database=" + Database(), "logfile=w.log"});
-    EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_THAT(LogLines(Dir / "w.log"), Contains(HasSubstr("read-only")));
+TEST_F(CommandLine, SqlFileDeletesRowsInPlaceAndStopsAtTheFailingStatement) {
+    const auto database = Dir / "changed.mdb";
+    std::filesystem::copy_file(Database(), database);
+    WriteBytes(Dir / "change.sql", "DELETE FROM Table1 WHERE A = 'a';\r\n"
+                                   "DELETE FROM NoSuchTable;\r\n"
+                                   "DELETE FROM Table1;\r\n");
+    TCliResult result =
+        Run({"source_sql=change.sql", "database=" + database.string(), "logfile=d.log"});
+    EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+    EXPECT_THAT(LogLines(Dir / "d.log"),
+                Contains(HasSubstr("The table \"NoSuchTable\" does not exist. (statement: "
+                                   "DELETE FROM NoSuchTable) (line 2 of the script)")));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "changed.mdb.bak"));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "changed.mdb-journal"));
+    WriteBytes(Dir / "count.sql", "SELECT A FROM Table1;\r\n");
+    result = Run({"sql=count.sql", "database=" + database.string(), "logfile=c.log"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+    EXPECT_THAT(LogLines(Dir / "c.log"), Contains("[info]\t1 row(s): SELECT A FROM Table1"));
 }
 
 TEST_F(CommandLine, LogonComesFromParametersOrTheSessionFile) {

@@ -64,6 +64,9 @@ public:
     bool Boolean(int column);
     //! False when the value is NULL or not a date.
     bool DateTime(int column, TDbDateTime& out);
+    //! The field's bytes as the row stores them (for Memo and OLE: the reference to their
+    //! long-value rows); empty for NULL.
+    std::string_view StoredField(int column) { return Raw(column); }
 
 private:
     struct TField {

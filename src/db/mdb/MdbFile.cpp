@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/mdb/MdbCipherStream.h"
 #include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbPageWriter.h"
 #include "db/mdb/MdbQuiet.h"
 #include "db/mdb/MdbTable.h"
 #include "db/mdb/MdbValue.h"
@@ -49,6 +50,8 @@ void TMdbTableDefFree::operator()(MdbTableDef* definition) const {
 std::shared_ptr<TMdbFile> TMdbFile::Open(const std::string& path, const TOptions& options) {
     std::shared_ptr<TMdbFile> file(new TMdbFile());
     file->FPath = path;
+    // A change cut short leaves its journal; the file is whole again only once it is undone.
+    TMdbPageWriter::RollBack(path);
     file->MapFile();
     file->Initialise(options);
     return file;

@@ -14,12 +14,6 @@ namespace {
 
 constexpr char kAscendingStart = 0x7F;
 constexpr char kAscendingNull = 0x00;
-constexpr std::size_t kMaskOffset = 27;
-constexpr std::size_t kMaskSize = 453;
-constexpr std::size_t kEntriesOffset = kMaskOffset + kMaskSize;
-constexpr std::size_t kPageCapacity = kMdbPageSize - kEntriesOffset;
-constexpr std::uint8_t kLeafPage = 0x04;
-constexpr std::uint8_t kNodePage = 0x03;
 
 void Invert(std::string& bytes, std::size_t from = 0) {
     for (std::size_t i = from; i < bytes.size(); ++i)
@@ -118,17 +112,17 @@ public:
     //! last entry go to the level above.
     void Add(std::string_view head, std::uint32_t tail, std::size_t lastLength) {
         const std::size_t size = head.size() + 4;
-        if (FOpen && FUsed + size > kPageCapacity)
+        if (FOpen && FUsed + size > kMdbIndexCapacity)
             Close(FFile.Allocate());
         if (!FOpen)
             Open();
-        std::uint8_t* at = FPage.data() + kEntriesOffset + FUsed;
+        std::uint8_t* at = FPage.data() + kMdbIndexEntriesOffset + FUsed;
         std::memcpy(at, head.data(), head.size());
         PutBigEndian32(at + head.size(), tail);
         FUsed += size;
-        FPage[kMaskOffset + FUsed / 8] |= static_cast<std::uint8_t>(1u << (FUsed % 8));
+        FPage[kMdbIndexMaskOffset + FUsed / 8] |= static_cast<std::uint8_t>(1u << (FUsed % 8));
         FLastLength = lastLength;
-        FLastAt = kEntriesOffset + FUsed - size;
+        FLastAt = kMdbIndexEntriesOffset + FUsed - size;
     }
     //! Writes the last page; gives the entries the level above needs.
     void Finish() {
@@ -147,16 +141,16 @@ private:
         FPage.fill(0);
         FUsed = 0;
         FLastLength = 0;
-        FLastAt = kEntriesOffset;
+        FLastAt = kMdbIndexEntriesOffset;
         FOpen = true;
     }
     void Close(std::uint32_t next) {
-        FPage[0] = FLeaf ? kLeafPage : kNodePage;
+        FPage[0] = FLeaf ? kMdbIndexLeafPage : kMdbIndexNodePage;
         FPage[1] = 0x01;
         PutU32(FPage.data() + 4, FTdefPage);
         PutU32(FPage.data() + 12, FPrevious);
         PutU32(FPage.data() + 16, next);
-        PutU16(FPage.data() + 2, static_cast<std::uint32_t>(kPageCapacity - FUsed));
+        PutU16(FPage.data() + 2, static_cast<std::uint32_t>(kMdbIndexCapacity - FUsed));
         FFile.Write(FNumber, FPage.data());
         FDone.emplace_back(
             std::string(reinterpret_cast<const char*>(FPage.data()) + FLastAt, FLastLength),
@@ -176,7 +170,7 @@ private:
     std::uint32_t FNumber = 0;
     std::uint32_t FNextNumber = 0;
     std::uint32_t FPrevious = 0;
-    std::size_t FLastAt = kEntriesOffset;
+    std::size_t FLastAt = kMdbIndexEntriesOffset;
     std::size_t FLastLength = 0;
     std::vector<std::pair<std::string, std::uint32_t>> FDone;
 };
@@ -418,7 +412,7 @@ std::uint32_t TMdbIndexWriter::Write(TMdbPageFile& file, std::uint32_t tdefPage,
             repeated = true;
         }
         first = false;
-        if (key.size() + 4 > kPageCapacity / 2)
+        if (key.size() + 4 > kMdbIndexCapacity / 2)
             throw EDbError("An index key is too long to be stored.");
         leaves.Add(key, row, key.size() + 4);
     });

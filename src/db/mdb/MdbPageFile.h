@@ -96,6 +96,15 @@ private:
     std::uint32_t FRows = 0;
 };
 
+//! The layout of an index page: a bit mask marking where each entry ends, then the entries;
+//! leaf pages hold keys and row pointers, node pages keys and the pages below.
+constexpr std::size_t kMdbIndexMaskOffset = 27;
+constexpr std::size_t kMdbIndexMaskSize = 453;
+constexpr std::size_t kMdbIndexEntriesOffset = kMdbIndexMaskOffset + kMdbIndexMaskSize;
+constexpr std::size_t kMdbIndexCapacity = kMdbPageSize - kMdbIndexEntriesOffset;
+constexpr std::uint8_t kMdbIndexLeafPage = 0x04;
+constexpr std::uint8_t kMdbIndexNodePage = 0x03;
+
 //! The "LVAL" owner tag of long-value pages.
 constexpr std::uint32_t kMdbLvalTag = 0x4C41564C;
 

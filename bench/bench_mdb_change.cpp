@@ -1,0 +1,71 @@
+// Changing an existing Access file in place: the benchmark table of BenchDatabase.h (ROWS rows,
+// a primary key and a text index), then a one-row DELETE and a DELETE of every other row, each
+// through the connection as a script runs it (rows found by SQL, pages journaled, written and
+// synced, the file opened again). Prints the times, the ratio of the large DELETE to reading
+// the table, and the peak memory.
+// Usage: bench_mdb_change [rows, default 1000000]
+#include "BenchDatabase.h"
+#include "db/DbConnection.h"
+#include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbFile.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace tabulex;
+using bench::PeakKb;
+using bench::Seconds;
+
+double ReadSeconds(const std::filesystem::path& path) {
+    const auto start = std::chrono::steady_clock::now();
+    auto file = TMdbFile::Open(path.string(), {});
+    TMdbCursor cursor(file, file->Table("Bench"));
+    std::size_t bytes = 0;
+    while (cursor.Next())
+        for (int c = 0; c < 10; ++c)
+            bytes += cursor.Text(c).size();
+    return Seconds(start) + (bytes == 0 ? 1e-9 : 0.0);
+}
+
+double Change(TDbConnection& connection, const std::string& statement) {
+    const auto start = std::chrono::steady_clock::now();
+    connection.ApplyChanges({statement});
+    return Seconds(start);
+}
+
+void Run(const std::filesystem::path& path, long rows) {
+    bench::WriteBenchDatabase(path, rows, true);
+    const double read = ReadSeconds(path);
+    TDbConnection connection;
+    connection.SetDatabase(path.string());
+    connection.Open();
+    const double one =
+        Change(connection, "DELETE FROM Bench WHERE Id = " + std::to_string(rows / 2));
+    const double half = Change(connection, "DELETE FROM Bench WHERE Id Mod 2 = 1");
+    std::printf("%s: %ld rows\n", path.filename().c_str(), rows);
+    std::printf("  read the table          %8.3f s\n", read);
+    std::printf("  one-row DELETE          %8.3f s (goal: at most 0.020 s), ratio %.1f\n", one,
+                one / 0.020);
+    std::printf("  DELETE of every other row %6.3f s, %.2f x the read (goal for a full UPDATE: "
+                "at most 3)\n",
+                half, half / read);
+    std::printf("  peak memory %ld KB\n", PeakKb());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long rows = argc > 1 ? std::stol(argv[1]) : 1000000;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("tabulex-bench-change-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"bench.mdb", "bench.accdb"})
+        Run(dir / name, rows);
+    std::filesystem::remove_all(dir);
+    return 0;
+}

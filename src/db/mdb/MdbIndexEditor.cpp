@@ -1,0 +1,164 @@
+#include "db/mdb/MdbIndexEditor.h"
+
+#include "db/DbError.h"
+#include "db/mdb/MdbValue.h"
+
+#include <cstring>
+
+namespace tabulex {
+
+namespace {
+
+constexpr std::size_t kPrefixOffset = 24;
+// A B-tree deeper than this would hold more entries than a file can: the links loop.
+constexpr int kMaxDepth = 32;
+
+[[noreturn]] void Damaged(std::uint32_t page, const std::string& what) {
+    throw EDbDamaged("The index page " + std::to_string(page) + " cannot be read: " + what + ".");
+}
+
+std::size_t CommonPrefix(const std::string& a, const std::string& b) {
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TMdbIndexPage TMdbIndexPage::Decode(const TMdbPageBytes& bytes, std::uint32_t tdefPage,
+                                    std::uint32_t number) {
+    if ((bytes[0] != kMdbIndexLeafPage && bytes[0] != kMdbIndexNodePage) ||
+        MdbU32(bytes.data() + 4) != tdefPage)
+        Damaged(number, "it is no index page of its table");
+    TMdbIndexPage page;
+    page.Leaf = bytes[0] == kMdbIndexLeafPage;
+    const std::size_t prefixLength = MdbU16(bytes.data() + kPrefixOffset);
+    std::string prefix;
+    std::size_t start = 0;
+    for (std::size_t end = 1; end < kMdbIndexMaskSize * 8 && end <= kMdbIndexCapacity; ++end) {
+        if (!(bytes[kMdbIndexMaskOffset + end / 8] & (1u << (end % 8))))
+            continue;
+        std::string entry(reinterpret_cast<const char*>(bytes.data()) + kMdbIndexEntriesOffset +
+                              start,
+                          end - start);
+        if (page.Entries.empty()) {
+            if (prefixLength > entry.size())
+                Damaged(number, "its key prefix is longer than its first entry");
+            prefix = entry.substr(0, prefixLength);
+        } else {
+            entry.insert(0, prefix);
+        }
+        if (entry.size() < (page.Leaf ? 4u : 8u))
+            Damaged(number, "an entry is too short");
+        page.Entries.push_back(std::move(entry));
+        start = end;
+    }
+    return page;
+}
+
+void TMdbIndexPage::Encode(TMdbPageBytes& bytes) const {
+    const std::size_t prefix =
+        Entries.size() > 1 ? CommonPrefix(Entries.front(), Entries.back()) : 0;
+    std::memset(bytes.data() + kPrefixOffset, 0, kMdbPageSize - kPrefixOffset);
+    bytes[0] = Leaf ? kMdbIndexLeafPage : kMdbIndexNodePage;
+    PutU16(bytes.data() + kPrefixOffset, static_cast<std::uint32_t>(prefix));
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < Entries.size(); ++i) {
+        const std::size_t skip = i == 0 ? 0 : prefix;
+        const std::size_t size = Entries[i].size() - skip;
+        if (used + size > kMdbIndexCapacity)
+            throw EDbError("An index page cannot hold its entries.");
+        std::memcpy(bytes.data() + kMdbIndexEntriesOffset + used, Entries[i].data() + skip, size);
+        used += size;
+        bytes[kMdbIndexMaskOffset + used / 8] |= static_cast<std::uint8_t>(1u << (used % 8));
+    }
+    PutU16(bytes.data() + 2, static_cast<std::uint32_t>(kMdbIndexCapacity - used));
+}
+
+std::uint32_t TMdbIndexPage::Pointer(const std::string& entry) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(entry.data() + entry.size() - 4);
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+std::size_t TMdbIndexEditor::RemoveRows(const std::unordered_set<std::uint32_t>& rows) {
+    std::string last;
+    const std::size_t removed = Prune(FRoot, 0, rows, last);
+    if (last.empty()) {
+        TMdbPageBytes& root = FPages.Change(FRoot);
+        TMdbIndexPage leaf;
+        leaf.Encode(root);
+        PutU32(root.data() + 12, 0);
+        PutU32(root.data() + 16, 0);
+        PutU32(root.data() + 20, 0);
+    }
+    return removed;
+}
+
+// Node entries hold the last entry of the page below them; when that entry went, the node
+// takes the new last one, as Access keeps it. Should the new key not fit the node page, the
+// old one stays: it is still no smaller than any key below, so searches find their way.
+std::size_t TMdbIndexEditor::Prune(std::uint32_t page, int depth,
+                                   const std::unordered_set<std::uint32_t>& rows,
+                                   std::string& last) {
+    if (depth > kMaxDepth)
+        Damaged(page, "its tree is deeper than any index can be");
+    TMdbIndexPage entries = TMdbIndexPage::Decode(FPages.Read(page), FTdefPage, page);
+    TMdbIndexPage kept{entries.Leaf, {}};
+    TMdbIndexPage keptAsTheyWere{entries.Leaf, {}};
+    std::size_t removed = 0;
+    for (auto& entry : entries.Entries) {
+        const std::uint32_t pointer = TMdbIndexPage::Pointer(entry);
+        if (entries.Leaf) {
+            if (rows.count(pointer)) {
+                ++removed;
+                continue;
+            }
+            kept.Entries.push_back(entry);
+        } else {
+            std::string below;
+            removed += Prune(pointer, depth + 1, rows, below);
+            if (below.empty()) {
+                Unlink(pointer);
+                continue;
+            }
+            kept.Entries.push_back(below + entry.substr(entry.size() - 4));
+        }
+        keptAsTheyWere.Entries.push_back(std::move(entry));
+    }
+    TMdbIndexPage* written = &kept;
+    if (kept.Entries != keptAsTheyWere.Entries || kept.Entries.size() != entries.Entries.size()) {
+        TMdbPageBytes bytes = FPages.Read(page);
+        try {
+            kept.Encode(bytes);
+        } catch (const EDbError&) {
+            written = &keptAsTheyWere;
+            written->Encode(bytes);
+        }
+        FPages.Change(page) = bytes;
+    }
+    last.clear();
+    if (!written->Entries.empty()) {
+        const std::string& end = written->Entries.back();
+        last = entries.Leaf ? end : end.substr(0, end.size() - 4);
+    }
+    return removed;
+}
+
+void TMdbIndexEditor::Unlink(std::uint32_t page) {
+    const TMdbPageBytes& bytes = FPages.Read(page);
+    const std::uint32_t previous = MdbU32(bytes.data() + 12);
+    const std::uint32_t next = MdbU32(bytes.data() + 16);
+    if (previous != 0)
+        PutU32(FPages.Change(previous).data() + 16, next);
+    if (next != 0)
+        PutU32(FPages.Change(next).data() + 12, previous);
+    // Its entries are gone and nothing points to it; it stays the table's page until the
+    // file is compacted.
+    TMdbPageBytes& gone = FPages.Change(page);
+    PutU32(gone.data() + 12, 0);
+    PutU32(gone.data() + 16, 0);
+}
+
+} // namespace tabulex

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "db/mdb/MdbPageWriter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tabulex {
+
+class TMdbFile;
+class TMdbTable;
+
+//! Throws EDbError when this program cannot change the file in place: Jet3 files, encrypted
+//! files and files whose pages Jet encodes.
+void MdbCheckChangeable(const TMdbFile& file);
+
+//! Changes the rows of one table of an existing file in place, through a page writer, as
+//! Access does: rows are flagged deleted where they stand, their long values freed, the
+//! table's row count kept and the entries of every index of the table removed.
+class TMdbTableEditor {
+public:
+    //! file is the file as it was before the change; rows are read from it.
+    TMdbTableEditor(TMdbPageWriter& pages, std::shared_ptr<TMdbFile> file,
+                    std::shared_ptr<const TMdbTable> table);
+
+    //! Deletes the rows with these ids (page << 8 | row); ids of rows that are gone already
+    //! are skipped. Returns the number of rows deleted. Throws EDbError, changing nothing,
+    //! for tables whose rows own values elsewhere that this writer cannot free yet
+    //! (attachment, multi-value and version-history columns).
+    std::size_t Delete(const std::vector<std::uint32_t>& rowIds);
+
+private:
+    struct TDefinition {
+        std::uint32_t RowCount = 0;
+        std::vector<std::uint32_t> IndexRoots; // one per index stored in the file
+    };
+    TDefinition ReadDefinition();
+    void RefuseOwnedValues() const;
+    bool MarkDeleted(std::uint32_t rowId, std::uint32_t owner, bool followOverflow);
+    void FreeLongValue(std::string_view field);
+
+    TMdbPageWriter& FPages;
+    std::shared_ptr<TMdbFile> FFile;
+    std::shared_ptr<const TMdbTable> FTable;
+};
+
+} // namespace tabulex
