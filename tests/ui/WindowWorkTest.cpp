@@ -121,6 +121,22 @@ fs::path WriteTableSession(const fs::path& dir, const fs::path& database) {
     return file;
 }
 
+//! A database of one table, Big, for the responsiveness tests. TABULEX_RESPONSIVENESS_ROWS
+//! (1000000, say) measures a large one by hand, and only then is the bound asserted: the
+//! figure depends on the machine.
+struct TBigTable {
+    TBigTable(const std::string& name, long rows) {
+        const char* wanted = std::getenv("TABULEX_RESPONSIVENESS_ROWS");
+        ByHand = wanted != nullptr;
+        Rows = ByHand ? std::atol(wanted) : rows;
+        Database = TestDir(name) / "big.mdb";
+        MakeSalesDatabase(Database, {{"Big", Rows}});
+    }
+    fs::path Database;
+    long Rows = 0;
+    bool ByHand = false;
+};
+
 //! The longest time an event posted to the window's thread waited while work ran.
 class TLatencyProbe {
 public:
@@ -264,12 +280,9 @@ private slots:
     }
 
     void EventsReachTheWindowWhileItLogsOnListsAndViewsALargeTable() {
-        // Rows of the table; TABULEX_RESPONSIVENESS_ROWS=1000000 measures a large one by hand.
-        const char* wanted = std::getenv("TABULEX_RESPONSIVENESS_ROWS");
-        const long rows = wanted ? std::atol(wanted) : 100'000;
-        const fs::path dir = TestDir("responsive");
-        const fs::path database = dir / "big.mdb";
-        MakeSalesDatabase(database, {{"Big", rows}});
+        const TBigTable big("responsive", 100'000);
+        const long rows = big.Rows;
+        const fs::path& database = big.Database;
         TProgramObjects program;
         TMainFormServices services;
         services.Logon = [&](QWidget* parent, TDBLogon& logon) {
@@ -315,17 +328,14 @@ private slots:
               rows, static_cast<long long>(probe.Longest), static_cast<long long>(logon),
               static_cast<long long>(opened), static_cast<long long>(total.elapsed()));
         // The figure depends on the machine: it is judged when measured by hand.
-        if (wanted)
+        if (big.ByHand)
             QVERIFY2(probe.Longest < 100, QByteArray::number(probe.Longest));
     }
 
     void EventsReachTheWindowWhileAWizardPreviewsAndRunsALargeTable() {
-        // Rows of the table; TABULEX_RESPONSIVENESS_ROWS=1000000 measures a large one by hand.
-        const char* wanted = std::getenv("TABULEX_RESPONSIVENESS_ROWS");
-        const long rows = wanted ? std::atol(wanted) : 20'000;
-        const fs::path dir = TestDir("responsive-wizard");
-        const fs::path database = dir / "big.mdb";
-        MakeSalesDatabase(database, {{"Big", rows}});
+        const TBigTable big("responsive-wizard", 20'000);
+        const long rows = big.Rows;
+        const fs::path& database = big.Database;
         TMessageRecorder recorder;
         TWizardFixture w("TableToSelectFile", "Csv", database.string());
         // The first paint of the window is no database work: it is done before measuring.
@@ -340,7 +350,7 @@ private slots:
         QCOMPARE(w.Control<QTableWidget>("Source", "grdData")->rowCount(), 10);
         const qint64 preview = probe.Longest;
         w.Click("btnNext");
-        const fs::path target = dir / "big.csv";
+        const fs::path target = database.parent_path() / "big.csv";
         w.Control<QLineEdit>("Dest", "edtDataFile")->setText(Q(target.string()));
         const long header = w.Control<QCheckBox>("Dest", "chkHeader")->isChecked() ? 1 : 0;
         w.Click("btnNext");
@@ -359,7 +369,7 @@ private slots:
               "pages %lld ms), preview and run %lld ms",
               rows, static_cast<long long>(probe.Longest), static_cast<long long>(preview),
               static_cast<long long>(pages), static_cast<long long>(total.elapsed()));
-        if (wanted)
+        if (big.ByHand)
             QVERIFY2(probe.Longest < 100, QByteArray::number(probe.Longest));
     }
 
