@@ -36,6 +36,8 @@ public:
     virtual int OriginColumnCount() const { return int(OriginColumnNames.size()); }
     //! One line naming the source, e.g. "DB: ..., Table: Orders".
     virtual std::string SourceDescription() const = 0;
+    //! The name a destination of this source is named after: the set's, else the item's.
+    const std::string& DestName() const { return SetName.empty() ? ItemName : SetName; }
     //! Points a table source at another table of a set; queries ignore it.
     virtual void SetSourceItem(const std::string& schema, const std::string& name) {}
 
@@ -55,6 +57,9 @@ public:
 
     std::string SetType = "SetType1To1";
     std::string ItemName;
+    //! Set while every item of a set fills one destination: the set's name, which that
+    //! destination is named after in place of the current item.
+    std::string SetName;
     bool MapColumns = false;
     std::vector<std::string> SelectedColumnIndexes;
     std::vector<std::string> SelectedColumnNames;

@@ -4,12 +4,54 @@
 #include "model/SessionObjectFactory.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
+#include "platform/Utf8.h"
 #include "source/SourceOptions.h"
 #include "source/SourceSetChoiceOptions.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tabulex {
+
+namespace {
+
+char32_t FoldAscii(char32_t c) {
+    return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
+}
+
+//! Bytes of first that start every item, ending on a whole character.
+std::size_t SharedStart(const std::vector<std::string>& items) {
+    const std::string& first = items.front();
+    std::size_t shared = first.size();
+    for (const std::string& item : items) {
+        std::size_t i = 0, j = 0, end = 0;
+        while (i < shared && j < item.size()) {
+            if (FoldAscii(NextCodePoint(first, i)) != FoldAscii(NextCodePoint(item, j)))
+                break;
+            end = i;
+        }
+        shared = std::min(shared, end);
+    }
+    return shared;
+}
+
+bool IsCutMark(char c) {
+    return (c >= '0' && c <= '9') || c == ' ' || c == '_' || c == '-' || c == '.';
+}
+
+} // namespace
+
+std::string SimilarItemsName(const std::vector<std::string>& items) {
+    if (items.empty())
+        return "Tables";
+    std::string name = items.front().substr(0, SharedStart(items));
+    const bool cut =
+        std::ranges::any_of(items, [&](const auto& i) { return i.size() > name.size(); });
+    // A cut inside a number or before a separator says nothing about the set.
+    while (cut && !name.empty() && IsCutMark(name.back()))
+        name.pop_back();
+    return name.empty() ? "Tables" : name;
+}
 
 T1ItemSourceSetOptions::T1ItemSourceSetOptions(const std::string& sourceType)
     : FSource(TSessionObjectFactory::Current().NewSourceOptions(sourceType)) {}
@@ -62,6 +104,7 @@ void TNItemSourceSetOptions::Load(const TIniFile& file, const std::string& secti
         FSource->Load(file, section);
     FLoadedIndexes = FSource->SelectedColumnIndexes;
     FLoadedNames = FSource->SelectedColumnNames;
+    NameTheSet();
     if (FChoice->Items().empty())
         return;
     FSource->SetSourceItem(FChoice->Schema(), FChoice->Items().front());
@@ -92,6 +135,7 @@ void TNItemSourceSetOptions::ConfigItem(int index) {
 }
 
 void TNItemSourceSetOptions::ConfigItemByName(const std::string& sourceName) {
+    NameTheSet();
     FSource->SetSourceItem(FChoice->Schema(), sourceName);
     // Each table of a folder export takes all its own columns unless the choice is mapped.
     if (FSetType == "SetTypeNToN" && !FSource->MapColumns) {
@@ -102,6 +146,12 @@ void TNItemSourceSetOptions::ConfigItemByName(const std::string& sourceName) {
         FSource->SelectedColumnNames = FLoadedNames;
     }
     FSource->AfterLoad();
+}
+
+void TNItemSourceSetOptions::NameTheSet() {
+    // Only a set written into one destination is named as a whole; a folder names each file
+    // after its own item.
+    FSource->SetName = FSetType == "SetTypeNTo1" ? SimilarItemsName(FChoice->Items()) : "";
 }
 
 std::string TNItemSourceSetOptions::Description() const {

@@ -71,6 +71,8 @@ public:
     const std::string& SetType() const { return FSetType; }
 
 private:
+    void NameTheSet();
+
     std::string FSetType;
     std::unique_ptr<TSourceSetChoiceOptions> FChoice;
     std::unique_ptr<TSourceOptions> FSource;
@@ -79,5 +81,11 @@ private:
     std::vector<std::string> FLoadedIndexes;
     std::vector<std::string> FLoadedNames;
 };
+
+//! The name of a set of items that fill one destination together: what their names share
+//! at the start (ignoring letter case, with the letters of the first), without the digits,
+//! blanks and marks a cut leaves at its end, so Sales2023 and Sales2024 give "Sales". Items
+//! that share nothing give "Tables"; one item gives its own name.
+std::string SimilarItemsName(const std::vector<std::string>& items);
 
 } // namespace tabulex

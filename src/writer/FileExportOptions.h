@@ -25,6 +25,8 @@ public:
     virtual void ConfigWriter() = 0;
     //! Derives per-item names (a sheet, a root element) from a table name.
     virtual void SetItemName(const std::string& name) {}
+    //! The same, for the names the session left empty only.
+    virtual void SetItemNameWhereEmpty(const std::string& name) {}
     virtual std::string ExportDescription() const { return {}; }
     virtual std::string ExportDescription2() const { return {}; }
     virtual std::string DefaultExtension() const { return {}; }

@@ -128,6 +128,32 @@ TEST_F(OneLine, FoldersOfJsonLinesGetTheirExtension) {
     EXPECT_THAT(text, ::testing::EndsWith("}\r\n"));
 }
 
+TEST_F(OneLine, TablesIntoOneFileAreNamedAfterTheirSet) {
+    // Table3 and Table4 share "Table": the root, array, target table and sheet take that
+    // name, not the first table's.
+    const std::string database = "database=" + TestTables().string();
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"dest=set.xml"}, "<Tables>\r\n</Tables>"},
+        {{"dest=set.json"}, "\"Table\":"},
+        {{"dest=set.sql", "dialect=sqlite"}, "delete from [Table];"},
+    };
+    for (const auto& [options, expected] : cases) {
+        std::vector<std::string> arguments = {database, "tables=Table3,Table4"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        TCliResult result = Run(arguments);
+        ASSERT_EQ(result.ExitCode, 0) << options.front() << ": " << result.Stderr;
+        EXPECT_THAT(ReadBytes(Dir / options.front().substr(5)), HasSubstr(expected))
+            << options.front();
+    }
+    const std::string sheets = "/usr/bin/python3 -c 'import openpyxl,sys; "
+                               "print(openpyxl.load_workbook(sys.argv[1]).sheetnames)' ";
+    ASSERT_EQ(Run({database, "tables=Table3,Table4", "dest=set.xlsx"}).ExitCode, 0);
+    EXPECT_EQ(RunCommand(sheets + ShellQuote((Dir / "set.xlsx").string())).Output, "['Table']\n");
+    // A name the command line gives is kept.
+    ASSERT_EQ(Run({database, "tables=Table3,Table4", "dest=named.xlsx", "sheet=Mine"}).ExitCode, 0);
+    EXPECT_EQ(RunCommand(sheets + ShellQuote((Dir / "named.xlsx").string())).Output, "['Mine']\n");
+}
+
 TEST_F(OneLine, DashWritesToStandardOutput) {
     ASSERT_EQ(Run({Database(), "table=Customers", "dest=file.csv", "header=yes"}).ExitCode, 0);
     const TCommandResult piped =

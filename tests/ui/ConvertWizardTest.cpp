@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -168,6 +169,42 @@ private slots:
             RunTabulex({"session=" + saved.string(), "database=" + SalesDatabase().string()}, dir);
         QVERIFY2(cli.ExitCode == 0, cli.Stderr.c_str());
         QVERIFY(Files(target) == fromWizard);
+    }
+
+    void SimilarTablesIntoOneFileAreNamedAfterTheirSet_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Excel") << "Excel"
+                               << "cbbSheetName"
+                               << "Sales";
+        QTest::newRow("Xml") << "Xml"
+                             << "edtRecordName"
+                             << "Sale";
+        QTest::newRow("Json") << "Json"
+                              << "edtArrayName"
+                              << "Sales";
+        QTest::newRow("Sql") << "Sql"
+                             << "edtTable"
+                             << "Sales";
+    }
+    void SimilarTablesIntoOneFileAreNamedAfterTheirSet() {
+        QFETCH(QString, format);
+        QFETCH(QString, box);
+        QFETCH(QString, name);
+        TMessageRecorder recorder;
+        TWizardFixture w("TableSetToSelectFile", S(format), SalesDatabase().string());
+        w.Dialog().show();
+        ChooseSource(w, {"TableSetToSelectFile", "", "Sales2023,Sales2024"});
+        w.Click("btnNext");
+        QCOMPARE(w.Dialog().CurrentIndex(), w.Wizard->PageIndex("Dest"));
+        const QString file = w.Control<QLineEdit>("Dest", "edtDataFile")->text();
+        QVERIFY2(QFileInfo(file).completeBaseName() == "sales", qPrintable(file));
+        QWidget* named = w.Control<QWidget>("Dest", qPrintable(box));
+        auto* line = qobject_cast<QLineEdit*>(named);
+        const QString shown = line ? line->text() : qobject_cast<QComboBox*>(named)->currentText();
+        QCOMPARE(shown, name);
+        QVERIFY(recorder.Messages.isEmpty());
     }
 
     void TheSourcePagesPreviewTenRowsOffTheWindowThread() {

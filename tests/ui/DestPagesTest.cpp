@@ -6,8 +6,10 @@
 #include "platform/Folders.h"
 #include "platform/SettingsStore.h"
 #include "ui/dest/DestFileController.h"
+#include "ui/dest/ExcelExportController.h"
 #include "ui/dest/FileDestController.h"
 #include "ui/dest/TxtExportController.h"
+#include "workbook/Workbook.h"
 #include "writer/dest/DestSetOptions.h"
 #include "writer/dest/FileDestOptions.h"
 #include "writer/excel/ExcelExportOptions.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -54,11 +57,16 @@ T& Export(TPageFixture& page) {
     return static_cast<T&>(FileDest(page).ExportOptions());
 }
 
-TDestFileView& FileView(TPageFixture& page) {
-    auto& set = static_cast<T1ItemDestSetController&>(
+T1ItemDestSetController& DestSet(TPageFixture& page) {
+    return static_cast<T1ItemDestSetController&>(
         page.Configuration().Controller(TConvertSessionViewConfiguration::DestSet));
-    return set.FileDest().FileController().FileView();
 }
+
+TDestFileView& FileView(TPageFixture& page) {
+    return DestSet(page).FileDest().FileController().FileView();
+}
+
+constexpr int kWaitMs = 60'000;
 
 void Pick(QComboBox* box, const QString& text) {
     int index = box->findText(text);
@@ -297,6 +305,51 @@ private slots:
         sheet->setEditText("");
         QVERIFY(!page.DestinationValid());
         QCOMPARE(recorder.Messages.last(), QString("choice or input sheet name"));
+    }
+
+    void ExcelSheetsOfAnExistingWorkbookAreReadOffTheWindowThreadOnceTheNameRests() {
+        TMessageRecorder recorder;
+        std::filesystem::path dir = Scratch("excel-sheets");
+        const std::filesystem::path book = dir / "book.xlsx";
+        {
+            TWorkbook workbook;
+            workbook.SetFileName(book);
+            for (const char* name : {"North", "South"}) {
+                const int index = workbook.InsertSheet(workbook.SheetCount());
+                workbook.SetSheetName(index, name);
+                workbook.SetCellString(index, 0, 0, "Region");
+            }
+            workbook.Write();
+        }
+        TPageFixture page(kOneTable, "Excel");
+        auto& view =
+            static_cast<TExcelExportView&>(*DestSet(page).FileDest().ExportController().View());
+        QComboBox* sheet = page.Control<QComboBox>("cbbSheetName");
+        QCheckBox* replace = page.Control<QCheckBox>("chkNewFile");
+        QSignalSpy listed(&view, &TExcelExportView::SheetsListed);
+        // Every keystroke of the name returns at once, reading nothing: one read follows
+        // once the name rests, for the name as it is then.
+        Retype(page.Control<QLineEdit>("edtDataFile"), QString::fromStdString(book.string()));
+        QVERIFY(view.ListingSheets());
+        QCOMPARE(sheet->count(), 0);
+        QVERIFY(!replace->isEnabled());
+        QVERIFY(listed.wait(kWaitMs));
+        QTest::qWait(500);
+        QCOMPARE(listed.count(), 1);
+        QVERIFY(!view.ListingSheets());
+        QCOMPARE(Items(sheet), QStringList({"North", "South"}));
+        QVERIFY(replace->isEnabled());
+        // The options follow what the page shows once the answer is in.
+        replace->setChecked(true);
+        QCOMPARE(Export<TExcelExportOptions>(page).SheetName, std::string("North"));
+        QVERIFY(Export<TExcelExportOptions>(page).ReplaceExistFile);
+        // A name typed before the answer arrives drops it: the list is of the last name.
+        Retype(page.Control<QLineEdit>("edtDataFile"),
+               QString::fromStdString((dir / "new.xlsx").string()));
+        QVERIFY(listed.wait(kWaitMs));
+        QCOMPARE(sheet->count(), 0);
+        QVERIFY(!replace->isEnabled());
+        QVERIFY(recorder.Messages.isEmpty());
     }
 
     void ExcelFolderFileTypeSetsRowsPerSheet() {

@@ -350,9 +350,27 @@ private slots:
         QCOMPARE(recent->currentText(), Q(file));
         QCOMPARE(FindControl<QLineEdit>(&dialog, "edtAccessFile")->text(), Q(file));
         QVERIFY(FindControl<QCheckBox>(&dialog, "chkSavePassword")->isChecked());
+        // The secret store is asked off the window's thread; until it answers, the password
+        // cannot be typed over and Connect waits.
+        QVERIFY(dialog.AskingSecretStore());
+        QVERIFY(!FindControl<QPushButton>(&dialog, "btnConnect")->isEnabled());
+        QVERIFY(!FindControl<QLineEdit>(&dialog, "edtPassword")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.AskingSecretStore(), kWaitMs);
+        QVERIFY(FindControl<QPushButton>(&dialog, "btnConnect")->isEnabled());
         // The password comes back from the secret store when there is one, else not at all.
         QCOMPARE(FindControl<QLineEdit>(&dialog, "edtPassword")->text(),
                  QString(TSavedPasswords::Available() ? "password" : ""));
+    }
+
+    void TheLogonDialogAsksTheSecretStoreOffTheWindowThread() {
+        TMainFixture main;
+        TAccessLogonForm dialog(main.Db.Logon());
+        // The dialog is up before the secret store has said whether it can keep passwords.
+        QVERIFY(dialog.AskingSecretStore());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.AskingSecretStore(), kWaitMs);
+        QCOMPARE(FindControl<QCheckBox>(&dialog, "chkSavePassword")->isEnabled(),
+                 TSavedPasswords::Available());
+        QVERIFY(FindControl<QPushButton>(&dialog, "btnConnect")->isEnabled());
     }
 
     void ASavedPasswordRoundTripsThroughTheSecretStore() {

@@ -29,8 +29,11 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace tabulex::test::ui {
@@ -117,6 +120,22 @@ fs::path WriteTableSession(const fs::path& dir, const fs::path& database) {
                          "\r\n");
     return file;
 }
+
+//! A database of one table, Big, for the responsiveness tests. TABULEX_RESPONSIVENESS_ROWS
+//! (1000000, say) measures a large one by hand, and only then is the bound asserted: the
+//! figure depends on the machine.
+struct TBigTable {
+    TBigTable(const std::string& name, long rows) {
+        const char* wanted = std::getenv("TABULEX_RESPONSIVENESS_ROWS");
+        ByHand = wanted != nullptr;
+        Rows = ByHand ? std::atol(wanted) : rows;
+        Database = TestDir(name) / "big.mdb";
+        MakeSalesDatabase(Database, {{"Big", Rows}});
+    }
+    fs::path Database;
+    long Rows = 0;
+    bool ByHand = false;
+};
 
 //! The longest time an event posted to the window's thread waited while work ran.
 class TLatencyProbe {
@@ -261,12 +280,9 @@ private slots:
     }
 
     void EventsReachTheWindowWhileItLogsOnListsAndViewsALargeTable() {
-        // Rows of the table; TABULEX_RESPONSIVENESS_ROWS=1000000 measures a large one by hand.
-        const char* wanted = std::getenv("TABULEX_RESPONSIVENESS_ROWS");
-        const long rows = wanted ? std::atol(wanted) : 100'000;
-        const fs::path dir = TestDir("responsive");
-        const fs::path database = dir / "big.mdb";
-        MakeSalesDatabase(database, {{"Big", rows}});
+        const TBigTable big("responsive", 100'000);
+        const long rows = big.Rows;
+        const fs::path& database = big.Database;
         TProgramObjects program;
         TMainFormServices services;
         services.Logon = [&](QWidget* parent, TDBLogon& logon) {
@@ -312,7 +328,48 @@ private slots:
               rows, static_cast<long long>(probe.Longest), static_cast<long long>(logon),
               static_cast<long long>(opened), static_cast<long long>(total.elapsed()));
         // The figure depends on the machine: it is judged when measured by hand.
-        if (wanted)
+        if (big.ByHand)
+            QVERIFY2(probe.Longest < 100, QByteArray::number(probe.Longest));
+    }
+
+    void EventsReachTheWindowWhileAWizardPreviewsAndRunsALargeTable() {
+        const TBigTable big("responsive-wizard", 20'000);
+        const long rows = big.Rows;
+        const fs::path& database = big.Database;
+        TMessageRecorder recorder;
+        TWizardFixture w("TableToSelectFile", "Csv", database.string());
+        // The first paint of the window is no database work: it is done before measuring.
+        w.Dialog().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.Dialog()));
+        QTest::qWait(200);
+        QElapsedTimer total;
+        total.start();
+        TLatencyProbe probe;
+        w.Control<QComboBox>("Source", "cbbSourceTable")->setCurrentText("Big");
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Wizard->Configuration().Worker().Busy(), kWaitMs);
+        QCOMPARE(w.Control<QTableWidget>("Source", "grdData")->rowCount(), 10);
+        const qint64 preview = probe.Longest;
+        w.Click("btnNext");
+        const fs::path target = database.parent_path() / "big.csv";
+        w.Control<QLineEdit>("Dest", "edtDataFile")->setText(Q(target.string()));
+        const long header = w.Control<QCheckBox>("Dest", "chkHeader")->isChecked() ? 1 : 0;
+        w.Click("btnNext");
+        QCOMPARE(w.Dialog().CurrentIndex(), w.Wizard->PageIndex("Summary"));
+        const qint64 pages = probe.Longest;
+        QSignalSpy finished(&w.Runner(), &TSessionRunner::Finished);
+        w.Click("btnNext");
+        QVERIFY(finished.count() > 0 || finished.wait(kWaitMs * 5));
+        QVERIFY(finished.first().at(0).toBool());
+        QVERIFY(recorder.Messages.isEmpty());
+        std::ifstream written(target, std::ios::binary);
+        const long lines = std::count(std::istreambuf_iterator<char>(written),
+                                      std::istreambuf_iterator<char>(), '\n');
+        QCOMPARE(lines, rows + header);
+        qInfo("%ld rows: longest wait of a window event %lld ms (preview %lld ms, preview and "
+              "pages %lld ms), preview and run %lld ms",
+              rows, static_cast<long long>(probe.Longest), static_cast<long long>(preview),
+              static_cast<long long>(pages), static_cast<long long>(total.elapsed()));
+        if (big.ByHand)
             QVERIFY2(probe.Longest < 100, QByteArray::number(probe.Longest));
     }
 

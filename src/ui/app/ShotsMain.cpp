@@ -79,6 +79,9 @@ void RenderMainWindow(TDBObjectFactory& db, const std::filesystem::path& out,
     Render(viewer, out / "DataViewer.png");
 
     ui::TAccessLogonForm logon(db.Logon());
+    // The dialog as the user sees it once the secret store has answered.
+    while (logon.AskingSecretStore())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     logon.findChild<QLineEdit*>("edtAccessFile")->setText(ui::Q(db.Logon().Option().Database));
     Render(logon, out / "Logon.png");
 

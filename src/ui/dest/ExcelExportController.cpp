@@ -4,6 +4,7 @@
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiError.h"
 #include "ui/framework/UiMessages.h"
+#include "ui/run/Aside.h"
 #include "workbook/ExcelObject.h"
 #include "writer/excel/ExcelExportOptions.h"
 #include "writer/excel/ExcelFolderContainOptions.h"
@@ -13,6 +14,8 @@
 namespace tabulex::ui {
 
 namespace {
+// Typing a file name reads no workbook until the name rests this long.
+constexpr int kRestMs = 300;
 constexpr int kXlsRows = 65536;
 constexpr int kXlsxRows = 1048576;
 
@@ -44,7 +47,11 @@ void TRecordLimitGuard::Check() {
 }
 
 TExcelExportView::TExcelExportView(TExcelExportUIPackage& package)
-    : FPackage(package), FLimit(new TRecordLimitGuard(package.edtRecordsPerSheet)) {
+    : FPackage(package), FLimit(new TRecordLimitGuard(package.edtRecordsPerSheet)),
+      FRest(new QTimer(this)) {
+    FRest->setSingleShot(true);
+    FRest->setInterval(kRestMs);
+    connect(FRest, &QTimer::timeout, this, [this] { ListSheets(); });
     RegisterEvent(package.cbbSheetName, "OnChange");
     connect(package.cbbSheetName, &QComboBox::currentTextChanged, this,
             [this] { DoChange(FPackage.cbbSheetName); });
@@ -64,23 +71,59 @@ bool TExcelExportView::Validate() {
 }
 
 void TExcelExportView::SetFileName(const std::string& name) {
+    // The sheets of the earlier name are no choice for this one; its own come later.
+    ShowSheets({});
+    FLimit->SetXlsx(IsXlsxName(name), true);
+    FFileName = name;
+    FListing = true;
+    ++FReads;
+    FRest->start();
+}
+
+TExcelExportView::TSheetList TExcelExportView::ReadSheetList(const std::string& name) {
+    TSheetList list;
     std::error_code error;
-    const bool exists = !name.empty() && std::filesystem::is_regular_file(name, error);
-    FPackage.chkNewFile->setEnabled(exists);
+    list.Exists = !name.empty() && std::filesystem::is_regular_file(name, error);
+    if (!list.Exists)
+        return list;
+    try {
+        TNativeExcelObject workbook;
+        workbook.ReadFile(name);
+        list.Sheets = workbook.SheetNames();
+    } catch (const std::exception&) {
+        // Not a workbook we can read: it is replaced by a new one, so no sheets to offer.
+    }
+    return list;
+}
+
+void TExcelExportView::ListSheets() {
+    const std::uint64_t read = FReads;
+    RunAside(
+        this, [name = FFileName] { return ReadSheetList(name); },
+        [this, read](const TSheetList& list, const std::string&) {
+            // A name typed since then has a read of its own coming.
+            if (read != FReads)
+                return;
+            FListing = false;
+            const bool disabled = EventsDisabled();
+            if (!disabled)
+                DisableEvents();
+            ShowSheets(list);
+            if (!disabled)
+                EnableEvents();
+            if (OnSheetsListed)
+                OnSheetsListed();
+            emit SheetsListed();
+        });
+}
+
+void TExcelExportView::ShowSheets(const TSheetList& list) {
+    FPackage.chkNewFile->setEnabled(list.Exists);
     QString sheet = FPackage.cbbSheetName->currentText();
     FPackage.cbbSheetName->clear();
-    if (exists) {
-        try {
-            TNativeExcelObject workbook;
-            workbook.ReadFile(name);
-            for (const std::string& sheetName : workbook.SheetNames())
-                FPackage.cbbSheetName->addItem(Q(sheetName));
-        } catch (const std::exception&) {
-            // Not a workbook we can read: it is replaced by a new one, so no sheets to offer.
-        }
-    }
+    for (const std::string& name : list.Sheets)
+        FPackage.cbbSheetName->addItem(Q(name));
     SetSheetName(sheet.isEmpty() ? QString("Data") : sheet);
-    FLimit->SetXlsx(IsXlsxName(name), true);
 }
 
 void TExcelExportView::SetSheetName(const QString& name) {
@@ -112,6 +155,7 @@ void TExcelExportController::InitUI() {
     auto& package =
         CheckedCast<TExcelExportUIPackage>(FPackage, "TUIPackage", "TExcelExportUIPackage");
     SetView(std::make_unique<TExcelExportView>(package));
+    ExcelView().OnSheetsListed = [this] { SaveOptions(); };
 }
 
 void TExcelExportController::LoadOptions() {

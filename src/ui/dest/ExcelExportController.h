@@ -3,6 +3,10 @@
 #include "ui/dest/DestPackages.h"
 #include "ui/dest/ExportController.h"
 
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
 namespace tabulex {
 class TExcelExportOptions;
 class TExcelFolderContainOptions;
@@ -34,17 +38,39 @@ public:
 
     //! "choice or input sheet name".
     bool Validate() override;
-    //! Reads the sheets of an existing workbook; sets the replace flag and the row limit.
+    //! Sets the row limit for the kind of the name at once; the sheets of an existing
+    //! workbook and the replace flag follow once the name rests and the workbook is read,
+    //! off the window's thread (SheetsListed).
     void SetFileName(const std::string& name);
     //! Selects the sheet of that name, the first sheet when the list lacks it, or types it
     //! into an empty list.
     void SetSheetName(const QString& name);
+    //! Whether a file name waits for its workbook to be read.
+    bool ListingSheets() const { return FListing; }
+
+    //! Called once the sheets are shown, to keep the options in step.
+    std::function<void()> OnSheetsListed;
+
+signals:
+    void SheetsListed();
 
 private:
+    struct TSheetList {
+        bool Exists = false;
+        std::vector<std::string> Sheets;
+    };
+    static TSheetList ReadSheetList(const std::string& name);
     void NewSheet();
+    void ListSheets();
+    void ShowSheets(const TSheetList& list);
 
     TExcelExportUIPackage& FPackage;
     TRecordLimitGuard* FLimit;
+    QTimer* FRest;
+    std::string FFileName;
+    //! Counts the reads started; only the last one's answer is shown.
+    std::uint64_t FReads = 0;
+    bool FListing = false;
 };
 
 class TExcelExportController : public TExportController {

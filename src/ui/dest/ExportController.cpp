@@ -5,7 +5,7 @@
 namespace tabulex::ui {
 
 std::string SourceItemName(const TSourceOptions& source) {
-    return source.ItemName.empty() ? "Data" : source.ItemName;
+    return source.DestName().empty() ? "Data" : source.DestName();
 }
 
 } // namespace tabulex::ui

@@ -24,7 +24,8 @@ public:
     std::function<std::vector<std::string>()> IncludedDestColumns;
 };
 
-//! The item name of a source: the table, or "Data" for a query.
+//! The name a destination of a source is named after: the table, the set of tables that
+//! fill one file, or "Data" for a query.
 std::string SourceItemName(const TSourceOptions& source);
 
 } // namespace tabulex::ui

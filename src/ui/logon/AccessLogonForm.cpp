@@ -5,11 +5,14 @@
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiMessages.h"
 #include "ui/logon/SavedPasswords.h"
+#include "ui/run/Aside.h"
 #include "ui/run/DbWorker.h"
 #include "ui_TAccessLogonForm.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <optional>
+#include <utility>
 
 namespace tabulex::ui {
 
@@ -29,16 +32,66 @@ TAccessLogonForm::TAccessLogonForm(TDBLogon& logon, QWidget* parent)
     connect(FUi->btnBrowse, &QToolButton::clicked, this, &TAccessLogonForm::Browse);
     connect(FUi->cbbRecentDatabases, &QComboBox::activated, this,
             [this](int index) { LoadStoredLogon(FUi->cbbRecentDatabases->itemText(index)); });
-    if (!TSavedPasswords::Available()) {
-        FUi->chkSavePassword->setEnabled(false);
-        FUi->chkSavePassword->setToolTip(
-            "No secret store (keyring) is running, so passwords cannot be saved.");
-    }
+    AskWhetherPasswordsCanBeSaved();
     FillRecent();
     setFixedSize(sizeHint());
 }
 
 TAccessLogonForm::~TAccessLogonForm() = default;
+
+// The secret store answers over D-Bus, which may take its time (or start a service first):
+// the dialog asks it off the window's thread and carries on.
+void TAccessLogonForm::AskWhetherPasswordsCanBeSaved() {
+    ++FAsking;
+    RunAside(
+        this, [] { return TSavedPasswords::Available(); },
+        [this](bool available, const std::string&) {
+            FCanSavePasswords = available;
+            if (!available)
+                FUi->chkSavePassword->setToolTip(
+                    "No secret store (keyring) is running, so passwords cannot be saved.");
+            EnableControls();
+            Answered();
+        });
+}
+
+void TAccessLogonForm::ReadSavedPassword(const std::string& description) {
+    const std::uint64_t read = ++FPasswordReads;
+    FReadingPassword = true;
+    ++FAsking;
+    EnableControls();
+    RunAside(
+        this, [description] { return TSavedPasswords::Load(description); },
+        [this, read, typed = FUi->edtPassword->text(), file = FUi->edtAccessFile->text()](
+            const std::optional<std::string>& saved, const std::string&) {
+            if (read == FPasswordReads) {
+                // A password or file typed meanwhile is the one the user means.
+                if (saved && FUi->edtPassword->text() == typed &&
+                    FUi->edtAccessFile->text() == file)
+                    FUi->edtPassword->setText(Q(*saved));
+                FReadingPassword = false;
+                EnableControls();
+            }
+            Answered();
+            if (!FReadingPassword && std::exchange(FConnectWhenRead, false))
+                Connect();
+        });
+}
+
+void TAccessLogonForm::Answered() {
+    --FAsking;
+    emit SecretStoreAnswered();
+}
+
+void TAccessLogonForm::EnableControls() {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{FUi->cbbRecentDatabases, FUi->edtAccessFile,
+                                         FUi->btnBrowse, FUi->edtUsername, FUi->chkUseUnicode})
+        control->setEnabled(!FConnecting);
+    FUi->edtPassword->setEnabled(!FConnecting && !FReadingPassword);
+    FUi->btnConnect->setEnabled(!FConnecting && !FReadingPassword);
+    FUi->chkSavePassword->setEnabled(!FConnecting && FCanSavePasswords);
+}
 
 void TAccessLogonForm::FillRecent() {
     QComboBox* box = FUi->cbbRecentDatabases;
@@ -60,11 +113,15 @@ void TAccessLogonForm::LoadStoredLogon(const QString& description) {
     FUi->edtAccessFile->setText(Q(option.Database));
     FUi->chkUseUnicode->setChecked(option.UseUnicode == "True");
     FUi->chkSavePassword->setChecked(option.SavePassword);
-    std::string password = option.Password;
-    if (option.SavePassword)
-        if (auto saved = TSavedPasswords::Load(S(description)))
-            password = *saved;
-    FUi->edtPassword->setText(Q(password));
+    FUi->edtPassword->setText(Q(option.Password));
+    if (option.SavePassword) {
+        ReadSavedPassword(S(description));
+        return;
+    }
+    // An answer still coming belongs to another logon.
+    ++FPasswordReads;
+    FReadingPassword = false;
+    EnableControls();
 }
 
 void TAccessLogonForm::Browse() {
@@ -92,21 +149,21 @@ void TAccessLogonForm::SetStatus(const QString& text, const QColor& colour) {
 
 void TAccessLogonForm::SetWaiting(bool waiting) {
     FConnecting = waiting;
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             FUi->cbbRecentDatabases, FUi->edtAccessFile, FUi->btnBrowse, FUi->edtUsername,
-             FUi->edtPassword, FUi->chkUseUnicode, FUi->chkSavePassword, FUi->btnConnect})
-        control->setEnabled(!waiting);
+    EnableControls();
     if (waiting)
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();
-    if (!waiting && !TSavedPasswords::Available())
-        FUi->chkSavePassword->setEnabled(false);
 }
 
 void TAccessLogonForm::Connect() {
     if (FConnecting)
         return;
+    // Without the saved password it waits for, the connect would fail for no good reason.
+    if (FReadingPassword) {
+        FConnectWhenRead = true;
+        return;
+    }
     const QString file = FUi->edtAccessFile->text().trimmed();
     if (file.isEmpty()) {
         TUiMessages::Show(this, "Please input Access file name.");

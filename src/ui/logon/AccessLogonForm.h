@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TAccessLogonForm;
@@ -32,11 +34,16 @@ public:
     bool Connecting() const { return FConnecting; }
     //! Closes the dialog; a connect still running is undone.
     void reject() override;
-    //! Fills the controls from the stored logon of that description.
+    //! Fills the controls from the stored logon of that description; a saved password
+    //! follows from the secret store, Connect and the password box disabled meanwhile.
     void LoadStoredLogon(const QString& description);
+    //! Whether the secret store (asked off the window's thread) has yet to answer.
+    bool AskingSecretStore() const { return FAsking > 0; }
 
 signals:
     void ConnectFinished(bool connected);
+    //! The secret store answered a question of the dialog.
+    void SecretStoreAnswered();
 
 private:
     void FillRecent();
@@ -46,11 +53,22 @@ private:
     void SetWaiting(bool waiting);
     void Connected(const std::string& error);
     void Remember();
+    void AskWhetherPasswordsCanBeSaved();
+    void ReadSavedPassword(const std::string& description);
+    void Answered();
+    void EnableControls();
 
     std::unique_ptr<Ui::TAccessLogonForm> FUi;
     TDBLogon& FLogon;
     std::shared_ptr<TDbWorker> FWorker;
     bool FConnecting = false;
+    //! Unknown until the secret store answers; saving is offered meanwhile.
+    bool FCanSavePasswords = true;
+    bool FReadingPassword = false;
+    bool FConnectWhenRead = false;
+    //! Counts the password reads started; only the last one's answer is shown.
+    std::uint64_t FPasswordReads = 0;
+    int FAsking = 0;
 };
 
 } // namespace tabulex::ui

@@ -45,6 +45,9 @@ public:
     bool SharedWriter = false;
     bool IsFirstItem = false;
     bool IsLastItem = false;
+    //! Set by the N-to-1 item map: the name of the set whose items all fill this destination;
+    //! what the session leaves unnamed (a sheet, a root, a table) is named after it.
+    std::string SourceSetName;
 
 protected:
     TDataWriter* FDataWriter = nullptr;

@@ -68,6 +68,9 @@ void TFileDestOptions::CreateWriter() {
     dest.DateFormats = DateFormats;
     dest.NullIfTexts = NullIfs;
     dest.NumericFields = NumericColumns;
+    // Left unnamed, the writer would name the whole file after the first item only.
+    if (!SourceSetName.empty())
+        FExportOptions->SetItemNameWhereEmpty(SourceSetName);
     FExportOptions->ConfigWriter();
     FDataWriter = writer;
 }

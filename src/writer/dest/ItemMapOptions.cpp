@@ -7,6 +7,7 @@
 #include "platform/Strings.h"
 #include "source/ItemMapSourceColumnOptions.h"
 #include "source/SourceItemsOptions.h"
+#include "source/SourceOptions.h"
 #include "source/SourceSetOptions.h"
 #include "writer/dest/DestSetOptions.h"
 #include "writer/dest/FileDestOptions.h"
@@ -25,6 +26,7 @@ void TNTo1ItemMapOptions::ConfigOne(int index) {
     dest.SharedWriter = true;
     dest.IsFirstItem = index == 0;
     dest.IsLastItem = index + 1 == ItemCount();
+    dest.SourceSetName = FSourceSet->SourceOptions().SetName;
 }
 
 TNToNItemMapOptions::TNToNItemMapOptions(const TConvertTypeOptions& typeOptions)

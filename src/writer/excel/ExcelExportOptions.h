@@ -21,6 +21,10 @@ public:
     void ConfigWriter() override;
     //! The sheet is named after the item.
     void SetItemName(const std::string& name) override { SheetName = name; }
+    void SetItemNameWhereEmpty(const std::string& name) override {
+        if (SheetName.empty())
+            SheetName = name;
+    }
     //! "Sheet: " + the sheet name.
     std::string ExportDescription() const override { return "Sheet: " + SheetName; }
 

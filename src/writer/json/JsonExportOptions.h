@@ -21,6 +21,10 @@ public:
     void ConfigWriter() override;
     //! The array is named after the table.
     void SetItemName(const std::string& name) override { ArrayName = name; }
+    void SetItemNameWhereEmpty(const std::string& name) override {
+        if (ArrayName.empty())
+            ArrayName = name;
+    }
     //! One object per line is a JSON Lines file, not a JSON text: it gets their extension.
     std::string DefaultExtension() const override {
         return JsonFormat == "JSON Lines" ? "jsonl" : "json";

@@ -24,6 +24,10 @@ public:
     void ConfigWriter() override;
     //! The target table is named after the source table.
     void SetItemName(const std::string& name) override { DestTable = name; }
+    void SetItemNameWhereEmpty(const std::string& name) override {
+        if (DestTable.empty())
+            DestTable = name;
+    }
     std::string DefaultExtension() const override { return "sql"; }
 
     //! The structure's mode for a "DestMode" text: "update" gives "Update", "insert"

@@ -74,4 +74,13 @@ void TXmlExportOptions::SetItemName(const std::string& name) {
     }
 }
 
+void TXmlExportOptions::SetItemNameWhereEmpty(const std::string& name) {
+    TXmlExportOptions derived;
+    derived.SetItemName(name);
+    if (RootName.empty())
+        RootName = derived.RootName;
+    if (RecordName.empty())
+        RecordName = derived.RecordName;
+}
+
 } // namespace tabulex

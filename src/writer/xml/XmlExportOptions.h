@@ -21,6 +21,7 @@ public:
     //! Orders gives Orders and Order, Company gives Companies and Company, ITEM gives ITEMS
     //! and ITEM.
     void SetItemName(const std::string& name) override;
+    void SetItemNameWhereEmpty(const std::string& name) override;
     std::string DefaultExtension() const override { return "xml"; }
 
     std::string RootName;
