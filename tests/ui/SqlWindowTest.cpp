@@ -216,6 +216,8 @@ private slots:
         QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(grid->currentIndex().row(), 999'999);
         QSignalSpy blocks(&model, &TTableDataModel::BlockRead);
+        // Asking for a cell of a row not read yet reads its block (the painted grid asks so).
+        model.index(999'999, 0).data();
         for (int i = 0; i < 20 && !model.IsCached(999'999); ++i)
             blocks.wait(kWaitMs / 20);
         QCOMPARE(model.index(999'999, 0).data().toString(), QString("999"));

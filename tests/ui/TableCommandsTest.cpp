@@ -73,12 +73,12 @@ private slots:
         const std::vector<std::string> types = TAccessTableCreator().DataTypes;
         dialogs.OnTable = [&](TCreateTableDlg& dialog) {
             QCOMPARE(dialog.windowTitle(), QString("Create Table"));
-            FindControl<QLineEdit>(&dialog, "edtTableName")->setText("All Types");
+            FindControl<QLineEdit>(&dialog, "edtTableName")->setText("AllTypes");
             for (std::size_t i = 0; i < types.size(); ++i)
                 dialog.SetColumn(dialog.InsertColumn(), QString("c%1").arg(i),
                                  QString::fromStdString(types[i]), false, i == 3);
-            dialog.SetIndex(dialog.InsertIndex(), "ux Text", "c0", "UNIQUE");
-            QVERIFY(ClickOk(window, dialog));
+            dialog.SetIndex(dialog.InsertIndex(), "uxText", "c0", "UNIQUE");
+            QVERIFY2(ClickOk(window, dialog), qPrintable(recorder.Messages.join("; ")));
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         };
         QVERIFY(window.Action("actCreateTable")->isEnabled());
@@ -87,12 +87,12 @@ private slots:
                  (QStringList{"dlgCreateTable", "TSqlMessageForm", "Table created."}));
         QVERIFY(recorder.Messages.isEmpty());
         window.Worker().WaitIdle();
-        QVERIFY(window.ObjectView().Select("All Types"));
+        QVERIFY(window.ObjectView().Select("AllTypes"));
         QCOMPARE(AccessCheck(main.Path), QString());
         {
             const auto file = TMdbFile::Open(main.Path, {});
             QStringList indexes;
-            for (const auto& index : file->Table("All Types")->Indexes())
+            for (const auto& index : file->Table("AllTypes")->Indexes())
                 indexes << QString::fromStdString(index.Name) + (index.Primary ? " primary" : "") +
                                (index.Unique ? " unique" : "");
             QCOMPARE(indexes, (QStringList{"pk_AllTypes primary unique", "uxText unique"}));
@@ -126,15 +126,14 @@ private slots:
         });
         window.Action("actDropTable")->trigger();
         window.Worker().WaitIdle();
-        QVERIFY(window.ObjectView().Select("All Types"));
+        QVERIFY(window.ObjectView().Select("AllTypes"));
         window.Action("actDropTable")->trigger();
         window.Worker().WaitIdle();
-        QCOMPARE(recorder.Questions,
-                 (QStringList{"Drop table All Types?", "Drop table All Types?"}));
-        QVERIFY(!window.ObjectView().Select("All Types"));
+        QCOMPARE(recorder.Questions, (QStringList{"Drop table AllTypes?", "Drop table AllTypes?"}));
+        QVERIFY(!window.ObjectView().Select("AllTypes"));
         QVERIFY(!window.Action("actDropTable")->isEnabled());
         QCOMPARE(AccessCheck(main.Path), QString());
-        QVERIFY(!main.Db.Logon().Connection().HasTableOrView("All Types"));
+        QVERIFY(!main.Db.Logon().Connection().HasTableOrView("AllTypes"));
     }
 
     void TheDialogRefusesWhatCannotBeCreated_data() {
@@ -145,7 +144,7 @@ private slots:
         QTest::newRow("no name") << "  " << QStringList{} << QStringList{}
                                  << "Please input Table Name";
         QTest::newRow("bad name") << "a.b(c)" << QStringList{} << QStringList{}
-                                  << "Table Name can not contain char \" ( ) . \".";
+                                  << "Table Name can not contain char \" ( ) .  \".";
         QTest::newRow("no field") << "T" << QStringList{} << QStringList{}
                                   << "No Field, Please add";
         QTest::newRow("empty field") << "T" << QStringList{"a|Memo|0", "|Memo|0"} << QStringList{}

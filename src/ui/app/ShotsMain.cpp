@@ -71,7 +71,7 @@ void RenderSqlWindows(ui::TMainForm& window, const std::filesystem::path& out,
     RunSql(*form, "select * from [" + table + "]");
     window.Worker().WaitIdle();
     Render(window, out / "SqlWindow.png");
-    RunSql(*form, "select * from [" + table + "] where Missing = 1");
+    RunSql(*form, "select * from [" + table + "_missing]");
     Render(window, out / "SqlWindowError.png");
 
     TAccessTableCreator creator;
