@@ -76,7 +76,7 @@ void RenderSqlWindows(ui::TMainForm& window, const std::filesystem::path& out,
 
     TAccessTableCreator creator;
     ui::TCreateTableDlg dialog(creator, false);
-    dialog.findChild<QLineEdit*>("edtTableName")->setText("Order Lines");
+    dialog.findChild<QLineEdit*>("edtTableName")->setText("OrderLines");
     dialog.SetColumn(dialog.InsertColumn(), "OrderId", "Integer", true, true);
     dialog.SetColumn(dialog.InsertColumn(), "Product", "Text(255)", false, false);
     dialog.SetColumn(dialog.InsertColumn(), "Shipped", "DateTime", false, false);

@@ -236,7 +236,6 @@ void TSqlForm::Finish(bool withGrid) {
 
 void TSqlForm::SetInfo(const QString& text, const QColor& color) {
     FInfoColor = color;
-    FUi->memInfo->setTextColor(color);
     FUi->memInfo->setStyleSheet(color == Qt::black ? QString() : "color: red");
     FUi->memInfo->setPlainText(text);
     emit InfoShown(text);
