@@ -28,6 +28,15 @@ QTableWidgetItem* CheckItem(bool checked) {
     return item;
 }
 
+//! Removes the grid's selected row, or says to select one.
+void DeleteSelectedRow(QTableWidget& grid, const char* unselected) {
+    if (grid.currentRow() < 0 || grid.selectedItems().isEmpty()) {
+        TUiMessages::Show(grid.window(), unselected);
+        return;
+    }
+    grid.removeRow(grid.currentRow());
+}
+
 } // namespace
 
 TCreateTableDlg::TCreateTableDlg(TTableCreator& creator, bool viewOnly, QWidget* parent)
@@ -164,12 +173,7 @@ int TCreateTableDlg::InsertColumn() {
 }
 
 void TCreateTableDlg::DeleteColumn() {
-    QTableWidget* grid = FUi->grdColumns;
-    if (grid->currentRow() < 0 || grid->selectedItems().isEmpty()) {
-        TUiMessages::Show(this, "Please select the COLUMN you want to delete.");
-        return;
-    }
-    grid->removeRow(grid->currentRow());
+    DeleteSelectedRow(*FUi->grdColumns, "Please select the COLUMN you want to delete.");
 }
 
 int TCreateTableDlg::InsertIndex() {
@@ -187,12 +191,7 @@ int TCreateTableDlg::InsertIndex() {
 }
 
 void TCreateTableDlg::DeleteIndex() {
-    QTableWidget* grid = FUi->grdIndexes;
-    if (grid->currentRow() < 0 || grid->selectedItems().isEmpty()) {
-        TUiMessages::Show(this, "Please select the INDEX you want to delete.");
-        return;
-    }
-    grid->removeRow(grid->currentRow());
+    DeleteSelectedRow(*FUi->grdIndexes, "Please select the INDEX you want to delete.");
 }
 
 void TCreateTableDlg::SetColumn(int row, const QString& name, const QString& type, bool notNull,
