@@ -508,14 +508,47 @@ TSqliteStatementPtr TDbConnection::Prepare(std::string_view accessSql,
         throw EDbReadOnly("The Access database is opened read-only: " + kind +
                           " statements cannot run (changing Access files is not supported "
                           "yet).");
-    const std::string shown(accessSql);
     TAccessSqlContext context;
+    return PrepareTranslated(accessSql, context, types, false);
+}
+
+std::vector<std::string> TDbConnection::StatementParameters(std::string_view accessSql) {
+    CheckConnected();
+    EnsureSqlEngine();
+    // Statements that change the file take literal values only; those that are no query at
+    // all fail when they run, with their own message.
+    if (!ChangingStatementKind(accessSql).empty())
+        return {};
+    TAccessSqlContext context;
+    std::vector<std::string> declared;
+    context.DeclaredParameters = &declared;
+    try {
+        PrepareTranslated(accessSql, context, nullptr, true);
+    } catch (const EDbError&) {
+        return {};
+    }
+    std::vector<std::string> names;
+    for (const auto* list : {&declared, &context.ImplicitParameters})
+        for (const std::string& name : *list)
+            if (std::none_of(names.begin(), names.end(),
+                             [&](const std::string& known) { return SameText(known, name); }))
+                names.push_back(name);
+    return names;
+}
+
+TSqliteStatementPtr TDbConnection::PrepareTranslated(std::string_view accessSql,
+                                                     TAccessSqlContext& context,
+                                                     std::vector<TFieldType>* types,
+                                                     bool anyNameIsParameter) {
+    const std::string shown(accessSql);
     context.PivotValues = [this](const std::string& sql) { return PivotValues(sql); };
     std::string probe;
     context.TypeProbe = &probe;
     for (int attempt = 0;; ++attempt) {
         std::string sql;
         probe.clear();
+        if (context.DeclaredParameters)
+            context.DeclaredParameters->clear();
         try {
             sql = TranslateAccessSql(accessSql, context);
         } catch (const std::exception& error) {
@@ -539,7 +572,7 @@ TSqliteStatementPtr TDbConnection::Prepare(std::string_view accessSql,
             }
             // A name that is no column is a parameter when a value was given for it.
             if (attempt < 64 && ErrorNames(message, "no such column: ", name) &&
-                FParameterValues->Find(name) &&
+                (anyNameIsParameter || FParameterValues->Find(name)) &&
                 std::find(context.ImplicitParameters.begin(), context.ImplicitParameters.end(),
                           name) == context.ImplicitParameters.end()) {
                 context.ImplicitParameters.push_back(name);

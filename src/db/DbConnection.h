@@ -135,6 +135,10 @@ public:
     //! or declared parameter; ftUnknown where only the values can tell.
     TSqliteStatementPtr Prepare(std::string_view accessSql,
                                 std::vector<TFieldType>* types = nullptr);
+    //! The parameters a statement asks values for before it runs, in order: those its
+    //! PARAMETERS clause declares, then every name that is neither a column nor an alias.
+    //! Empty for statements that change the file and for those that cannot be prepared.
+    std::vector<std::string> StatementParameters(std::string_view accessSql);
     //! Prepares a statement already in SQLite's dialect (count queries and the like).
     TSqliteStatementPtr PrepareNative(const std::string& sqliteSql, std::string_view shownAs);
 
@@ -180,6 +184,10 @@ private:
     bool IsBuilt(const std::string& name) const;
     std::vector<TPivotValue> PivotValues(const std::string& sqliteSql);
     TSqliteStatementPtr PrepareNativeStatement(const std::string& sqliteSql, std::string& error);
+    //! Translates and prepares; a name that is no column becomes a parameter when a value is
+    //! given for it, or always with anyNameIsParameter.
+    TSqliteStatementPtr PrepareTranslated(std::string_view accessSql, TAccessSqlContext& context,
+                                          std::vector<TFieldType>* types, bool anyNameIsParameter);
     std::vector<TFieldType> ResultTypes(sqlite3_stmt* statement, const std::string& probeSql,
                                         std::string_view accessSql);
 

@@ -226,6 +226,9 @@ private slots:
             {"mnuOpenSession", false, true},
             {"treeactTableToFile", false, true},
             {"actRefresh", false, true},
+            {"actCreateTable", false, true},
+            {"actDropTable", false, false},
+            {"actViewTableStruct", false, false},
             {"cbbSchema", false, true},
         };
         auto check = [&](bool loggedOn) {

@@ -22,6 +22,8 @@ struct TAccessSqlContext {
     //! Names that are parameters though no PARAMETERS clause declares them: Access asks for a
     //! value for every name that is neither a column nor an alias.
     std::vector<std::string> ImplicitParameters;
+    //! When set, receives the names a PARAMETERS clause declares, in its order.
+    std::vector<std::string>* DeclaredParameters = nullptr;
     //! Runs an SQLite SELECT of one column and gives its rows; a crosstab query needs it,
     //! because its columns come from the data.
     std::function<std::vector<TPivotValue>(const std::string& sqliteSql)> PivotValues;

@@ -311,6 +311,8 @@ void TAccessSqlTranslator::ParameterDeclarations() {
                 Take();
             ExpectSymbol(")");
         }
+        if (FContext && FContext->DeclaredParameters)
+            FContext->DeclaredParameters->push_back(name);
         FParameters.emplace_back(std::move(name), std::move(type));
     } while (TakeSymbol(","));
     if (!TakeSymbol(";"))

@@ -11,6 +11,7 @@
 #include "source/DBObjectFactory.h"
 #include "source/SourceOptions.h"
 #include "source/SourceSetOptions.h"
+#include "source/TableCreator.h"
 #include "ui/dest/DestPages.h"
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiMessages.h"
@@ -25,6 +26,8 @@
 #include "ui/schedule/SessionSaveDlg.h"
 #include "ui/schedule/TaskListDlg.h"
 #include "ui/session/NewSession.h"
+#include "ui/sql/SqlForm.h"
+#include "ui/tables/CreateTableDlg.h"
 #include "ui/update/NotifyUpdateDlg.h"
 #include "ui/viewer/ViewDataForm.h"
 #include "ui/wizard/DestinationWizard.h"
@@ -32,7 +35,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +52,39 @@ void Render(QWidget& window, const std::filesystem::path& file) {
     window.grab().save(QString::fromStdString(file.string()));
     std::printf("%s\n", file.c_str());
     std::fflush(stdout);
+}
+
+//! Runs a SQL window's text and waits for its result.
+void RunSql(ui::TSqlForm& form, const std::string& sql) {
+    form.findChild<QPlainTextEdit*>("edtSql")->setPlainText(ui::Q(sql));
+    QEventLoop loop;
+    QObject::connect(&form, &ui::TSqlForm::RunFinished, &loop, &QEventLoop::quit);
+    form.Run();
+    if (form.Running())
+        loop.exec();
+}
+
+//! The SQL window with a result and with an error, and the Create Table dialog.
+void RenderSqlWindows(ui::TMainForm& window, const std::filesystem::path& out,
+                      const std::string& table) {
+    ui::TSqlForm* form = window.NewSqlWindow();
+    RunSql(*form, "select * from [" + table + "]");
+    window.Worker().WaitIdle();
+    Render(window, out / "SqlWindow.png");
+    RunSql(*form, "select * from [" + table + "_missing]");
+    Render(window, out / "SqlWindowError.png");
+
+    TAccessTableCreator creator;
+    ui::TCreateTableDlg dialog(creator, false);
+    dialog.findChild<QLineEdit*>("edtTableName")->setText("OrderLines");
+    dialog.SetColumn(dialog.InsertColumn(), "OrderId", "Integer", true, true);
+    dialog.SetColumn(dialog.InsertColumn(), "Product", "Text(255)", false, false);
+    dialog.SetColumn(dialog.InsertColumn(), "Shipped", "DateTime", false, false);
+    dialog.SetColumn(dialog.InsertColumn(), "Note", "Memo", false, false);
+    dialog.resize(680, 460);
+    Render(dialog, out / "CreateTable.png");
+    dialog.ShowSql(true);
+    Render(dialog, out / "CreateTableSql.png");
 }
 
 //! The main window logged on with a table's rows open, the data viewer, the logon dialog and
@@ -77,6 +115,8 @@ void RenderMainWindow(TDBObjectFactory& db, const std::filesystem::path& out,
     viewer.resize(760, 420);
     window.Worker().WaitIdle();
     Render(viewer, out / "DataViewer.png");
+
+    RenderSqlWindows(window, out, table);
 
     ui::TAccessLogonForm logon(db.Logon());
     // The dialog as the user sees it once the secret store has answered.

@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <filesystem>
+#include <tuple>
 
 // The icon lives in the static library, which the linker would leave out unless asked for.
 static void InitResources() {
@@ -89,6 +90,7 @@ TMainForm::TMainForm(TDBObjectFactory& database, TMainFormServices services, QWi
         TLog::GetLogger().Error(S(message));
         TUiMessages::Show(this, message);
     });
+    BuildDatabaseCommands();
     ConnectActions();
     ConnectHelp();
     connect(FPager, &TMDIPager::CountChanged, this,
@@ -146,6 +148,14 @@ void TMainForm::BuildMenus() {
     refresh->setObjectName("actRefresh");
     refresh->setToolTip("Refresh Object Tree");
     connect(refresh, &QAction::triggered, this, [this] { FObjectView->Reload(); });
+    for (const auto& [name, text, hint] :
+         {std::tuple{"actCreateTable", "Create Table", "Create New Table"},
+          std::tuple{"actDropTable", "Drop Table", "Drop Table"},
+          std::tuple{"actViewTableStruct", "View Table Struct", "View Table Struct"}}) {
+        QAction* command = FTreeMenu->addAction(text);
+        command->setObjectName(name);
+        command->setToolTip(hint);
+    }
     FTreeMenu->addAction(Action("actViewTableData"));
     FTreeMenu->addSeparator();
     QMenu* exports = NewExportMenu("pmTreeExport", true);
@@ -246,18 +256,22 @@ void TMainForm::ConnectActions() {
     showButton("btnSessions", static_cast<bool>(FServices.OpenSessionInWizard));
     showButton("btnQuery", static_cast<bool>(FServices.SqlQuery));
     FUi->mnuOpenSession->menuAction()->setVisible(static_cast<bool>(FServices.OpenSessionInWizard));
-    OfferLater("actQuery", FServices.SqlQuery);
+    const std::function<void(QWidget*)> newSql = [this](QWidget*) { NewSqlWindow(); };
+    OfferLater("actQuery", FServices.SqlQuery ? FServices.SqlQuery : newSql);
     OfferLater("actCreateBatchFile", FServices.CreateBatchFile);
     OfferLater("actScheduledTasks", FServices.ScheduledTasks);
     OfferLater("actCheckUpdate", FServices.CheckUpdate);
-    Action("actOpenSql")->setVisible(static_cast<bool>(FServices.OpenSqlFile));
     connect(Action("actOpenSql"), &QAction::triggered, this, [this] {
         const QString file =
             FServices.ChooseFile
-                ? FServices.ChooseFile(this, "Open Sql File", "Sql File (*.sql)")
-                : QFileDialog::getOpenFileName(this, "Open Sql File", {}, "Sql File (*.sql)");
-        if (!file.isEmpty())
+                ? FServices.ChooseFile(this, "Open Sql File", "Sql file (*.sql)")
+                : QFileDialog::getOpenFileName(this, "Open Sql File", {}, "Sql file (*.sql)");
+        if (file.isEmpty())
+            return;
+        if (FServices.OpenSqlFile)
             Run([&] { FServices.OpenSqlFile(this, S(file)); });
+        else
+            OpenSqlFileWindow(S(file));
     });
 }
 
@@ -278,6 +292,7 @@ void TMainForm::SetLoggedOn(bool on) {
         Action(action)->setEnabled(on);
     for (QAction* tree : FTreeMenu->actions())
         tree->setEnabled(on);
+    UpdateTreeCommands();
     FExportButton->setEnabled(on);
     FSessionButton->setEnabled(on);
     FTaskButton->setEnabled(on);

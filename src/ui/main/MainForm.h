@@ -24,6 +24,8 @@ namespace tabulex::ui {
 
 class TDBObjectView;
 class TDbWorker;
+class TSqlForm;
+class TTableCommands;
 class TMDIPager;
 struct TSessionKind;
 
@@ -59,6 +61,13 @@ public:
     //! The start-task dialog ("Select Task").
     void ShowStartTask();
 
+    //! A new SQL window (" Query"), as a tab.
+    TSqlForm* NewSqlWindow();
+    //! A new SQL window over a file's text (" " + its name); null when it cannot be read.
+    TSqlForm* OpenSqlFileWindow(const std::string& file);
+    //! The tree's Create Table, Drop Table and View Table Struct.
+    TTableCommands& TableCommands() { return *FTableCommands; }
+
     QAction* Action(const char* name) const;
     TDBObjectView& ObjectView() { return *FObjectView; }
     //! The one thread every piece of work on the window's connection runs on.
@@ -78,6 +87,11 @@ protected:
 
 private:
     void BuildToolBar();
+    //! The tree's table commands, the SQL windows' commands and the recent SQL files.
+    void BuildDatabaseCommands();
+    //! Drop Table and View Table Struct need a table selected.
+    void UpdateTreeCommands();
+    TSqlForm* AddSqlWindow(const QString& caption);
     void BuildMenus();
     QMenu* NewExportMenu(const char* name, bool fromTree);
     void FillRecentSessions(QMenu* menu);
@@ -102,6 +116,7 @@ private:
     std::unique_ptr<TMemoryLogAppender> FLog;
     TMDIPager* FPager = nullptr;
     TDBObjectView* FObjectView = nullptr;
+    TTableCommands* FTableCommands = nullptr;
     QMenu* FExportMenu = nullptr;
     QMenu* FSessionMenu = nullptr;
     QMenu* FTreeMenu = nullptr;

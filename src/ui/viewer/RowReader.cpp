@@ -26,8 +26,11 @@ QStringList TRowReader::Open() {
     FCursors.clear();
     TCursor& cursor = NewCursor();
     QStringList columns;
-    for (int i = 0; i < cursor.Query->FieldCount(); ++i)
+    FTypes.clear();
+    for (int i = 0; i < cursor.Query->FieldCount(); ++i) {
         columns << QString::fromStdString(cursor.Query->FieldName(i));
+        FTypes.push_back(cursor.Query->FieldType(i));
+    }
     FColumns = cursor.Query->FieldCount();
     return columns;
 }

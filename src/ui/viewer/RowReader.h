@@ -4,6 +4,8 @@
 // row, so that a block is read from the nearest cursor before it instead of from the start.
 // Used on the database worker's thread only.
 
+#include "model/FieldType.h"
+
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -32,6 +34,8 @@ public:
 
     //! Runs the statement; its column names. Throws the database's error.
     QStringList Open();
+    //! The field types of the columns, known once Open ran.
+    const std::vector<TFieldType>& Types() const { return FTypes; }
     //! Up to count rows from row first; fewer at the end of the result. A cursor that
     //! another stop on the connection broke is opened again once.
     std::vector<TRow> Read(std::int64_t first, int count);
@@ -52,6 +56,7 @@ private:
     TDbConnection& FConnection;
     std::string FSql;
     int FColumns = 0;
+    std::vector<TFieldType> FTypes;
     std::vector<TCursor> FCursors;
     std::uint64_t FUses = 0;
     std::atomic<bool> FStopped{false};

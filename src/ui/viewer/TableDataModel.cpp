@@ -38,8 +38,10 @@ void TTableDataModel::Open(const std::string& sql, bool countRows) {
     Close();
     auto reader = std::make_shared<TRowReader>(FConnection, sql);
     FReader = reader;
+    FSql = sql;
     struct TFirst {
         QStringList Columns;
+        std::vector<TFieldType> Types;
         std::vector<TRow> Rows;
     };
     PostFor(
@@ -47,6 +49,7 @@ void TTableDataModel::Open(const std::string& sql, bool countRows) {
         [reader] {
             TFirst first;
             first.Columns = reader->Open();
+            first.Types = reader->Types();
             first.Rows = reader->Read(0, kPageRows);
             return first;
         },
@@ -58,13 +61,16 @@ void TTableDataModel::Open(const std::string& sql, bool countRows) {
                 emit Failed(QString::fromStdString(error));
                 return;
             }
-            Opening(std::move(first.Columns), std::move(first.Rows), countRows);
+            Opening(std::move(first.Columns), std::move(first.Types), std::move(first.Rows),
+                    countRows);
         });
 }
 
-void TTableDataModel::Opening(QStringList columns, std::vector<TRow> rows, bool countRows) {
+void TTableDataModel::Opening(QStringList columns, std::vector<TFieldType> types,
+                              std::vector<TRow> rows, bool countRows) {
     beginResetModel();
     FColumns = std::move(columns);
+    FTypes = std::move(types);
     FRows = static_cast<int>(rows.size());
     FComplete = FRows < kPageRows;
     if (FComplete)
@@ -110,7 +116,12 @@ void TTableDataModel::Close() {
     FComplete = true;
     FBroken = false;
     FColumns.clear();
+    FTypes.clear();
     endResetModel();
+}
+
+TFieldType TTableDataModel::ColumnType(int column) const {
+    return column >= 0 && column < static_cast<int>(FTypes.size()) ? FTypes[column] : ftUnknown;
 }
 
 int TTableDataModel::CachedRows() const {

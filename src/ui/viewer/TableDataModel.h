@@ -5,12 +5,15 @@
 // cells stand in meanwhile), and once the count is known the model has every row, so the
 // scroll bar spans the whole result. Only a bounded number of blocks stays in memory.
 
+#include "model/FieldType.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <cstdint>
 #include <deque>
 #include <list>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +46,10 @@ public:
     void Close();
     //! The number of rows of the whole result, or -1 while it is not known.
     std::int64_t RecordCount() const { return FCount; }
+    //! The statement the model shows.
+    const std::string& Sql() const { return FSql; }
+    //! A column's field type (ftUnknown before the statement ran).
+    TFieldType ColumnType(int column) const;
     //! Rows held in memory now (never more than kPageRows * kMaxPages).
     int CachedRows() const;
     //! Whether the rows of a row's block are in memory.
@@ -72,7 +79,8 @@ private:
     using TRow = std::vector<QString>;
     using TPage = std::vector<TRow>;
 
-    void Opening(QStringList columns, std::vector<TRow> rows, bool countRows);
+    void Opening(QStringList columns, std::vector<TFieldType> types, std::vector<TRow> rows,
+                 bool countRows);
     void PostCount();
     void Counting(std::int64_t count);
     //! Asks for a block; the newest ask is read first.
@@ -87,6 +95,8 @@ private:
     std::shared_ptr<TDbWorker> FWorker;
     std::shared_ptr<TRowReader> FReader;
     QStringList FColumns;
+    std::vector<TFieldType> FTypes;
+    std::string FSql;
     int FRows = 0;
     bool FComplete = true;
     bool FBroken = false;
