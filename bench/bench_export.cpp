@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,6 +81,10 @@ void Run(const fs::path& dir, std::int64_t rows, const char* extension) {
                 "(goal <= 0.50); tabulex peak memory %ld KiB\n",
                 extension, static_cast<long long>(rows), ours, rows / ours, theirs, ours / theirs,
                 peak);
+    // A folder in TABULEX_BENCH_KEEP keeps the databases, to profile the export on its own.
+    if (const char* keep = std::getenv("TABULEX_BENCH_KEEP"))
+        fs::copy_file(database, fs::path(keep) / database.filename(),
+                      fs::copy_options::overwrite_existing);
     fs::remove(database);
 }
 

@@ -38,6 +38,8 @@ find "$fixtures" -type f \( -name '*.mdb' -o -name '*.accdb' \) | sort | while r
 done
 # The log names the output folder and timings; only the exit status matters to the comparison.
 find "$out" -name '*.log' -exec sh -c 'grep "^exit" "$1" >"$1.status" || true; rm "$1"' _ {} \;
+# A workbook's zip entries carry the time they were written: its members are compared instead.
+find "$out" -name '*.xlsx' -exec sh -c 'unzip -q -o "$1" -d "$1.members" && rm "$1"' _ {} \;
 echo "wrote $(find "$out" -type f | wc -l) files to $out"
 if [ -n "$other" ]; then
     diff -r "$other" "$out" >/dev/null || {
