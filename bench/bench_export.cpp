@@ -108,9 +108,9 @@ int WriteWithXlsxWriter(long rows, const fs::path& file) {
             else if (c == 4)
                 worksheet_write_number(
                     sheet, row, c,
-                    DateTimeToSerial({static_cast<int>(2000 + i % 100), static_cast<int>(i % 12 + 1),
-                                      static_cast<int>(i % 28 + 1), static_cast<int>(i % 24),
-                                      static_cast<int>(i % 60)}),
+                    DateTimeToSerial({static_cast<int>(2000 + i % 100),
+                                      static_cast<int>(i % 12 + 1), static_cast<int>(i % 28 + 1),
+                                      static_cast<int>(i % 24), static_cast<int>(i % 60)}),
                     nullptr);
             else
                 worksheet_write_string(sheet, row, c, value.c_str(), nullptr);
@@ -121,8 +121,8 @@ int WriteWithXlsxWriter(long rows, const fs::path& file) {
 #endif
 
 void Print(const char* what, const TMeasure& m, long rows) {
-    std::printf("    %-14s %7.3f s wall (%9.0f rows/s), %7.3f s CPU, peak %7ld KiB\n", what,
-                m.Wall, static_cast<double>(rows) / m.Wall, m.Cpu, m.PeakKb);
+    std::printf("    %-14s %7.3f s wall (%9.0f rows/s), %7.3f s CPU, peak %7ld KiB\n", what, m.Wall,
+                static_cast<double>(rows) / m.Wall, m.Cpu, m.PeakKb);
 }
 
 void Run(const fs::path& dir, long rows, const char* extension, bool workbook) {

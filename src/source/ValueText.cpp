@@ -27,9 +27,8 @@ void TValueText::AppendGeneralFloat(std::string& out, double value, std::string_
     // 15 significant digits, rounded as printf's "%.14e" rounds them (the exact binary value,
     // halves to even): [-]d.ddddddddddddddE[+-]xx
     char buffer[40];
-    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::scientific, 14)
-                          .ptr;
+    const char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
     const char* e = std::find(static_cast<const char*>(buffer), end, 'e');
     const char* exponentStart = e + 1 + (e[1] == '+' ? 1 : 0);
     int exponent = 0;

@@ -16,8 +16,7 @@ void* Library() {
     static void* handle = [] {
         void* opened = dlopen(TABULEX_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
         if (!opened)
-            throw std::runtime_error(std::string("The zip library cannot be loaded: ") +
-                                     dlerror());
+            throw std::runtime_error(std::string("The zip library cannot be loaded: ") + dlerror());
         return opened;
     }();
     return handle;
@@ -33,22 +32,22 @@ TFunction Symbol(const char* name) {
 
 } // namespace
 
-#define TABULEX_ZIP_CALL(result, name, parameters, arguments)                                  \
-    extern "C" result name parameters {                                                        \
-        static const auto function = Symbol<decltype(&::name)>(#name);                         \
-        return function arguments;                                                             \
+#define TABULEX_ZIP_CALL(result, name, parameters, arguments)                                      \
+    extern "C" result name parameters {                                                            \
+        static const auto function = Symbol<decltype(&::name)>(#name);                             \
+        return function arguments;                                                                 \
     }
 
 TABULEX_ZIP_CALL(zip_t*, zip_open, (const char* path, int flags, int* error), (path, flags, error))
-TABULEX_ZIP_CALL(zip_t*, zip_open_from_source, (zip_source_t * source, int flags, zip_error_t* error),
-                 (source, flags, error))
+TABULEX_ZIP_CALL(zip_t*, zip_open_from_source,
+                 (zip_source_t * source, int flags, zip_error_t* error), (source, flags, error))
 TABULEX_ZIP_CALL(int, zip_close, (zip_t * archive), (archive))
 TABULEX_ZIP_CALL(void, zip_discard, (zip_t * archive), (archive))
 TABULEX_ZIP_CALL(const char*, zip_strerror, (zip_t * archive), (archive))
 TABULEX_ZIP_CALL(zip_int64_t, zip_get_num_entries, (zip_t * archive, zip_flags_t flags),
                  (archive, flags))
-TABULEX_ZIP_CALL(const char*, zip_get_name, (zip_t * archive, zip_uint64_t index, zip_flags_t flags),
-                 (archive, index, flags))
+TABULEX_ZIP_CALL(const char*, zip_get_name,
+                 (zip_t * archive, zip_uint64_t index, zip_flags_t flags), (archive, index, flags))
 TABULEX_ZIP_CALL(void, zip_stat_init, (zip_stat_t * stat), (stat))
 TABULEX_ZIP_CALL(int, zip_stat_index,
                  (zip_t * archive, zip_uint64_t index, zip_flags_t flags, zip_stat_t* stat),

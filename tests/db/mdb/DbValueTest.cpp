@@ -145,8 +145,7 @@ TEST(DbValue, ScaledDecimalsAcrossThe64BitBoundary) {
         {top * 10, 22, false, "0.018446744073709551615"},
         {1, 3, true, "-0.001"},
         {0, 4, true, "0"},
-        {~static_cast<unsigned __int128>(0), 38, false,
-         "3.40282366920938463463374607431768211455"},
+        {~static_cast<unsigned __int128>(0), 38, false, "3.40282366920938463463374607431768211455"},
     };
     for (const TCase& c : cases) {
         std::string text = "x";
