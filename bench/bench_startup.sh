@@ -25,8 +25,10 @@ print(f"{wall / rounds * 1000:.2f} {cpu / rounds * 1000:.2f}")
 PY
 }
 
+# shellcheck disable=SC2046 # the two figures are meant to split into $1 and $2
 set -- $(measure "$tabulex" --version)
 ours_wall=$1 ours_cpu=$2
+# shellcheck disable=SC2046
 set -- $(measure mdb-ver "$database")
 theirs_wall=$1 theirs_cpu=$2
 printf '  tabulex --version %6.2f ms wall %6.2f ms CPU\n' "$ours_wall" "$ours_cpu"
