@@ -41,3 +41,21 @@ tabulex_prefer_static_archives(PkgConfig::MDB NEEDS PkgConfig::PCRE2)
 tabulex_prefer_static_archives(PkgConfig::CRYPTO NEEDS ${CMAKE_DL_LIBS})
 # So is ICU, which only the text order uses; its static data is paged in when first read.
 tabulex_prefer_static_archives(PkgConfig::ICU NEEDS ${CMAKE_DL_LIBS})
+
+# libzip exists only as a shared library here, and it needs the shared libcrypto, whose
+# relocations cost more at start than all else: it is loaded at a workbook's first use instead
+# (src/workbook/xlsx/ZipLibrary.cpp), so a run without workbooks never loads either.
+function(tabulex_load_libzip_late)
+    if(NOT TABULEX_STATIC_ARCHIVES OR TABULEX_SANITIZE OR TABULEX_FUZZ)
+        return()
+    endif()
+    find_library(LIBZIP_SHARED NAMES zip HINTS ${LIBZIP_LIBRARY_DIRS} NO_CACHE)
+    get_filename_component(real "${LIBZIP_SHARED}" REALPATH)
+    get_filename_component(real_name "${real}" NAME)
+    if(NOT real_name MATCHES "^(libzip\\.so\\.[0-9]+)")
+        return()
+    endif()
+    set_target_properties(PkgConfig::LIBZIP PROPERTIES INTERFACE_LINK_LIBRARIES "${CMAKE_DL_LIBS}")
+    set(TABULEX_LIBZIP_SONAME "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+tabulex_load_libzip_late()

@@ -82,11 +82,15 @@ public:
         return FCursor.DateTime(Column(field), out);
     }
     std::int64_t Count() override {
-        TMdbCursor counter(FConnection.SharedFile(), FTable);
-        std::int64_t rows = 0;
-        for (; counter.Next(); ++rows)
-            if (rows % kInterruptCheckRows == 0)
-                CheckInterrupts();
+        const std::shared_ptr<TMdbFile> file = FConnection.SharedFile();
+        std::int64_t rows = file->CountedRows(FTable->DefPage());
+        if (rows < 0) {
+            TMdbCursor counter(file, FTable);
+            for (rows = 0; counter.Next(); ++rows)
+                if (rows % kInterruptCheckRows == 0)
+                    CheckInterrupts();
+            file->SetCountedRows(FTable->DefPage(), rows);
+        }
         return FLimit >= 0 ? std::min(rows, FLimit) : rows;
     }
     bool Direct() const override { return true; }

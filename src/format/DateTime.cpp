@@ -5,6 +5,7 @@
 #include "platform/Calendar.h"
 #include "platform/Strings.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -24,11 +25,28 @@ char Upper(char c) {
 
 constexpr long long MsPerDay = 86400000;
 
+void AppendPadded(std::string& out, int value, int width) {
+    char digits[16];
+    const unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const int count = static_cast<int>(end - digits);
+    if (value < 0)
+        out.push_back('-');
+    if (count < width)
+        out.append(static_cast<size_t>(width - count), '0');
+    out.append(digits, end);
+}
+
+void AppendNumber(std::string& out, int value) {
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 std::string Pad(int value, int width) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    if (static_cast<int>(digits.size()) < width)
-        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
-    return value < 0 ? "-" + digits : digits;
+    std::string text;
+    AppendPadded(text, value, width);
+    return text;
 }
 
 // ---- pattern tokens -------------------------------------------------------------------
@@ -379,13 +397,26 @@ TDateTime SerialToDateTime(double serial) {
     return v;
 }
 
-std::string FormatDateTime(std::string_view pattern, const TDateTime& v, const TFormatSettings& s) {
-    std::vector<TToken> tokens = Tokenize(pattern, s);
-    const bool twelve = HasAmPm(tokens);
+struct TDateTimeFormat::TCompiled {
+    std::vector<TToken> Tokens;
+    bool Twelve = false;
+    TFormatSettings Settings;
+};
+
+TDateTimeFormat::TDateTimeFormat(std::string_view pattern, const TFormatSettings& s) {
+    auto compiled = std::make_shared<TCompiled>();
+    compiled->Tokens = Tokenize(pattern, s);
+    compiled->Twelve = HasAmPm(compiled->Tokens);
+    compiled->Settings = s;
+    FCompiled = std::move(compiled);
+}
+
+void TDateTimeFormat::AppendTo(std::string& out, const TDateTime& v) const {
+    const TFormatSettings& s = FCompiled->Settings;
+    const bool twelve = FCompiled->Twelve;
     const int hour = twelve ? (v.Hour % 12 == 0 ? 12 : v.Hour % 12) : v.Hour;
     const bool pm = v.Hour >= 12;
-    std::string out;
-    for (const TToken& t : tokens) {
+    for (const TToken& t : FCompiled->Tokens) {
         switch (t.Kind) {
         case TTok::Literal:
             out += t.Text;
@@ -397,16 +428,16 @@ std::string FormatDateTime(std::string_view pattern, const TDateTime& v, const T
             out += s.TimeSeparator;
             break;
         case TTok::Year2:
-            out += Pad(v.Year % 100, 2);
+            AppendPadded(out, v.Year % 100, 2);
             break;
         case TTok::Year4:
-            out += Pad(v.Year, 4);
+            AppendPadded(out, v.Year, 4);
             break;
         case TTok::Month:
-            out += std::to_string(v.Month);
+            AppendNumber(out, v.Month);
             break;
         case TTok::Month2:
-            out += Pad(v.Month, 2);
+            AppendPadded(out, v.Month, 2);
             break;
         case TTok::MonthShort:
             out += s.ShortMonthNames[v.Month - 1];
@@ -415,10 +446,10 @@ std::string FormatDateTime(std::string_view pattern, const TDateTime& v, const T
             out += s.LongMonthNames[v.Month - 1];
             break;
         case TTok::Day:
-            out += std::to_string(v.Day);
+            AppendNumber(out, v.Day);
             break;
         case TTok::Day2:
-            out += Pad(v.Day, 2);
+            AppendPadded(out, v.Day, 2);
             break;
         case TTok::DayShort:
             out += s.ShortDayNames[DayOfWeek(v)];
@@ -427,28 +458,28 @@ std::string FormatDateTime(std::string_view pattern, const TDateTime& v, const T
             out += s.LongDayNames[DayOfWeek(v)];
             break;
         case TTok::Hour:
-            out += std::to_string(hour);
+            AppendNumber(out, hour);
             break;
         case TTok::Hour2:
-            out += Pad(hour, 2);
+            AppendPadded(out, hour, 2);
             break;
         case TTok::Minute:
-            out += std::to_string(v.Minute);
+            AppendNumber(out, v.Minute);
             break;
         case TTok::Minute2:
-            out += Pad(v.Minute, 2);
+            AppendPadded(out, v.Minute, 2);
             break;
         case TTok::Second:
-            out += std::to_string(v.Second);
+            AppendNumber(out, v.Second);
             break;
         case TTok::Second2:
-            out += Pad(v.Second, 2);
+            AppendPadded(out, v.Second, 2);
             break;
         case TTok::Milli:
-            out += std::to_string(v.Millisecond);
+            AppendNumber(out, v.Millisecond);
             break;
         case TTok::Milli3:
-            out += Pad(v.Millisecond, 3);
+            AppendPadded(out, v.Millisecond, 3);
             break;
         case TTok::AmPmUpper:
             out += pm ? "PM" : "AM";
@@ -464,6 +495,11 @@ std::string FormatDateTime(std::string_view pattern, const TDateTime& v, const T
             break;
         }
     }
+}
+
+std::string FormatDateTime(std::string_view pattern, const TDateTime& v, const TFormatSettings& s) {
+    std::string out;
+    TDateTimeFormat(pattern, s).AppendTo(out, v);
     return out;
 }
 
@@ -532,14 +568,29 @@ std::optional<TDateTime> ReadDateTime(std::string_view text, std::string_view pa
 
 std::string RegionalDateTimeText(const TDateTime& value, TFieldType type,
                                  const TFormatSettings& s) {
-    if (type == ftDate)
-        return FormatDateTime(s.ShortDateFormat, value, s);
-    if (type == ftTime)
-        return FormatDateTime(s.LongTimeFormat, value, s);
-    std::string text = FormatDateTime(s.ShortDateFormat, value, s);
-    if (value.Hour || value.Minute || value.Second || value.Millisecond)
-        text += " " + FormatDateTime(s.LongTimeFormat, value, s);
+    std::string text;
+    TRegionalDateTimeFormat(s).AppendTo(text, value, type);
     return text;
+}
+
+TRegionalDateTimeFormat::TRegionalDateTimeFormat(const TFormatSettings& s)
+    : FDate(s.ShortDateFormat, s), FTime(s.LongTimeFormat, s) {}
+
+void TRegionalDateTimeFormat::AppendTo(std::string& out, const TDateTime& value,
+                                       TFieldType type) const {
+    if (type == ftDate) {
+        FDate.AppendTo(out, value);
+        return;
+    }
+    if (type == ftTime) {
+        FTime.AppendTo(out, value);
+        return;
+    }
+    FDate.AppendTo(out, value);
+    if (value.Hour || value.Minute || value.Second || value.Millisecond) {
+        out += ' ';
+        FTime.AppendTo(out, value);
+    }
 }
 
 TDateTime ReadRegionalDateTime(std::string_view text, TFieldType type, const TFormatSettings& s) {

@@ -4,6 +4,7 @@
 #include "platform/RegionalSettings.h"
 
 #include <compare>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,19 @@ TDateTime SerialToDateTime(double serial);
 std::string FormatDateTime(std::string_view pattern, const TDateTime& value,
                            const TFormatSettings& settings = FormatSettings());
 
+//! Such a pattern read once, to write many values with it: the values of a column share
+//! one pattern, and reading it again for each of them cost more than writing the value.
+class TDateTimeFormat {
+public:
+    TDateTimeFormat(std::string_view pattern, const TFormatSettings& settings);
+    //! Appends the value written with the pattern, as FormatDateTime writes it.
+    void AppendTo(std::string& out, const TDateTime& value) const;
+
+private:
+    struct TCompiled;
+    std::shared_ptr<const TCompiled> FCompiled;
+};
+
 //! Reads a text written with such a pattern; nothing when it does not fit or is no date.
 std::optional<TDateTime> ReadDateTime(std::string_view text, std::string_view pattern,
                                       const TFormatSettings& settings = FormatSettings());
@@ -49,6 +63,20 @@ std::optional<TDateTime> ReadDateTime(std::string_view text, std::string_view pa
 //! midnight.
 std::string RegionalDateTimeText(const TDateTime& value, TFieldType type,
                                  const TFormatSettings& settings = FormatSettings());
+
+//! The regional date and time formats read once, for the many values of a run.
+class TRegionalDateTimeFormat {
+public:
+    explicit TRegionalDateTimeFormat(const TFormatSettings& settings);
+    //! Appends what RegionalDateTimeText gives for the value.
+    void AppendTo(std::string& out, const TDateTime& value, TFieldType type) const;
+    const TDateTimeFormat& Date() const { return FDate; }
+    const TDateTimeFormat& Time() const { return FTime; }
+
+private:
+    TDateTimeFormat FDate;
+    TDateTimeFormat FTime;
+};
 
 //! Reads such a text back without any guessing: the regional form of the field type, or
 //! else ISO 8601 ("yyyy-mm-dd", "hh:nn:ss", "yyyy-mm-dd hh:nn:ss[.zzz]", "T" allowed).

@@ -3,6 +3,8 @@
 #include "db/DbQuery.h"
 #include "format/DateTime.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +12,8 @@
 
 namespace tabulex {
 
-TValueText::TValueText() : FSettings(FormatSettings()) {}
-TValueText::TValueText(const TFormatSettings& settings) : FSettings(settings) {}
+TValueText::TValueText() : TValueText(FormatSettings()) {}
+TValueText::TValueText(const TFormatSettings& settings) : FSettings(settings), FDates(settings) {}
 
 void TValueText::AppendGeneralFloat(std::string& out, double value, std::string_view separator) {
     if (!std::isfinite(value)) {
@@ -22,18 +24,24 @@ void TValueText::AppendGeneralFloat(std::string& out, double value, std::string_
         out += '0';
         return;
     }
+    // 15 significant digits, rounded as printf's "%.14e" rounds them (the exact binary value,
+    // halves to even): [-]d.ddddddddddddddE[+-]xx
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    // buffer: [-]d.ddddddddddddddE[+-]xx
-    char* e = std::strchr(buffer, 'e');
-    int exponent = std::atoi(e + 1);
-    *e = '\0';
-    bool negative = buffer[0] == '-';
-    std::string digits;
-    for (const char* p = buffer + (negative ? 1 : 0); *p; ++p)
+    const char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+    const char* e = std::find(static_cast<const char*>(buffer), end, 'e');
+    const char* exponentStart = e + 1 + (e[1] == '+' ? 1 : 0);
+    int exponent = 0;
+    std::from_chars(exponentStart, end, exponent);
+    const bool negative = buffer[0] == '-';
+    char digitBuffer[16];
+    std::size_t count = 0;
+    for (const char* p = buffer + (negative ? 1 : 0); p != e; ++p)
         if (*p != '.')
-            digits.push_back(*p);
-    digits.erase(digits.find_last_not_of('0') + 1);
+            digitBuffer[count++] = *p;
+    while (count > 1 && digitBuffer[count - 1] == '0')
+        --count;
+    const std::string_view digits(digitBuffer, count);
     if (negative)
         out += '-';
     // Plain digits while they fit in 15 places and the value is not below 0.00001.
@@ -51,18 +59,20 @@ void TValueText::AppendGeneralFloat(std::string& out, double value, std::string_
             out.append(intDigits - digits.size(), '0');
             return;
         }
-        out.append(digits, 0, intDigits);
+        out += digits.substr(0, intDigits);
         out += separator;
-        out.append(digits, intDigits);
+        out += digits.substr(intDigits);
         return;
     }
     out += digits[0];
     if (digits.size() > 1) {
         out += separator;
-        out.append(digits, 1);
+        out += digits.substr(1);
     }
     out += 'E';
-    out += std::to_string(exponent);
+    char exponentText[8];
+    out.append(exponentText,
+               std::to_chars(exponentText, exponentText + sizeof exponentText, exponent).ptr);
 }
 
 void TValueText::PutDecimalSeparator(std::string& text) const {
@@ -88,14 +98,16 @@ void TValueText::FormatDate(TDbQuery& query, int field, TFieldType type, std::st
     if (type == ftTimeStamp && value.Fraction != 0) {
         char fraction[16];
         std::snprintf(fraction, sizeof fraction, "%07d", value.Fraction);
-        std::string digits(fraction);
-        digits.erase(digits.find_last_not_of('0') + 1);
-        out = FormatDateTime(FSettings.ShortDateFormat, moment, FSettings) + " " +
-              FormatDateTime(FSettings.LongTimeFormat, moment, FSettings) +
-              FSettings.DecimalSeparator + digits;
+        std::string_view digits(fraction);
+        digits = digits.substr(0, digits.find_last_not_of('0') + 1);
+        FDates.Date().AppendTo(out, moment);
+        out += ' ';
+        FDates.Time().AppendTo(out, moment);
+        out += FSettings.DecimalSeparator;
+        out += digits;
         return;
     }
-    out = RegionalDateTimeText(moment, type == ftTimeStamp ? ftDateTime : type, FSettings);
+    FDates.AppendTo(out, moment, type == ftTimeStamp ? ftDateTime : type);
 }
 
 void TValueText::Format(TDbQuery& query, int field, TFieldType type, std::string& out) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/DateTime.h"
 #include "model/FieldType.h"
 #include "platform/RegionalSettings.h"
 
@@ -31,6 +32,7 @@ private:
     void PutDecimalSeparator(std::string& text) const;
 
     TFormatSettings FSettings;
+    TRegionalDateTimeFormat FDates;
 };
 
 } // namespace tabulex

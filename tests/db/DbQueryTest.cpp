@@ -436,6 +436,18 @@ TEST(DbQueryJoin, JoinsLargeTablesThroughTheHashIndex) {
     query.Open();
     EXPECT_TRUE(query.ReadsDirectly());
     EXPECT_EQ(query.RecordCount(), kRows);
+    // Later queries of the table take the count the first one made, their limit applied.
+    TDbQuery again(connection);
+    again.SetSql("SELECT TOP 5 * FROM [Table]");
+    again.Open();
+    EXPECT_EQ(again.RecordCount(), 5);
+    again.SetSql("SELECT ID FROM [Table]");
+    again.Open();
+    EXPECT_EQ(again.RecordCount(), kRows);
+    std::int64_t read = 0;
+    for (; !again.Eof(); again.Next())
+        ++read;
+    EXPECT_EQ(read, kRows);
 }
 
 } // namespace

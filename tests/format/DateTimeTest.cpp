@@ -44,6 +44,29 @@ TEST(DateTimeTest, FormatsWithRegionalPatterns) {
     EXPECT_EQ(FormatDateTime("'Day' d \"of\" m", v, s), "Day 5 of 3");
 }
 
+// A pattern read once writes every later value, appended to the text already there, with
+// the settings of the moment it was read.
+TEST(DateTimeTest, OneReadPatternWritesManyValues) {
+    TFormatSettings s = TFormatSettings::CLocale();
+    s.DateSeparator = "/";
+    const TDateTimeFormat format("dd/mm/yyyy h:nn AM/PM", s);
+    s.DateSeparator = "-";
+    std::string text = "[";
+    for (const TDateTime& v : {TDateTime{2020, 3, 5, 14, 7}, TDateTime{1, 12, 31, 0, 0},
+                               TDateTime{9999, 1, 9, 12, 59}}) {
+        format.AppendTo(text, v);
+        text += ';';
+    }
+    EXPECT_EQ(text, "[05/03/2020 2:07 PM;31/12/0001 12:00 AM;09/01/9999 12:59 PM;");
+
+    const TRegionalDateTimeFormat regional(TFormatSettings::CLocale());
+    text.clear();
+    regional.AppendTo(text, TDateTime{2020, 2, 1}, ftDateTime);
+    regional.AppendTo(text, TDateTime{2020, 2, 1, 0, 0, 1}, ftDateTime);
+    regional.AppendTo(text, TDateTime{2020, 2, 1, 0, 0, 1}, ftTime);
+    EXPECT_EQ(text, "2020-02-012020-02-01 00:00:0100:00:01");
+}
+
 TEST(DateTimeTest, ReadsWhatItWrites) {
     TFormatSettings s = TFormatSettings::CLocale();
     s.DateSeparator = "/";

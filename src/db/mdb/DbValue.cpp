@@ -222,10 +222,16 @@ double FloatToDouble(float value) {
 void AppendScaledDecimal(std::string& out, bool negative, unsigned __int128 magnitude, int scale) {
     char digits[48];
     int n = 0;
-    do {
+    // Most values fit 64 bits, whose division costs a fraction of the 128-bit one.
+    while (magnitude > UINT64_MAX && n < 48) {
         digits[n++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
         magnitude /= 10;
-    } while (magnitude != 0 && n < 48);
+    }
+    auto small = static_cast<std::uint64_t>(magnitude);
+    do {
+        digits[n++] = static_cast<char>('0' + small % 10);
+        small /= 10;
+    } while (small != 0 && n < 48);
     // digits holds the number backwards; drop zeros of the fraction from its end.
     int first = 0;
     int fractionDigits = scale;
@@ -237,22 +243,25 @@ void AppendScaledDecimal(std::string& out, bool negative, unsigned __int128 magn
         out.push_back('0');
         return;
     }
+    char text[96];
+    char* p = text;
     if (negative)
-        out.push_back('-');
+        *p++ = '-';
     const int integerDigits = n - first - fractionDigits;
     if (integerDigits <= 0) {
-        out.push_back('0');
+        *p++ = '0';
     } else {
         for (int i = n - 1; i >= n - integerDigits; --i)
-            out.push_back(digits[i]);
+            *p++ = digits[i];
     }
     if (fractionDigits > 0) {
-        out.push_back('.');
+        *p++ = '.';
         for (int i = integerDigits; i < 0; ++i)
-            out.push_back('0');
+            *p++ = '0';
         for (int i = std::min(n, first + fractionDigits) - 1; i >= first; --i)
-            out.push_back(digits[i]);
+            *p++ = digits[i];
     }
+    out.append(text, p);
 }
 
 int SignificantDigits(std::string_view decimalText) {

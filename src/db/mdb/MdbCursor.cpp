@@ -201,17 +201,20 @@ bool TMdbCursor::NextPage() {
         const gint32 next =
             mdb_map_find_next(FHandle.get(), FDef->usage_map, FDef->map_sz, FDef->cur_phys_pg);
         int page = 0;
+        const std::uint8_t* data = nullptr;
         if (next < 0) {
             page = mdb_read_next_dpg(FDef.get()); // a map type libmdb walks page by page
+            data = FHandle->pg_buf;
         } else if (next > 0) {
             FDef->cur_phys_pg = static_cast<guint32>(next);
-            if (!mdb_read_pg(FHandle.get(), static_cast<unsigned long>(next)))
+            // Read in place: a copy of every page through libmdb cost more than its rows.
+            data = FFile->ReadPage(static_cast<std::uint32_t>(next), FRowPage);
+            if (!data)
                 Damaged(static_cast<std::uint32_t>(next), "the page cannot be read");
             page = next;
         }
         if (page <= 0)
             return false;
-        const std::uint8_t* data = FHandle->pg_buf;
         // Only the first page of a file is of type 0; a zeroed page is a hole in the file.
         if (data[0] > kLastPageType || data[0] == 0x00)
             Damaged(static_cast<std::uint32_t>(page), "the page is no page of an Access file");

@@ -124,6 +124,7 @@ private:
     bool FCracked = false;
     std::vector<TField> FFields;
     std::vector<TCell> FCells;
+    std::vector<std::uint8_t> FRowPage; // the current page, when it has to be decoded
     std::vector<std::uint8_t> FOverflowPage;
     std::vector<std::uint8_t> FLongValuePage;
     std::vector<std::uint8_t> FOwnerPage;

@@ -210,6 +210,15 @@ TMdbHandlePtr TMdbFile::NewHandle() const {
     return TMdbHandlePtr(handle);
 }
 
+std::int64_t TMdbFile::CountedRows(std::uint32_t defPage) const {
+    const auto found = FCountedRows.find(defPage);
+    return found == FCountedRows.end() ? -1 : found->second;
+}
+
+void TMdbFile::SetCountedRows(std::uint32_t defPage, std::int64_t rows) const {
+    FCountedRows[defPage] = rows;
+}
+
 void TMdbFile::TrimResidentPages() const {
     if (FMap)
         ::madvise(FMap, FSize, MADV_DONTNEED);

@@ -98,6 +98,12 @@ public:
     //! read (on every call: no row may read as if the column were empty).
     std::shared_ptr<const TComplexValues> ComplexValues(const TMdbTable& table, int column);
 
+    //! The rows of the table whose definition is on defPage, as a scan counted them before;
+    //! -1 when none did. The image never changes while the file is open, and one export
+    //! asks for the count of its table several times.
+    std::int64_t CountedRows(std::uint32_t defPage) const;
+    void SetCountedRows(std::uint32_t defPage, std::int64_t rows) const;
+
     //! The message of a damaged file, with what libmdb printed last when it helps.
     std::string DamagedMessage(const std::string& detail) const;
 
@@ -129,6 +135,7 @@ private:
     };
     mutable std::array<TDecryptedPage, 8> FDecrypted;
     mutable std::size_t FNextDecrypted = 0;
+    mutable std::unordered_map<std::uint32_t, std::int64_t> FCountedRows;
     const std::uint8_t* DecryptPage(std::uint32_t page, std::vector<std::uint8_t>& buffer) const;
     std::string FCodePage;
     void* FCodePageIconv = nullptr;

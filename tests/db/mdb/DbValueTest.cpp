@@ -127,6 +127,33 @@ TEST(DbValue, KeepsEveryDigitOfCurrencyAndDecimal) {
     EXPECT_EQ(SignificantDigits("0.00012"), 2);
 }
 
+// The digits of a magnitude are taken in 64-bit steps once it fits there: both sides of
+// that boundary, with scales that put the point inside, before and after the digits.
+TEST(DbValue, ScaledDecimalsAcrossThe64BitBoundary) {
+    const unsigned __int128 top = UINT64_MAX;
+    struct TCase {
+        unsigned __int128 Magnitude;
+        int Scale;
+        bool Negative;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {top, 0, false, "18446744073709551615"},
+        {top + 1, 0, true, "-18446744073709551616"},
+        {top + 1, 5, false, "184467440737095.51616"},
+        {(top + 1) * 100000, 5, false, "18446744073709551616"},
+        {top * 10, 22, false, "0.018446744073709551615"},
+        {1, 3, true, "-0.001"},
+        {0, 4, true, "0"},
+        {~static_cast<unsigned __int128>(0), 38, false, "3.40282366920938463463374607431768211455"},
+    };
+    for (const TCase& c : cases) {
+        std::string text = "x";
+        AppendScaledDecimal(text, c.Negative, c.Magnitude, c.Scale);
+        EXPECT_EQ(text, std::string("x") + c.Text) << c.Text;
+    }
+}
+
 // The bytes stored for calculated Decimal results (as Jackcess writes and reads them): the
 // value's own scale, a sign byte, then the high 32 and low 64 bits of the magnitude.
 TEST(DbValue, DecodesCalculatedDecimalResults) {
