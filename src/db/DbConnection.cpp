@@ -124,6 +124,14 @@ void TDbConnection::StartSqlEngine() {
         CreateTables();
         CreateViews();
         sqlite3_set_authorizer(FSqlite, Authorize, nullptr);
+        // sqlite3_interrupt reaches only a statement already running; this also stops one
+        // that starts after the stop was asked for.
+        sqlite3_progress_handler(
+            FSqlite, 1000,
+            [](void* connection) {
+                return static_cast<const TDbConnection*>(connection)->Interrupted() ? 1 : 0;
+            },
+            this);
         std::lock_guard lock(FInterruptMutex);
         FInterruptible = FSqlite;
     } catch (...) {

@@ -91,11 +91,16 @@ public:
     //! Closes the queries still open on the connection, then the database.
     void Close();
     bool Connected() const { return FFile != nullptr; }
-    //! Stops the statement or table read running on another thread: it fails with
-    //! EDbInterrupted soon after. Reads begun later run normally. Safe from any thread.
+    //! Stops the work running on another thread: its statement or table read fails with
+    //! EDbInterrupted soon after, and so does any it starts later, until the next BeginWork.
+    //! Safe from any thread.
     void Interrupt();
-    //! Changes at every Interrupt; a read compares it with its value when it began.
-    std::uint64_t Interrupts() const { return FInterrupts.load(); }
+    //! Starts a unit of work (a job of a worker thread): interrupts asked for earlier no longer
+    //! apply. Call it before the work can be seen as running by those who interrupt it, so
+    //! that a stop arriving before the work's first statement still stops it.
+    void BeginWork() { FWorkStart = FInterrupts.load(); }
+    //! True when Interrupt was called since BeginWork.
+    bool Interrupted() const { return FInterrupts.load() != FWorkStart.load(); }
 
     //! User tables in catalog order; no system tables and no ~TMP tables.
     std::vector<std::string> Tables() const;
@@ -209,6 +214,7 @@ private:
     std::size_t FChangedRows = 0;
     std::set<TDbQuery*> FQueries;
     std::atomic<std::uint64_t> FInterrupts{0};
+    std::atomic<std::uint64_t> FWorkStart{0};
     //! The SQL engine as another thread may interrupt it: set once it runs, cleared before
     //! it closes.
     std::mutex FInterruptMutex;

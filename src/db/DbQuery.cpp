@@ -49,8 +49,7 @@ public:
     TTableSource(TDbConnection& connection, std::shared_ptr<const TMdbTable> table,
                  std::vector<int> columns, std::int64_t limit)
         : FConnection(connection), FTable(std::move(table)), FColumns(std::move(columns)),
-          FLimit(limit), FCursor(connection.SharedFile(), FTable),
-          FInterrupts(connection.Interrupts()) {}
+          FLimit(limit), FCursor(connection.SharedFile(), FTable) {}
 
     bool Fetch() override {
         if (FLimit >= 0 && FDelivered >= FLimit)
@@ -97,7 +96,7 @@ public:
 
 private:
     void CheckInterrupts() const {
-        if (FConnection.Interrupts() != FInterrupts)
+        if (FConnection.Interrupted())
             ThrowInterrupted();
     }
     int Column(int field) const { return FColumns[static_cast<std::size_t>(field)]; }
@@ -108,7 +107,6 @@ private:
     std::int64_t FLimit;
     std::int64_t FDelivered = 0;
     TMdbCursor FCursor;
-    std::uint64_t FInterrupts;
 };
 
 // A value as SQLite handed it out.

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/DbTestUtil.h"
 #include "db/MdbVirtualTable.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -38,6 +39,25 @@ std::vector<std::string> Rows(TDbConnection& connection, const std::string& sql,
         rows.push_back(row);
     }
     return rows;
+}
+
+// A stop that arrives after the work began but before its first read still stops that read,
+// however it reads; the connection's next unit of work runs normally.
+TEST(DbQuery, AStopBeforeTheFirstReadStopsTheWorkAndTheNextWorkRuns) {
+    TDbConnection connection;
+    connection.SetDatabase(test::TestTables().string());
+    connection.Open();
+    for (bool direct : {true, false}) {
+        // Through SQLite, long enough to reach its progress check.
+        const std::string sql =
+            direct ? "SELECT * FROM Table1"
+                   : "SELECT * FROM Table1 a, Table1 b, Table1 c, Table1 d, Table1 e, Table1 f";
+        connection.BeginWork();
+        connection.Interrupt();
+        EXPECT_THROW(Rows(connection, sql, direct), EDbInterrupted) << sql;
+        connection.BeginWork();
+        EXPECT_FALSE(Rows(connection, sql, direct).empty()) << sql;
+    }
 }
 
 class DbQueryFixtureTest : public testing::TestWithParam<std::string> {};

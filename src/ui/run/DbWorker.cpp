@@ -93,6 +93,8 @@ void TDbWorker::Loop() {
                 return;
             entry = std::move(FQueue.front());
             FQueue.pop_front();
+            if (FConnection)
+                FConnection->BeginWork();
             FRunning = entry.Owner;
         }
         std::string error;
