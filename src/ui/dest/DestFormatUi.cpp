@@ -3,6 +3,7 @@
 #include "ui/dest/ExcelExportController.h"
 #include "ui/dest/ExportControllers.h"
 #include "ui/dest/TxtExportController.h"
+#include "ui/framework/Controls.h"
 #include "ui/framework/UiError.h"
 #include "ui_ExcelExportPart.h"
 #include "ui_ExcelSetPart.h"
@@ -18,17 +19,9 @@ namespace tabulex::ui {
 
 namespace {
 
-template <class TForm>
-QWidget* NewPart(QWidget* page) {
-    auto* part = new QWidget(page);
-    TForm form;
-    form.setupUi(part);
-    return part;
-}
-
 template <class TForm, class TFolderForm = TForm>
 QWidget* NewFormatPart(bool folder, QWidget* page) {
-    return folder ? NewPart<TFolderForm>(page) : NewPart<TForm>(page);
+    return folder ? NewFormWidget<TFolderForm>(page) : NewFormWidget<TForm>(page);
 }
 
 template <class T, class TBase>
@@ -36,18 +29,14 @@ std::unique_ptr<TBase> Make() {
     return std::make_unique<T>();
 }
 
-void Drop(QWidget* page, std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        delete page->findChild<QWidget*>(name);
-}
-
 // A folder of files takes its root and record names, table names and modes from each item.
 void TrimXmlForFolder(QWidget* page) {
-    Drop(page, {"lblRootName", "edtRootName", "lblRecordName", "edtRecordName"});
+    DeleteControls(page, {"lblRootName", "edtRootName", "lblRecordName", "edtRecordName"});
 }
 
 void TrimSqlForFolder(QWidget* page) {
-    Drop(page, {"lblTable", "edtTable", "lblMode", "cbbMode", "lblUpdateKey", "edtUpdateKey"});
+    DeleteControls(page,
+                   {"lblTable", "edtTable", "lblMode", "cbbMode", "lblUpdateKey", "edtUpdateKey"});
 }
 
 void TrimJsonForFolder(QWidget* page) {

@@ -2,6 +2,7 @@
 
 #include "ui/dest/DestFormatUi.h"
 #include "ui/dest/DestPackages.h"
+#include "ui/framework/Controls.h"
 #include "ui/framework/UiError.h"
 #include "ui_ColumnMapPart.h"
 #include "ui_DestFilePart.h"
@@ -17,19 +18,6 @@
 namespace tabulex::ui {
 
 namespace {
-
-template <class TForm>
-QWidget* NewPart(QWidget* page) {
-    auto* part = new QWidget(page);
-    TForm form;
-    form.setupUi(part);
-    return part;
-}
-
-void Drop(QWidget* page, std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        delete page->findChild<QWidget*>(name);
-}
 
 //! The labels of all parts share one width, so that their boxes line up.
 void AlignLabels(QWidget* page) {
@@ -72,20 +60,20 @@ QWidget* NewDestPage(const std::string& destType, bool folder, QWidget* parent) 
 
     const bool excelFolder = folder && type == "Excel";
     if (!excelFolder)
-        layout->addWidget(folder ? NewPart<Ui::DestFolderPart>(page)
-                                 : NewPart<Ui::DestFilePart>(page));
+        layout->addWidget(folder ? NewFormWidget<Ui::DestFolderPart>(page)
+                                 : NewFormWidget<Ui::DestFilePart>(page));
     const TDestFormatUi& formatUi = DestFormatUi(destType);
     if (QWidget* part = formatUi.NewPart ? formatUi.NewPart(folder, page) : nullptr)
         layout->addWidget(part);
     if (excelFolder) {
         // The workbook folder view holds the folder box itself; the map switch stays.
-        QWidget* folderPart = NewPart<Ui::DestFolderPart>(page);
-        Drop(folderPart, {"lblEncoding", "cbbEncoding"});
+        QWidget* folderPart = NewFormWidget<Ui::DestFolderPart>(page);
+        DeleteControls(folderPart, {"lblEncoding", "cbbEncoding"});
         layout->insertWidget(0, folderPart);
     }
     if (folder && formatUi.TrimForFolder)
         formatUi.TrimForFolder(page);
-    layout->addWidget(NewPart<Ui::ColumnMapPart>(page), 1);
+    layout->addWidget(NewFormWidget<Ui::ColumnMapPart>(page), 1);
     AlignLabels(page);
     return page;
 }

@@ -25,4 +25,9 @@ QString DialogFilter(const std::string& filter) {
     return bar < 0 ? text : text.left(bar);
 }
 
+void DeleteControls(QWidget* parent, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        delete parent->findChild<QWidget*>(name);
+}
+
 } // namespace tabulex::ui

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QString>
+#include <QWidget>
+#include <initializer_list>
 #include <string>
 
 namespace tabulex::ui {
@@ -23,5 +25,17 @@ QString ComboText(const QComboBox* box);
 
 //! A dialog filter from a "Text (*.txt)|*.txt" pair: the part before the bar.
 QString DialogFilter(const std::string& filter);
+
+//! A new widget under parent that holds one Designer form.
+template <class TForm>
+QWidget* NewFormWidget(QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    TForm form;
+    form.setupUi(widget);
+    return widget;
+}
+
+//! Deletes the named controls below parent: the parts of a form a page does without.
+void DeleteControls(QWidget* parent, std::initializer_list<const char*> names);
 
 } // namespace tabulex::ui

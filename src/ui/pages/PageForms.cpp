@@ -2,6 +2,7 @@
 
 #include "model/ConvertTypeOptions.h"
 #include "ui/dest/DestPages.h"
+#include "ui/framework/Controls.h"
 #include "ui/framework/UiError.h"
 #include "ui_TItemMapDlg.h"
 #include "ui_TOpenQueryDlg.h"
@@ -15,20 +16,12 @@ namespace tabulex::ui {
 
 namespace {
 
-template <class TForm>
-QWidget* NewForm(QWidget* parent) {
-    auto* page = new QWidget(parent);
-    TForm form;
-    form.setupUi(page);
-    return page;
-}
-
 bool IsDestType(const std::string& type) {
     return FindOutputFormat(type) != nullptr;
 }
 
 QWidget* NewRunPage(bool sets, QWidget* parent) {
-    QWidget* page = NewForm<Ui::TOutputDlg>(parent);
+    QWidget* page = NewFormWidget<Ui::TOutputDlg>(parent);
     if (!sets)
         delete page->findChild<QWidget*>("grpBatch");
     page->setObjectName(sets ? "TOutputAllDlg" : "TOutputDlg");
@@ -39,18 +32,18 @@ QWidget* NewRunPage(bool sets, QWidget* parent) {
 
 QWidget* NewWizardPage(const std::string& itemType, const std::string& pageKind, QWidget* parent) {
     if (pageKind == "Source" && itemType == "Table")
-        return NewForm<Ui::TOpenTableDlg>(parent);
+        return NewFormWidget<Ui::TOpenTableDlg>(parent);
     if (pageKind == "Source" && itemType == "Query")
-        return NewForm<Ui::TOpenQueryDlg>(parent);
+        return NewFormWidget<Ui::TOpenQueryDlg>(parent);
     if (pageKind == "SourceSet" && itemType == "TableSet")
-        return NewForm<Ui::TSelectSourceDBSchemaDlg>(parent);
+        return NewFormWidget<Ui::TSelectSourceDBSchemaDlg>(parent);
     if (pageKind == "Dest" && IsDestType(itemType))
         return NewDestPage(itemType, false, parent);
     const std::string base = TConvertTypeOptions::BaseType(itemType);
     if (pageKind == "DestSet" && itemType == base + "Set" && IsDestType(base))
         return NewDestPage(base, true, parent);
     if (pageKind == "Summary" && IsDestType(base))
-        return NewForm<Ui::TSimpleSummaryDlg>(parent);
+        return NewFormWidget<Ui::TSimpleSummaryDlg>(parent);
     if (pageKind == "Convert" && (itemType == "Table" || itemType == "Query"))
         return NewRunPage(false, parent);
     if (pageKind == "Convert" && itemType == "TableSet")
@@ -59,7 +52,7 @@ QWidget* NewWizardPage(const std::string& itemType, const std::string& pageKind,
 }
 
 QWidget* NewItemMapPage(QWidget* parent) {
-    return NewForm<Ui::TItemMapDlg>(parent);
+    return NewFormWidget<Ui::TItemMapDlg>(parent);
 }
 
 } // namespace tabulex::ui
