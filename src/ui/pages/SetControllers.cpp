@@ -5,7 +5,6 @@
 #include "source/SourceSetOptions.h"
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiError.h"
-#include "ui/framework/UiMessages.h"
 #include "ui/pages/PageHooks.h"
 #include "ui/pages/SourceGrid.h"
 #include "ui/run/DbWorker.h"
@@ -119,27 +118,24 @@ void TSchemaChoiceController::LoadOptions() {
     TSchemaChoiceUIPackage& p = Package();
     const std::string schema = FChoice->SchemaOptions.SourceSchema;
     const bool showViews = FChoice->SchemaOptions.ShowViews;
-    p.grdTableList->setEnabled(false);
-    PostFor(
-        *Worker, View(), [schema, showViews] { return ListSchema(schema, showViews); },
-        [this, schema, showViews](const TSchemaListing& listing, const std::string& error) {
-            TSchemaChoiceUIPackage& p = Package();
-            p.grdTableList->setEnabled(true);
-            if (!error.empty())
-                TUiMessages::Show(p.grdTableList->window(), Q(error));
-            View()->DisableEvents();
-            ShowSchemaListing(p.cbbSourceSchema, p.lblSchema, listing, schema);
-            p.chkShowViews->setChecked(showViews);
-            ShowItems(listing.Items);
-            // A new session starts with every table checked; a loaded one with its own choice.
-            const auto& saved = FChoice->ItemsOptions.SelectedItems;
-            if (!saved.empty())
-                for (int r = 0; r < p.grdTableList->rowCount(); ++r)
-                    p.grdTableList->item(r, 0)->setCheckState(
-                        Contains(saved, S(p.grdTableList->item(r, 1)->text())) ? Qt::Checked
-                                                                               : Qt::Unchecked);
-            View()->EnableEvents();
-        });
+    PostSavedSchemaListing(*Worker, View(), p.grdTableList, schema, showViews,
+                           [this, schema, showViews](const TSchemaListing& listing) {
+                               TSchemaChoiceUIPackage& p = Package();
+                               View()->DisableEvents();
+                               ShowSchemaListing(p.cbbSourceSchema, p.lblSchema, listing, schema);
+                               p.chkShowViews->setChecked(showViews);
+                               ShowItems(listing.Items);
+                               // A new session starts with every table checked; a loaded one with
+                               // its own choice.
+                               const auto& saved = FChoice->ItemsOptions.SelectedItems;
+                               if (!saved.empty())
+                                   for (int r = 0; r < p.grdTableList->rowCount(); ++r)
+                                       p.grdTableList->item(r, 0)->setCheckState(
+                                           Contains(saved, S(p.grdTableList->item(r, 1)->text()))
+                                               ? Qt::Checked
+                                               : Qt::Unchecked);
+                               View()->EnableEvents();
+                           });
 }
 
 void TSchemaChoiceController::SaveOptions() {

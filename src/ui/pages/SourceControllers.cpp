@@ -147,24 +147,20 @@ void TTableSourceController::LoadOptions() {
     TTableSourceUIPackage& p = Package();
     const std::string schema = FTable->SchemaOptions.SourceSchema;
     const bool showViews = FTable->SchemaOptions.ShowViews;
-    p.cbbSourceTable->setEnabled(false);
-    PostFor(
-        *Worker, View(), [schema, showViews] { return ListSchema(schema, showViews); },
-        [this, schema, showViews](const TSchemaListing& listing, const std::string& error) {
-            TTableSourceUIPackage& p = Package();
-            p.cbbSourceTable->setEnabled(true);
-            if (!error.empty())
-                TUiMessages::Show(p.cbbSourceTable->window(), Q(error));
-            View()->DisableEvents();
-            ShowSchemaListing(p.cbbSourceSchema, p.lblSchema, listing, schema);
-            p.chkShowViews->setChecked(showViews);
-            ShowItems(listing.Items, FTable->TableOptions.SourceTable);
-            View()->EnableEvents();
-            // A session read from a file has its sample already; the grid shows it.
-            if (!FTable->OriginColumnNames.empty())
-                FReadFor = ReadKey();
-            DrawSampleGrid(p.grdData, *FTable);
-        });
+    PostSavedSchemaListing(*Worker, View(), p.cbbSourceTable, schema, showViews,
+                           [this, schema, showViews](const TSchemaListing& listing) {
+                               TTableSourceUIPackage& p = Package();
+                               View()->DisableEvents();
+                               ShowSchemaListing(p.cbbSourceSchema, p.lblSchema, listing, schema);
+                               p.chkShowViews->setChecked(showViews);
+                               ShowItems(listing.Items, FTable->TableOptions.SourceTable);
+                               View()->EnableEvents();
+                               // A session read from a file has its sample already; the grid shows
+                               // it.
+                               if (!FTable->OriginColumnNames.empty())
+                                   FReadFor = ReadKey();
+                               DrawSampleGrid(p.grdData, *FTable);
+                           });
 }
 
 void TTableSourceController::ShowItems(const std::vector<std::string>& items,

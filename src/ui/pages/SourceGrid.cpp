@@ -95,4 +95,19 @@ void PostSchemaListing(TDbWorker& worker, QObject* context, QComboBox* box, bool
                 });
 }
 
+void PostSavedSchemaListing(TDbWorker& worker, QObject* context, QWidget* waiting,
+                            const std::string& schema, bool showViews,
+                            std::function<void(const TSchemaListing&)> shown) {
+    waiting->setEnabled(false);
+    PostFor(
+        worker, context, [schema, showViews] { return ListSchema(schema, showViews); },
+        [waiting, shown = std::move(shown)](const TSchemaListing& listing,
+                                            const std::string& error) {
+            waiting->setEnabled(true);
+            if (!error.empty())
+                TUiMessages::Show(waiting->window(), Q(error));
+            shown(listing);
+        });
+}
+
 } // namespace tabulex::ui

@@ -41,5 +41,11 @@ std::string ChosenSchema(const QComboBox* box);
 //! the listing, after showing a read error (if any) over box's window.
 void PostSchemaListing(TDbWorker& worker, QObject* context, QComboBox* box, bool showViews,
                        std::function<void(const TSchemaListing&)> shown);
+//! Lists a saved schema (empty: the default) on the worker with waiting disabled meanwhile;
+//! then, on the window's thread, enables waiting again, shows a read error (if any) over its
+//! window and calls shown with the listing.
+void PostSavedSchemaListing(TDbWorker& worker, QObject* context, QWidget* waiting,
+                            const std::string& schema, bool showViews,
+                            std::function<void(const TSchemaListing&)> shown);
 
 } // namespace tabulex::ui
