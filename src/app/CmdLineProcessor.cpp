@@ -25,7 +25,6 @@
 namespace tabulex {
 
 namespace {
-constexpr std::string_view kParameterPrefix = "param:";
 
 // What a run did to its items and its logon tells a script more than a log that could not
 // be written (its lines went to stderr), so the codes rank 0 < 3 < 1 < 2.

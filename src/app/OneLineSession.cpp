@@ -115,8 +115,6 @@ constexpr std::string_view kCommonNames[] = {
 constexpr std::string_view kRunNames[] = {"table",      "query",  "tables",      "dest",
                                           "destfolder", "format", "savesession", "list"};
 
-constexpr std::string_view kParameterPrefix = "param:";
-
 bool IsKnownName(std::string_view name) {
     auto same = [&](std::string_view known) { return SameText(known, name); };
     return IsCommonParameter(name) || std::ranges::any_of(kRunNames, same) ||

@@ -11,6 +11,9 @@ namespace tabulex {
 
 class TCommandParams;
 
+//! The start of a parameter that gives a query's value ("param:Start=2024-01-01").
+inline constexpr std::string_view kParameterPrefix = "param:";
+
 //! Whether a parameter is one every run takes: the logon, the log file or a query's value.
 bool IsCommonParameter(std::string_view name);
 
