@@ -98,6 +98,9 @@ public:
         return values;
     }
     std::int64_t Count(const std::string& sql) {
+        // The connection serves one thread at a time: the worker may still be listing the
+        // tree after a change.
+        Window->Worker().WaitIdle();
         TDbQuery query(Db.Logon().Connection());
         query.SetSql(sql);
         query.Open();
