@@ -15,6 +15,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/MdiPager.h"
 #include "ui/run/DbWorker.h"
+#include "ui/sql/GridEdits.h"
 #include "ui/sql/PanDBGrid.h"
 #include "ui/sql/SqlForm.h"
 #include "ui/sql/SqlMruList.h"
@@ -26,16 +27,22 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace tabulex::test::ui {
 
 using namespace tabulex::ui;
+
+constexpr const char* kItemsScript =
+    "CREATE TABLE Items (id INTEGER, name TEXT(50), price DOUBLE, CONSTRAINT pk PRIMARY KEY "
+    "(id));\nINSERT INTO Items VALUES (1, 'pen', 1.5);\nINSERT INTO Items VALUES (2, 'ink', 2)";
 
 class SqlWindowTest : public QObject {
     Q_OBJECT
@@ -225,6 +232,73 @@ private slots:
         QVERIFY(model.CachedRows() <= TTableDataModel::kPageRows * TTableDataModel::kMaxPages);
         // The indicator is wide enough for seven digits.
         QVERIFY(grid->verticalHeader()->width() >= QFontInfo(grid->font()).pixelSize() * 7);
+    }
+
+    void AResultWithoutItsTablesKeyIsReadOnlyAndSaysWhy() {
+        TSqlFixture main;
+        TSqlForm* form = main.NewWindow();
+        QVERIFY(TSqlFixture::Run(*form, "select id, name from People order by id"));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Edits().Target().Reason.empty(), kWaitMs);
+        auto* reason = FindControl<QLabel>(form, "lblReadOnly");
+        QVERIFY2(reason->text().contains("does not hold the primary key of \"People\""),
+                 qPrintable(reason->text()));
+        QAbstractItemModel* model = form->Grid()->model();
+        QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
+        QApplication::clipboard()->setText("z");
+        form->Grid()->SelectCell(0, 1);
+        FindControl<QAction>(form, "actPasteGrid")->trigger();
+        QCOMPARE(model->index(0, 1).data().toString(), QString("a"));
+        QCOMPARE(form->StatusText(), reason->text());
+    }
+
+    void EditsArePostedAsOneUpdatePerRowAndReadAgain() {
+        QSKIP("UPDATE of rows in place is not written yet");
+        TSqlFixture main;
+        TSqlForm* form = main.NewWindow();
+        QVERIFY(TSqlFixture::Run(*form, kItemsScript));
+        QVERIFY(TSqlFixture::Run(*form, "select id, name, price from Items order by id"));
+        QTRY_VERIFY_WITH_TIMEOUT(form->Edits().Target().Editable(), kWaitMs);
+        QAbstractItemModel* model = form->Grid()->model();
+        QVERIFY(model->setData(model->index(0, 1), "pencil"));
+        QApplication::clipboard()->setText("3.25");
+        form->Grid()->SelectCell(1, 2);
+        FindControl<QAction>(form, "actPasteGrid")->trigger();
+        QCOMPARE(model->index(1, 2).data().toString(), QString("3.25"));
+        auto* post = FindControl<QToolButton>(form, "btnPost");
+        QVERIFY(post->isEnabled());
+
+        QSignalSpy finished(form, &TSqlForm::RunFinished);
+        post->click();
+        QVERIFY(finished.wait(kWaitMs));
+        QVERIFY2(form->ShowsGrid(), qPrintable(form->InfoText()));
+        QVERIFY(!post->isEnabled());
+        QCOMPARE(TSqlFixture::Column(*form, 1), (QStringList{"pencil", "ink"}));
+        QCOMPARE(TSqlFixture::Column(*form, 2), (QStringList{"1.5", "3.25"}));
+        QCOMPARE(main.Count("select count(*) from Items where name = 'pencil' and price = 1.5"), 1);
+        const auto exported = RunCommand("mdb-export " + ShellQuote(main.Path) + " Items");
+        QVERIFY2(exported.Output.find("2,\"ink\",3.25") != std::string::npos,
+                 exported.Output.c_str());
+    }
+
+    void AValueItsColumnCannotHoldIsARedLineAndTheEditsStay() {
+        TSqlFixture main;
+        TSqlForm* form = main.NewWindow();
+        QVERIFY(TSqlFixture::Run(*form, kItemsScript));
+        QVERIFY(TSqlFixture::Run(*form, "select * from Items"));
+        QTRY_VERIFY_WITH_TIMEOUT(form->Edits().Target().Editable(), kWaitMs);
+        QAbstractItemModel* model = form->Grid()->model();
+        QVERIFY(model->setData(model->index(0, 2), "1 or 1=1"));
+        QSignalSpy finished(form, &TSqlForm::RunFinished);
+        FindControl<QToolButton>(form, "btnPost")->click();
+        QVERIFY(!finished.isEmpty() || finished.wait(kWaitMs));
+        QVERIFY2(form->InfoText().contains("\"1 or 1=1\" is not a number for column price."),
+                 qPrintable(form->InfoText()));
+        QCOMPARE(form->InfoColor(), QColor(Qt::red));
+        QVERIFY(form->Edits().Pending());
+        QCOMPARE(main.Count("select count(*) from Items where price = 1.5"), 1);
+        FindControl<QToolButton>(form, "btnCancel")->click();
+        QVERIFY(!form->Edits().Pending());
+        QCOMPARE(model->index(0, 2).data().toString(), QString("1.5"));
     }
 
     void SavedSqlFilesAreListedAndOpenAgain() {

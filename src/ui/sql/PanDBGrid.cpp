@@ -12,7 +12,6 @@ constexpr int kIndicatorWidth = 30;
 }
 
 TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent) {
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(true);
     // Rows of one height, so that the grid never measures rows it has not read.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -76,6 +75,14 @@ void TPanDBGrid::SelectCell(int record, int column) {
 void TPanDBGrid::SelectEverything() {
     FSelection = {TDBGridSelectOptions::All, -1, -1};
     selectAll();
+}
+
+void TPanDBGrid::CommitEdit() {
+    QWidget* editor = focusWidget();
+    if (state() != EditingState || !editor || !isAncestorOf(editor))
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 } // namespace tabulex::ui

@@ -28,6 +28,8 @@ public:
     //! Widens the indicator to fit the highest record number: the font size times its digits
     //! plus 11 pixels, when that is more than it has (at least 30).
     void FitIndicator();
+    //! Stores the text of a cell editor still open, as leaving the cell would.
+    void CommitEdit();
     //! Forgets the selection (a new result).
     void ResetSelection();
 

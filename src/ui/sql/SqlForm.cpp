@@ -6,6 +6,7 @@
 #include "ui/pages/SqlHighlighter.h"
 #include "ui/run/DbWorker.h"
 #include "ui/sql/GridCopy.h"
+#include "ui/sql/GridEdits.h"
 #include "ui/sql/PanDBGrid.h"
 #include "ui/sql/SqlMruList.h"
 #include "ui/viewer/TableDataModel.h"
@@ -28,9 +29,6 @@ namespace tabulex::ui {
 namespace {
 
 constexpr const char* kSqlFilter = "Sql file (*.sql)";
-//! Why the grid cannot change rows: the writer changes files only by writing them anew.
-constexpr const char* kReadOnlyReason =
-    "Read-only: rows of an existing Access file cannot be changed in place yet.";
 
 TSqlForm::TChooseFile& ChooseFileHook() {
     static TSqlForm::TChooseFile choose;
@@ -41,7 +39,8 @@ TSqlForm::TChooseFile& ChooseFileHook() {
 
 TSqlForm::TSqlForm(TDbConnection& connection, QWidget* parent)
     : QWidget(parent), FUi(std::make_unique<Ui::TSqlForm>()), FConnection(connection),
-      FWorker(TDbWorker::Of(connection)), FModel(new TTableDataModel(connection, this)) {
+      FWorker(TDbWorker::Of(connection)), FModel(new TTableDataModel(connection, this)),
+      FEdits(new TGridEdits(this)) {
     FUi->setupUi(this);
     setObjectName("TSqlForm");
     FUi->edtSql->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -104,11 +103,12 @@ void TSqlForm::BuildEditorMenu() {
 
 void TSqlForm::BuildGrid() {
     TPanDBGrid* grid = FUi->SqlGrid;
-    grid->setModel(FModel);
+    FEdits->setSourceModel(FModel);
+    grid->setModel(FEdits);
     grid->addAction(FUi->actFont);
     grid->addAction(FUi->actCopyGrid);
     grid->addAction(FUi->actPasteGrid);
-    FUi->lblReadOnly->setText(kReadOnlyReason);
+    BuildEditing();
     connect(FUi->actFont, &QAction::triggered, this, &TSqlForm::ChooseFont);
     connect(FUi->actCopyGrid, &QAction::triggered, this, &TSqlForm::CopyGrid);
     connect(FUi->actPasteGrid, &QAction::triggered, this, &TSqlForm::PasteGrid);
@@ -241,9 +241,14 @@ void TSqlForm::CopyGrid() {
 
 void TSqlForm::PasteGrid() {
     const TDBGridSelectOptions& selection = FUi->SqlGrid->Selection();
-    if (FModel->rowCount() == 0 || selection.Column < 0)
+    const int record = FUi->SqlGrid->CurrentRecord();
+    if (FModel->rowCount() == 0 || selection.Column < 0 || record < 0)
         return;
-    FUi->SqlStatusBar->showMessage(kReadOnlyReason);
+    if (!FEdits->Target().EditableColumn(selection.Column)) {
+        FUi->SqlStatusBar->showMessage(FUi->lblReadOnly->text());
+        return;
+    }
+    FEdits->setData(FEdits->index(record, selection.Column), QApplication::clipboard()->text());
 }
 
 void TSqlForm::SetRunning(bool running) {

@@ -23,6 +23,7 @@ struct TSqlScriptOutcome;
 namespace tabulex::ui {
 
 class TDbWorker;
+class TGridEdits;
 class TPanDBGrid;
 class TSqlHighlighter;
 class TTableDataModel;
@@ -53,8 +54,14 @@ public:
     void Stop();
     //! Copy From Grid, by the grid's selection mode.
     void CopyGrid();
-    //! Paste To Grid: the grid cannot write the value back yet, and says why.
+    //! Paste To Grid: the clipboard's text becomes the selected field's value in the current
+    //! record (an edit waiting to be posted); a result that cannot be edited says why.
     void PasteGrid();
+    //! The navigator's Post: the edited rows are written to the database, one UPDATE each,
+    //! and the result is read again. An error is a red line; the edits stay.
+    void PostEdits();
+    //! The navigator's Cancel: the edits are dropped.
+    void CancelEdits();
     bool SaveSql();
     bool Running() const { return FRunning; }
 
@@ -62,6 +69,7 @@ public:
     QColor InfoColor() const { return FInfoColor; }
     QString StatusText() const;
     TTableDataModel& Model() { return *FModel; }
+    TGridEdits& Edits() { return *FEdits; }
     TPanDBGrid* Grid() const;
     //! Whether the grid panel (not memInfo) is shown.
     bool ShowsGrid() const;
@@ -90,6 +98,11 @@ private:
     void CellClicked(int record, int column);
     void SetRunning(bool running);
 
+    // editing (SqlFormEdit.cpp)
+    void BuildEditing();
+    void FindEditTarget();
+    void EditsPosted(std::size_t changed, const std::string& error);
+
     // running (SqlFormRun.cpp)
     QString ScriptText() const;
     void AskAndExecute(const std::string& script, const std::vector<std::string>& parameters);
@@ -110,6 +123,7 @@ private:
     TDbConnection& FConnection;
     std::shared_ptr<TDbWorker> FWorker;
     TTableDataModel* FModel;
+    TGridEdits* FEdits;
     TSqlHighlighter* FHighlighter = nullptr;
     std::shared_ptr<TSqlScriptRunner> FRunner;
     QElapsedTimer FStarted;

@@ -9,6 +9,7 @@
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiMessages.h"
 #include "ui/run/DbWorker.h"
+#include "ui/sql/GridEdits.h"
 #include "ui/sql/PanDBGrid.h"
 #include "ui/sql/SqlForm.h"
 #include "ui/viewer/TableDataModel.h"
@@ -132,6 +133,7 @@ void TSqlForm::OpenQuery(const std::string& sql, bool count) {
     FCounting = count;
     FOpening = true;
     FUi->SqlGrid->ResetSelection();
+    FEdits->SetTarget({});
     disconnect(FModel, &TTableDataModel::Opened, this, nullptr);
     disconnect(FModel, &TTableDataModel::Failed, this, nullptr);
     connect(FModel, &TTableDataModel::Opened, this, &TSqlForm::QueryOpened);
@@ -141,6 +143,7 @@ void TSqlForm::OpenQuery(const std::string& sql, bool count) {
 
 void TSqlForm::QueryOpened() {
     FOpening = false;
+    FindEditTarget();
     Finish(true);
 }
 
