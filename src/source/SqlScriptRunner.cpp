@@ -1,5 +1,6 @@
 #include "source/SqlScriptRunner.h"
 
+#include "db/AccessRowChange.h"
 #include "db/AccessWriteSql.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
@@ -39,7 +40,11 @@ TSqlScriptOutcome TSqlScriptRunner::Run(const std::string& script) {
                 continue;
             }
             Apply(changes, std::exchange(pendingRows, 0), outcome);
-            if (!FStopped)
+            if (FStopped)
+                break;
+            if (IsAccessRowChange(statement))
+                ChangeRows(statement, outcome);
+            else
                 Query(statement, outcome);
         }
         if (!FStopped)
@@ -63,6 +68,15 @@ void TSqlScriptRunner::Apply(std::vector<std::string>& changes, std::int64_t row
     outcome.Changed = true;
     const std::int64_t before = outcome.Affected;
     outcome.Affected += rows;
+    if (OnProgress && outcome.Affected / kProgressRows > before / kProgressRows)
+        OnProgress(outcome.Affected);
+}
+
+void TSqlScriptRunner::ChangeRows(const std::string& statement, TSqlScriptOutcome& outcome) {
+    FConnection.ApplyChanges({statement});
+    outcome.Changed = true;
+    const std::int64_t before = outcome.Affected;
+    outcome.Affected += static_cast<std::int64_t>(FConnection.ChangedRows());
     if (OnProgress && outcome.Affected / kProgressRows > before / kProgressRows)
         OnProgress(outcome.Affected);
 }

@@ -64,11 +64,21 @@ TEST_F(SqlScriptRunner, TheFirstFailingStatementEndsTheRunAndEarlierOnesStay) {
 TEST_F(SqlScriptRunner, StatementsTheWriterRefusesEndTheRunWithItsReason) {
     TSqlScriptRunner runner(FConnection);
     runner.Run("create table T (N integer);\ninsert into T values (1)");
-    for (const char* statement : {"update T set N = 2", "delete from T"}) {
-        const TSqlScriptOutcome outcome = runner.Run(statement);
-        EXPECT_FALSE(outcome.Error.empty()) << statement;
-    }
+    const TSqlScriptOutcome outcome = runner.Run("alter table T add column M integer");
+    EXPECT_FALSE(outcome.Error.empty());
     EXPECT_EQ(Count("T"), 1);
+}
+
+TEST_F(SqlScriptRunner, RowsADeleteRemovesAreCounted) {
+    TSqlScriptRunner runner(FConnection);
+    const TSqlScriptOutcome outcome =
+        runner.Run("create table T (N integer);\ninsert into T values (1);\n"
+                   "insert into T values (2);\ninsert into T values (3);\n"
+                   "delete from T where N > 1;\ninsert into T values (4)");
+    EXPECT_TRUE(outcome.Error.empty()) << outcome.Error;
+    EXPECT_TRUE(outcome.Changed);
+    EXPECT_EQ(outcome.Affected, 6);
+    EXPECT_EQ(Count("T"), 2);
 }
 
 } // namespace

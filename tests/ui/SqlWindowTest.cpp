@@ -126,8 +126,6 @@ private slots:
                                   << "Nowhere";
         QTest::newRow("update") << "update People set name = 'z' where id = 1"
                                 << "UPDATE";
-        QTest::newRow("delete") << "delete from People where id = 1"
-                                << "DELETE";
         QTest::newRow("bad insert") << "insert into People (id) values (1, 2)"
                                     << "";
     }
@@ -278,6 +276,18 @@ private slots:
         const auto exported = RunCommand("mdb-export " + ShellQuote(main.Path) + " Items");
         QVERIFY2(exported.Output.find("2,\"ink\",3.25") != std::string::npos,
                  exported.Output.c_str());
+    }
+
+    void RowsOtherWindowsShowAreReadAgainAfterAChange() {
+        TSqlFixture main;
+        TSqlForm* shown = main.NewWindow();
+        QVERIFY(TSqlFixture::Run(*shown, "select name from People order by id"));
+        QTest::qWait(0);
+        TSqlForm* changing = main.NewWindow();
+        QVERIFY(TSqlFixture::Run(*changing, "DELETE FROM People WHERE id = 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(TSqlFixture::Column(*shown, 0), (QStringList{"b", "c d", "e"}),
+                                  kWaitMs);
+        QVERIFY(shown->ShowsGrid());
     }
 
     void AValueItsColumnCannotHoldIsARedLineAndTheEditsStay() {

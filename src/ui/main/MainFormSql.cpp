@@ -10,6 +10,7 @@
 #include "ui/sql/SqlForm.h"
 #include "ui/sql/SqlMruList.h"
 #include "ui/tables/TableCommands.h"
+#include "ui/viewer/TableDataModel.h"
 #include "ui_TMainForm.h"
 
 #include <QFileInfo>
@@ -48,8 +49,14 @@ void TMainForm::UpdateTreeCommands() {
 
 TSqlForm* TMainForm::AddSqlWindow(const QString& caption) {
     auto* form = new TSqlForm(FDatabase.Logon().Connection());
-    // Tables a script made or dropped show in the tree.
-    connect(form, &TSqlForm::DatabaseChanged, this, [this] { FObjectView->Reload(); });
+    // Tables a script made or dropped show in the tree; the rows other tabs show are read
+    // again.
+    connect(form, &TSqlForm::DatabaseChanged, this, [this, form] {
+        FObjectView->Reload();
+        for (TTableDataModel* model : FUi->pgcChild->findChildren<TTableDataModel*>())
+            if (model != &form->Model())
+                model->Reread();
+    });
     FPager->OpenChild(form, caption);
     return form;
 }

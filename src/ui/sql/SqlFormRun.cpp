@@ -142,8 +142,11 @@ void TSqlForm::OpenQuery(const std::string& sql, bool count) {
 }
 
 void TSqlForm::QueryOpened() {
-    FOpening = false;
     FindEditTarget();
+    // Rows read again because another window changed the file end no run.
+    if (!FOpening)
+        return;
+    FOpening = false;
     Finish(true);
 }
 

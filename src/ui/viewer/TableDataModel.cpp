@@ -39,6 +39,7 @@ void TTableDataModel::Open(const std::string& sql, bool countRows) {
     auto reader = std::make_shared<TRowReader>(FConnection, sql);
     FReader = reader;
     FSql = sql;
+    FCountRows = countRows;
     struct TFirst {
         QStringList Columns;
         std::vector<TFieldType> Types;
@@ -64,6 +65,11 @@ void TTableDataModel::Open(const std::string& sql, bool countRows) {
             Opening(std::move(first.Columns), std::move(first.Types), std::move(first.Rows),
                     countRows);
         });
+}
+
+void TTableDataModel::Reread() {
+    if (!FSql.empty())
+        Open(std::string(FSql), FCountRows);
 }
 
 void TTableDataModel::Opening(QStringList columns, std::vector<TFieldType> types,

@@ -42,6 +42,8 @@ public:
     //! Starts the statement on the worker; Opened or Failed follow, then Counted when
     //! countRows is set.
     void Open(const std::string& sql, bool countRows = true);
+    //! Runs the statement again, as Open did: the file changed under the rows shown.
+    void Reread();
     //! Stops what the model waits for (a running statement ends at once) and empties it.
     void Close();
     //! The number of rows of the whole result, or -1 while it is not known.
@@ -97,6 +99,7 @@ private:
     QStringList FColumns;
     std::vector<TFieldType> FTypes;
     std::string FSql;
+    bool FCountRows = true;
     int FRows = 0;
     bool FComplete = true;
     bool FBroken = false;
