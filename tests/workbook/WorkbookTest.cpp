@@ -81,6 +81,30 @@ TEST(WorkbookStrings, EachDistinctTextIsStoredOnce) {
     EXPECT_EQ(all[1003], "text 1000");
 }
 
+// The lookup keeps short texts themselves and finds long ones again in the scratch file, or
+// among the texts used lately: every path must give a repeated text its first number.
+TEST(WorkbookStrings, RepeatedTextsOfEveryLengthKeepTheirNumbers) {
+    TWorkbookStrings strings;
+    std::vector<std::string> texts = {"",          "a",
+                                      "abcdefg",   "abcdefgh",
+                                      "abcdefgh ", std::string("abcdefg\0", 8),
+                                      std::string("\0abcdef", 7), "abcdef"};
+    // More long texts than the recent ones hold, so that some are read back from the file.
+    for (int i = 0; i < 10000; ++i)
+        texts.push_back("a longer text number " + std::to_string(i));
+    texts.push_back(std::string(1000, 'x'));
+    texts.push_back(std::string(1000, 'x') + "y");
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(strings.Add(texts[i]), i) << texts[i];
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = texts.size(); i-- > 0;)
+            ASSERT_EQ(strings.Add(texts[i]), i) << texts[i];
+    EXPECT_EQ(strings.Count(), texts.size());
+    std::size_t n = 0;
+    strings.ForEach([&](std::string_view text) { EXPECT_EQ(text, texts[n++]); });
+    EXPECT_EQ(n, texts.size());
+}
+
 TEST(WorkbookStrings, PastTheLookupLimitNewTextsStillGetTheirEntries) {
     TWorkbookStrings strings;
     std::string big(TWorkbookStrings::MaxRememberedBytes / 2, 'x');
