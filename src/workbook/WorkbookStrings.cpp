@@ -39,7 +39,7 @@ void TWorkbookStrings::Recall(std::size_t entry, std::string_view text) {
         return;
     if (FRecent.empty())
         FRecent.resize(kRecent);
-    TRecent& recent = FRecent[entry % kRecent];
+    TRecent& recent = FRecent[FEntries[entry].Hash % kRecent];
     recent.Entry = static_cast<std::uint32_t>(entry + 1);
     recent.Text.assign(text);
 }
@@ -50,8 +50,11 @@ bool TWorkbookStrings::Matches(std::size_t entry, std::string_view text) {
         return key == InlineKey(text);
     if (key & kInline)
         return false;
-    if (!FRecent.empty() && FRecent[entry % kRecent].Entry == entry + 1)
-        return FRecent[entry % kRecent].Text == text;
+    if (!FRecent.empty()) {
+        const TRecent& recent = FRecent[FEntries[entry].Hash % kRecent];
+        if (recent.Entry == entry + 1)
+            return recent.Text == text;
+    }
     // The record is a four-byte length and the text.
     if (key + 4 + text.size() > FTexts->Size())
         return false;
@@ -99,10 +102,13 @@ std::uint32_t TWorkbookStrings::Add(std::string_view text) {
     FTexts->Append(text);
     if (FEntries.size() < MaxRemembered && FRememberedBytes + text.size() <= MaxRememberedBytes) {
         FRememberedBytes += text.size();
+        // Reserved whole once: pages are taken only as entries come, and the entries are
+        // never copied to a larger array, which would need both at once.
+        if (FEntries.capacity() < MaxRemembered)
+            FEntries.reserve(MaxRemembered);
         FEntries.push_back({text.size() < 8 ? InlineKey(text) : at, hash, number});
-        Recall(FEntries.size() - 1, text);
         FSlots[slot] = static_cast<std::uint32_t>(FEntries.size());
-        if (FEntries.size() * 2 > FSlots.size())
+        if (FEntries.size() * 4 > FSlots.size() * 3)
             Grow();
     }
     return number;

@@ -52,8 +52,10 @@ private:
         std::string Text;
     };
     static constexpr std::uint64_t kInline = std::uint64_t(1) << 63;
-    static constexpr std::size_t kRecent = 4096;
-    static constexpr std::size_t kMaxRecentText = 256;
+    //! Texts found again are kept by hash, about a megabyte: a column of repeated dates
+    //! or names is read from the file once per distinct text, not once per row.
+    static constexpr std::size_t kRecent = 1 << 14;
+    static constexpr std::size_t kMaxRecentText = 64;
 
     static std::uint64_t InlineKey(std::string_view text);
     bool Matches(std::size_t entry, std::string_view text);
@@ -69,7 +71,7 @@ private:
     std::vector<TEntry> FEntries;
     //! Open addressing: 0 is free, else the entry + 1.
     std::vector<std::uint32_t> FSlots;
-    //! Texts found lately, by entry: a repeated long text is rarely read back from the file.
+    //! Long texts found again lately, by hash.
     std::vector<TRecent> FRecent;
     std::string FReadBack;
 };

@@ -85,10 +85,14 @@ TEST(WorkbookStrings, EachDistinctTextIsStoredOnce) {
 // among the texts used lately: every path must give a repeated text its first number.
 TEST(WorkbookStrings, RepeatedTextsOfEveryLengthKeepTheirNumbers) {
     TWorkbookStrings strings;
-    std::vector<std::string> texts = {"",          "a",
-                                      "abcdefg",   "abcdefgh",
-                                      "abcdefgh ", std::string("abcdefg\0", 8),
-                                      std::string("\0abcdef", 7), "abcdef"};
+    std::vector<std::string> texts = {"",
+                                      "a",
+                                      "abcdefg",
+                                      "abcdefgh",
+                                      "abcdefgh ",
+                                      std::string("abcdefg\0", 8),
+                                      std::string("\0abcdef", 7),
+                                      "abcdef"};
     // More long texts than the recent ones hold, so that some are read back from the file.
     for (int i = 0; i < 10000; ++i)
         texts.push_back("a longer text number " + std::to_string(i));

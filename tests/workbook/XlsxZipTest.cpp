@@ -1,8 +1,8 @@
 #include "workbook/xlsx/XlsxZip.h"
 
 #include "platform/OutputFile.h"
-#include "workbook/WorkbookTempFile.h"
 #include "support/TestSupport.h"
+#include "workbook/WorkbookTempFile.h"
 
 #include <csignal>
 #include <functional>

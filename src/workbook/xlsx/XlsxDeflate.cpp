@@ -150,8 +150,8 @@ TDeflatedRange TXlsxDeflater::EndSegment(bool final) {
     F->Drain();
     // zlib counts input in 32 bits.
     constexpr std::size_t kPiece = 1u << 30;
-    for (std::string_view rest = F->Block; !rest.empty(); rest.remove_prefix(
-             std::min(rest.size(), kPiece)))
+    for (std::string_view rest = F->Block; !rest.empty();
+         rest.remove_prefix(std::min(rest.size(), kPiece)))
         F->Compress(rest.substr(0, kPiece), Z_NO_FLUSH);
     F->Block.clear();
     F->Compress({}, final ? Z_FINISH : Z_SYNC_FLUSH);

@@ -112,9 +112,9 @@ struct TPieceReader {
                 SkipPiece();
                 continue;
             }
-            std::size_t take = Take(
-                piece, out + done,
-                static_cast<std::size_t>(std::min<std::uint64_t>(left, length - done)));
+            std::size_t take =
+                Take(piece, out + done,
+                     static_cast<std::size_t>(std::min<std::uint64_t>(left, length - done)));
             Offset += take;
             done += take;
         }
@@ -258,7 +258,8 @@ struct TDeflatedSource {
                 Offset = 0;
                 continue;
             }
-            const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left, length - done));
+            const auto take =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, length - done));
             Part.Temp->ReadAt(range.Offset + Offset, take, out + done);
             Offset += take;
             done += take;
