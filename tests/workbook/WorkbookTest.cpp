@@ -231,6 +231,23 @@ TEST_P(Workbook, RowsGoInOrderAndExistingSheetsTakeRowsOnlyBelowTheirLastRow) {
               "sheet Sheet1\nA1 n 1.0\nB1 s \"b\"\nA3 n 3.0\nA4 s \"below\"\n");
 }
 
+// A stopped export drops the workbook while its rows are still being written (and, for XLSX,
+// compressed by a second thread): nothing is written and nothing fails.
+TEST_P(Workbook, AWorkbookDroppedInTheMiddleOfItsRowsWritesNothing) {
+    const std::filesystem::path file = Dir / ("stopped" + GetParam());
+    {
+        TWorkbook book;
+        book.SetFileName(file);
+        book.SetVersion(GetParam() == ".xls" ? TWorkbookVersion::Excel97
+                                             : TWorkbookVersion::Excel2007);
+        const int sheet = book.InsertSheet(0);
+        for (int row = 0; row < 60000; ++row)
+            for (int column = 0; column < 4; ++column)
+                book.SetCellFloat(sheet, column, row, row * 0.5 + column);
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST_P(Workbook, TextsKeepLineBreaksControlCharactersAndEscapeLookalikes) {
     std::filesystem::path file = Dir / ("texts" + GetParam());
     TWorkbook book;
