@@ -2,6 +2,7 @@
 // against mdb-export writing the same table, and the same table to XLSX against libxlsxwriter
 // writing its cells. Prints wall and CPU time, rows/s, the ratios and the peak memory at two
 // table sizes, to show that memory stays flat as the table grows.
+// Usage: bench_export [ROWS] | bench_export --write ROWS DATABASE
 #include "BenchDatabase.h"
 #include "app/Tabulex.h"
 #include "format/DateTime.h"
@@ -167,6 +168,11 @@ void Run(const fs::path& dir, long rows, const char* extension, bool workbook) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // "--write ROWS PATH" only writes the benchmark database, to profile an export of it.
+    if (argc == 4 && std::string_view(argv[1]) == "--write") {
+        bench::WriteBenchDatabase(argv[3], std::atol(argv[2]));
+        return 0;
+    }
     const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
     fs::path dir = fs::temp_directory_path() / ("tabulex-bench-export-" + std::to_string(getpid()));
     fs::create_directories(dir);

@@ -4,7 +4,13 @@
 # CPU times printed beside them are the steadier figures.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DTABULEX_TESTS=OFF >/dev/null
+# Only what is measured: the desktop program and the tests would double the build.
+scripts/setup.sh build
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABULEX_TESTS=OFF \
+    -DTABULEX_BENCH=ON -DTABULEX_DESKTOP=OFF >/dev/null
+# shellcheck disable=SC2046 # one target a word
+cmake --build build-release --target tabulex $(cd bench && ls bench_*.cpp | sed 's/\.cpp$//') \
+    >/dev/null
 for b in build-release/bench/bench_*; do
     [ -x "$b" ] || continue
     echo "== $(basename "$b")"

@@ -31,7 +31,11 @@ bool ReadsAsBiff(const std::filesystem::path& path) {
 }
 
 TWorkbook::TWorkbook() = default;
-TWorkbook::~TWorkbook() = default;
+TWorkbook::~TWorkbook() {
+    // A sheet's rows may still be compressed into the scratch file by a thread of its own:
+    // the sheets end before the file does.
+    FSheets.clear();
+}
 
 void TWorkbook::SetVersion(TWorkbookVersion version) {
     if (version == FVersion)

@@ -22,40 +22,56 @@ void TWorkbookStrings::Clear() {
     FTexts.reset();
     FCount = 0;
     FReferences = 0;
-    FBlocks.clear();
-    FBlockUsed = kBlockSize;
-    FLarge.clear();
     FRememberedBytes = 0;
-    FRemembered.clear();
-    FHashes.clear();
-    FNumbers.clear();
+    FEntries.clear();
     FSlots.assign(1024, 0);
+    FRecent.clear();
 }
 
-std::string_view TWorkbookStrings::Remember(std::string_view text) {
-    FRememberedBytes += text.size();
-    if (text.empty())
-        return {};
-    if (text.size() > kBlockSize / 4) {
-        FLarge.push_back(std::make_unique<char[]>(text.size()));
-        std::memcpy(FLarge.back().get(), text.data(), text.size());
-        return {FLarge.back().get(), text.size()};
+std::uint64_t TWorkbookStrings::InlineKey(std::string_view text) {
+    std::uint64_t key = kInline | (std::uint64_t(text.size()) << 56);
+    std::memcpy(&key, text.data(), text.size()); // the low bytes on this little-endian machine
+    return key;
+}
+
+void TWorkbookStrings::Recall(std::size_t entry, std::string_view text) {
+    if (text.size() < 8 || text.size() > kMaxRecentText)
+        return;
+    if (FRecent.empty())
+        FRecent.resize(kRecent);
+    TRecent& recent = FRecent[FEntries[entry].Hash % kRecent];
+    recent.Entry = static_cast<std::uint32_t>(entry + 1);
+    recent.Text.assign(text);
+}
+
+bool TWorkbookStrings::Matches(std::size_t entry, std::string_view text) {
+    const std::uint64_t key = FEntries[entry].Key;
+    if (text.size() < 8)
+        return key == InlineKey(text);
+    if (key & kInline)
+        return false;
+    if (!FRecent.empty()) {
+        const TRecent& recent = FRecent[FEntries[entry].Hash % kRecent];
+        if (recent.Entry == entry + 1)
+            return recent.Text == text;
     }
-    if (FBlockUsed + text.size() > kBlockSize) {
-        FBlocks.push_back(std::make_unique<char[]>(kBlockSize));
-        FBlockUsed = 0;
-    }
-    char* place = FBlocks.back().get() + FBlockUsed;
-    std::memcpy(place, text.data(), text.size());
-    FBlockUsed += text.size();
-    return {place, text.size()};
+    // The record is a four-byte length and the text.
+    if (key + 4 + text.size() > FTexts->Size())
+        return false;
+    FReadBack.resize(4 + text.size());
+    FTexts->ReadAt(key, FReadBack.size(), FReadBack.data());
+    if (BiffGet32(FReadBack.data()) != text.size() ||
+        std::memcmp(FReadBack.data() + 4, text.data(), text.size()) != 0)
+        return false;
+    Recall(entry, text);
+    return true;
 }
 
 void TWorkbookStrings::Grow() {
     std::vector<std::uint32_t> slots(FSlots.size() * 2, 0);
     std::size_t mask = slots.size() - 1;
-    for (std::size_t i = 0; i < FRemembered.size(); ++i) {
-        std::size_t slot = FHashes[i] & mask;
+    for (std::size_t i = 0; i < FEntries.size(); ++i) {
+        std::size_t slot = FEntries[i].Hash & mask;
         while (slots[slot] != 0)
             slot = (slot + 1) & mask;
         slots[slot] = static_cast<std::uint32_t>(i + 1);
@@ -70,8 +86,8 @@ std::uint32_t TWorkbookStrings::Add(std::string_view text) {
     std::size_t slot = hash & mask;
     while (std::uint32_t entry = FSlots[slot]) {
         std::size_t k = entry - 1;
-        if (FHashes[k] == hash && FRemembered[k] == text)
-            return FNumbers[k];
+        if (FEntries[k].Hash == hash && Matches(k, text))
+            return FEntries[k].Number;
         slot = (slot + 1) & mask;
     }
     if (FCount >= 0xFFFFFFF0u)
@@ -79,17 +95,20 @@ std::uint32_t TWorkbookStrings::Add(std::string_view text) {
     auto number = static_cast<std::uint32_t>(FCount++);
     if (!FTexts)
         FTexts = std::make_unique<TWorkbookTempFile>(FFolder);
+    const std::uint64_t at = FTexts->Size();
     std::string length;
     BiffPut32(length, static_cast<std::uint32_t>(text.size()));
     FTexts->Append(length);
     FTexts->Append(text);
-    if (FRemembered.size() < MaxRemembered &&
-        FRememberedBytes + text.size() <= MaxRememberedBytes) {
-        FRemembered.push_back(Remember(text));
-        FHashes.push_back(hash);
-        FNumbers.push_back(number);
-        FSlots[slot] = static_cast<std::uint32_t>(FRemembered.size());
-        if (FRemembered.size() * 2 > FSlots.size())
+    if (FEntries.size() < MaxRemembered && FRememberedBytes + text.size() <= MaxRememberedBytes) {
+        FRememberedBytes += text.size();
+        // Reserved whole once: pages are taken only as entries come, and the entries are
+        // never copied to a larger array, which would need both at once.
+        if (FEntries.capacity() < MaxRemembered)
+            FEntries.reserve(MaxRemembered);
+        FEntries.push_back({text.size() < 8 ? InlineKey(text) : at, hash, number});
+        FSlots[slot] = static_cast<std::uint32_t>(FEntries.size());
+        if (FEntries.size() * 4 > FSlots.size() * 3)
             Grow();
     }
     return number;

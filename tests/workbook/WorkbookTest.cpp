@@ -81,6 +81,34 @@ TEST(WorkbookStrings, EachDistinctTextIsStoredOnce) {
     EXPECT_EQ(all[1003], "text 1000");
 }
 
+// The lookup keeps short texts themselves and finds long ones again in the scratch file, or
+// among the texts used lately: every path must give a repeated text its first number.
+TEST(WorkbookStrings, RepeatedTextsOfEveryLengthKeepTheirNumbers) {
+    TWorkbookStrings strings;
+    std::vector<std::string> texts = {"",
+                                      "a",
+                                      "abcdefg",
+                                      "abcdefgh",
+                                      "abcdefgh ",
+                                      std::string("abcdefg\0", 8),
+                                      std::string("\0abcdef", 7),
+                                      "abcdef"};
+    // More long texts than the recent ones hold, so that some are read back from the file.
+    for (int i = 0; i < 10000; ++i)
+        texts.push_back("a longer text number " + std::to_string(i));
+    texts.push_back(std::string(1000, 'x'));
+    texts.push_back(std::string(1000, 'x') + "y");
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(strings.Add(texts[i]), i) << texts[i];
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = texts.size(); i-- > 0;)
+            ASSERT_EQ(strings.Add(texts[i]), i) << texts[i];
+    EXPECT_EQ(strings.Count(), texts.size());
+    std::size_t n = 0;
+    strings.ForEach([&](std::string_view text) { EXPECT_EQ(text, texts[n++]); });
+    EXPECT_EQ(n, texts.size());
+}
+
 TEST(WorkbookStrings, PastTheLookupLimitNewTextsStillGetTheirEntries) {
     TWorkbookStrings strings;
     std::string big(TWorkbookStrings::MaxRememberedBytes / 2, 'x');
@@ -201,6 +229,23 @@ TEST_P(Workbook, RowsGoInOrderAndExistingSheetsTakeRowsOnlyBelowTheirLastRow) {
     book.Write();
     EXPECT_EQ(ExcelReadBack("dump", file),
               "sheet Sheet1\nA1 n 1.0\nB1 s \"b\"\nA3 n 3.0\nA4 s \"below\"\n");
+}
+
+// A stopped export drops the workbook while its rows are still being written (and, for XLSX,
+// compressed by a second thread): nothing is written and nothing fails.
+TEST_P(Workbook, AWorkbookDroppedInTheMiddleOfItsRowsWritesNothing) {
+    const std::filesystem::path file = Dir / ("stopped" + GetParam());
+    {
+        TWorkbook book;
+        book.SetFileName(file);
+        book.SetVersion(GetParam() == ".xls" ? TWorkbookVersion::Excel97
+                                             : TWorkbookVersion::Excel2007);
+        const int sheet = book.InsertSheet(0);
+        for (int row = 0; row < 60000; ++row)
+            for (int column = 0; column < 4; ++column)
+                book.SetCellFloat(sheet, column, row, row * 0.5 + column);
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_P(Workbook, TextsKeepLineBreaksControlCharactersAndEscapeLookalikes) {

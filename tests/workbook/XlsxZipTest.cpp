@@ -2,8 +2,10 @@
 
 #include "platform/OutputFile.h"
 #include "support/TestSupport.h"
+#include "workbook/WorkbookTempFile.h"
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -80,6 +82,69 @@ TEST(XlsxZipWriter, WritesAnArchiveThatReadsBack) {
                    "print(z.testzip(), len(z.read(\"b.bin\")))' " +
                    ShellQuote((dir / "a.zip").string()));
     EXPECT_EQ(check.Output, "None 300000\n");
+}
+
+// Rows compressed while they are written are spliced into the part's deflate stream between
+// texts and ranges of an archive read; the entry must read back as the plain concatenation.
+TEST(XlsxZipWriter, APartOfCompressedSegmentsReadsBackWhole) {
+    TTempDir dir;
+    const std::string rows = IncompressibleBytes(200000) + std::string(300000, 'r');
+    {
+        TXlsxZipWriter zip(dir / "source.zip");
+        TXlsxPartContent content;
+        content.AddText("<head/><tail/>");
+        zip.AddPart("s.xml", std::move(content));
+        zip.Close();
+    }
+    TXlsxZipReader source(dir / "source.zip");
+    TWorkbookTempFile temp(dir.Path());
+    temp.Append("bytes before the segments");
+    TXlsxDeflater deflater(temp, 1);
+    deflater.Write(rows.substr(0, 1000));
+    deflater.Write(rows.substr(1000));
+    const TDeflatedRange first = deflater.EndSegment(false);
+    const TDeflatedRange empty = deflater.EndSegment(false);
+    deflater.Write("<r/>");
+    const TDeflatedRange second = deflater.EndSegment(false);
+    struct TCase {
+        const char* Name;
+        std::function<void(TXlsxPartContent&)> Fill;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"only.xml", [&](TXlsxPartContent& c) { c.AddDeflated(temp, first); }, rows},
+        {"texts.xml",
+         [&](TXlsxPartContent& c) {
+             c.AddText("<a>");
+             c.AddDeflated(temp, first);
+             c.AddDeflated(temp, empty);
+             c.AddText("<b/>");
+             c.AddDeflated(temp, second);
+             c.AddText("</a>");
+         },
+         "<a>" + rows + "<b/><r/></a>"},
+        {"entry.xml",
+         [&](TXlsxPartContent& c) {
+             c.AddEntry(source, 0, 0, 7);
+             c.AddDeflated(temp, second);
+             c.AddEntry(source, 0, 7, 14);
+         },
+         "<head/><r/><tail/>"},
+    };
+    {
+        TXlsxZipWriter zip(dir / "a.zip");
+        for (const TCase& c : cases) {
+            TXlsxPartContent content;
+            c.Fill(content);
+            zip.AddPart(c.Name, std::move(content));
+        }
+        zip.Close();
+    }
+    TXlsxZipReader reader(dir / "a.zip");
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(reader.Read(static_cast<std::int64_t>(i)), cases[i].Expected) << cases[i].Name;
+    const TCommandResult check = RunCommand("unzip -tq " + ShellQuote((dir / "a.zip").string()));
+    EXPECT_EQ(check.Status, 0) << check.Output;
 }
 
 } // namespace

@@ -19,8 +19,7 @@ namespace {
 
 constexpr const char* kDeclaration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-// Sheet rows are large and repetitive: a light compression level costs little in size.
-constexpr int kRowsCompression = 1;
+constexpr int kRowsCompression = TXlsxSheetData::Compression;
 
 std::string Attr(std::string_view name, std::string_view value) {
     return " " + std::string(name) + "=\"" + XlsxEscape(value, true) + "\"";
@@ -45,6 +44,11 @@ TWorkbookExtent DataExtent(const TWorkbookSheetData* data) {
         extent.AddCell(data->LastColumn(), data->LastRow());
     }
     return extent;
+}
+
+//! The rows of a sheet of this workbook, which an XLSX workbook makes compressed.
+const TDeflatedRange& RowsOf(const TWorkbookSheetData& data) {
+    return dynamic_cast<const TXlsxSheetData&>(data).Rows();
 }
 
 std::string SharedStringItem(std::string_view text) {
@@ -215,7 +219,7 @@ TXlsxPartContent TXlsxSaver::NewSheet(const TWorkbookSheet& sheet, bool selected
                     "workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>"
                     "<sheetData>");
     if (data)
-        content.AddTemp(*FBook.TempFile(), data->Begin(), data->End() - data->Begin());
+        content.AddDeflated(*FBook.TempFile(), RowsOf(*data));
     content.AddText("</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
                     "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>");
     return content;
@@ -243,12 +247,12 @@ TXlsxPartContent TXlsxSaver::AppendedSheet(int sourceIndex, const TWorkbookSheet
     if (sheet.EmptySheetData) {
         content.AddEntry(zip, entry, at, sheet.SheetDataBegin);
         content.AddText("<" + sheet.Prefix + "sheetData>");
-        content.AddTemp(*FBook.TempFile(), data.Begin(), data.End() - data.Begin());
+        content.AddDeflated(*FBook.TempFile(), RowsOf(data));
         content.AddText("</" + sheet.Prefix + "sheetData>");
         at = sheet.SheetDataEnd;
     } else {
         content.AddEntry(zip, entry, at, sheet.InsertAt);
-        content.AddTemp(*FBook.TempFile(), data.Begin(), data.End() - data.Begin());
+        content.AddDeflated(*FBook.TempFile(), RowsOf(data));
         at = sheet.InsertAt;
     }
     content.AddEntry(zip, entry, at, size);

@@ -7,7 +7,8 @@
 namespace tabulex {
 
 TXlsxSheetData::TXlsxSheetData(TWorkbookTempFile& temp, std::string prefix)
-    : TWorkbookSheetData(temp, MaxRows, MaxColumns), FPrefix(std::move(prefix)) {
+    : TWorkbookSheetData(temp, MaxRows, MaxColumns), FPrefix(std::move(prefix)),
+      FDeflater(temp, Compression) {
     FRowOpen = "<" + FPrefix + "row r=\"";
     FRowClose = "</" + FPrefix + "row>";
     FCellOpen = "<" + FPrefix + "c r=\"";
@@ -48,7 +49,11 @@ void TXlsxSheetData::WriteRow(int row, std::span<const TWorkbookCell> cells) {
         FBuffer += FValueClose;
     }
     FBuffer += FRowClose;
-    Append(FBuffer);
+    FDeflater.Write(FBuffer);
+}
+
+void TXlsxSheetData::EndRows() {
+    FRows = FDeflater.EndSegment(false);
 }
 
 } // namespace tabulex

@@ -59,90 +59,212 @@ private:
     std::uint64_t FPosition = 0;
 };
 
-//! libzip's view of a TXlsxPartContent: read piece after piece when the archive is written.
-struct TPartSource {
+//! Reads the bytes of a part's pieces in order; stops before a piece that is already
+//! deflated, which is copied as it is instead.
+struct TPieceReader {
+    explicit TPieceReader(TXlsxPartContent* content) : Content(content) {}
+
     TXlsxPartContent* Content;
-    std::string* Failure;
-    zip_error_t Error;
     std::size_t Piece = 0;
     std::uint64_t Offset = 0;
     std::unique_ptr<TEntryStream> Entry;
 
-    zip_int64_t Read(char* out, std::size_t length) {
+    void Restart() {
+        Piece = 0;
+        Offset = 0;
+        Entry.reset();
+    }
+
+    //! The deflated piece the reader stands at, else nullptr.
+    const TXlsxPartContent::TPiece* AtDeflated() const {
+        return Piece < Content->Pieces.size() && Content->Pieces[Piece].IsDeflated
+                   ? &Content->Pieces[Piece]
+                   : nullptr;
+    }
+
+    void SkipPiece() {
+        ++Piece;
+        Offset = 0;
+    }
+
+    std::size_t Take(TXlsxPartContent::TPiece& piece, char* out, std::size_t take) {
+        if (piece.Temp) {
+            piece.Temp->ReadAt(piece.From + Offset, take, out);
+        } else if (piece.Reader) {
+            if (!Entry || Entry->Index() != piece.Entry || Entry->Position() > piece.From + Offset)
+                Entry = std::make_unique<TEntryStream>(*piece.Reader, piece.Entry);
+            Entry->SkipTo(piece.From + Offset);
+            take = Entry->Read(out, take);
+            if (take == 0)
+                throw std::runtime_error("A part of the workbook is shorter than it says");
+        } else {
+            piece.Text.copy(out, take, static_cast<std::size_t>(Offset));
+        }
+        return take;
+    }
+
+    std::size_t Read(char* out, std::size_t length) {
         std::size_t done = 0;
-        while (done < length && Piece < Content->Pieces.size()) {
+        while (done < length && Piece < Content->Pieces.size() && !AtDeflated()) {
             TXlsxPartContent::TPiece& piece = Content->Pieces[Piece];
             std::uint64_t left = piece.Length - Offset;
             if (left == 0) {
-                ++Piece;
-                Offset = 0;
+                SkipPiece();
                 continue;
             }
             std::size_t take =
-                static_cast<std::size_t>(std::min<std::uint64_t>(left, length - done));
-            if (piece.Temp) {
-                piece.Temp->ReadAt(piece.From + Offset, take, out + done);
-            } else if (piece.Reader) {
-                if (!Entry || Entry->Index() != piece.Entry ||
-                    Entry->Position() > piece.From + Offset)
-                    Entry = std::make_unique<TEntryStream>(*piece.Reader, piece.Entry);
-                Entry->SkipTo(piece.From + Offset);
-                take = Entry->Read(out + done, take);
-                if (take == 0)
-                    throw std::runtime_error("A part of the workbook is shorter than it says");
-            } else {
-                piece.Text.copy(out + done, take, static_cast<std::size_t>(Offset));
+                Take(piece, out + done,
+                     static_cast<std::size_t>(std::min<std::uint64_t>(left, length - done)));
+            Offset += take;
+            done += take;
+        }
+        return done;
+    }
+};
+
+//! The callback of a libzip source made of TSource's Open, Read, Close and Stat.
+template <typename TSource>
+zip_int64_t SourceCallback(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<TSource*>(user);
+    try {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            self->Open();
+            return 0;
+        case ZIP_SOURCE_READ:
+            return self->Read(static_cast<char*>(data), static_cast<std::size_t>(length));
+        case ZIP_SOURCE_CLOSE:
+            self->Close();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = static_cast<zip_stat_t*>(data);
+            zip_stat_init(stat);
+            stat->mtime = std::time(nullptr);
+            stat->valid = ZIP_STAT_MTIME;
+            self->Stat(*stat);
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->Error, data, length);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&self->Error);
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&self->Error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    } catch (const std::exception& e) {
+        // No exception may cross libzip; the writer reports the text after closing.
+        if (self->Failure->empty())
+            *self->Failure = e.what();
+        zip_error_set(&self->Error, ZIP_ER_READ, 0);
+        return -1;
+    }
+}
+
+//! libzip's view of a TXlsxPartContent: read piece after piece when the archive is written.
+struct TPartSource {
+    TXlsxPartContent* Content;
+    std::string* Failure;
+    zip_error_t Error{};
+    TPieceReader Reader{Content};
+
+    void Open() { Reader.Restart(); }
+    zip_int64_t Read(char* out, std::size_t length) {
+        return static_cast<zip_int64_t>(Reader.Read(out, length));
+    }
+    void Close() { Reader.Entry.reset(); }
+    void Stat(zip_stat_t& stat) {
+        stat.size = Content->Size();
+        stat.valid |= ZIP_STAT_SIZE;
+    }
+};
+
+//! A part whose bytes are one deflate stream made of segments of the scratch file.
+struct TDeflatedPart {
+    TWorkbookTempFile* Temp = nullptr;
+    std::vector<TDeflatedRange> Segments;
+    std::uint64_t Size = 0;
+    std::uint64_t CompressedSize = 0;
+    std::uint32_t Crc = 0;
+
+    //! An empty segment that does not end the stream adds nothing to it.
+    void Add(const TDeflatedRange& range, bool final = false) {
+        if (range.RawLength == 0 && !final)
+            return;
+        Segments.push_back(range);
+        Crc = CombineCrc(Crc, range.Crc, range.RawLength);
+        Size += range.RawLength;
+        CompressedSize += range.Length;
+    }
+};
+
+//! Compresses the pieces of content that are not yet compressed into the scratch file of
+//! its deflated pieces, and lists the segments of the whole stream in order.
+TDeflatedPart DeflatePart(TXlsxPartContent& content, int level) {
+    TDeflatedPart part;
+    for (const TXlsxPartContent::TPiece& piece : content.Pieces)
+        if (piece.IsDeflated && !part.Temp)
+            part.Temp = piece.Temp;
+    TXlsxDeflater deflater(*part.Temp, level);
+    TPieceReader reader(&content);
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+        while (std::size_t got = reader.Read(buffer.data(), buffer.size()))
+            deflater.Write(std::string_view(buffer.data(), got));
+        const TXlsxPartContent::TPiece* piece = reader.AtDeflated();
+        if (!piece)
+            break;
+        part.Add(deflater.EndSegment(false));
+        part.Add(piece->Deflated);
+        reader.SkipPiece();
+    }
+    part.Add(deflater.EndSegment(true), true);
+    return part;
+}
+
+//! libzip's view of a TDeflatedPart: compressed bytes that it stores as they are.
+struct TDeflatedSource {
+    TDeflatedPart Part;
+    std::string* Failure;
+    zip_error_t Error{};
+    std::size_t Segment = 0;
+    std::uint64_t Offset = 0;
+
+    void Open() {
+        Segment = 0;
+        Offset = 0;
+    }
+    void Close() {}
+    void Stat(zip_stat_t& stat) {
+        stat.size = Part.Size;
+        stat.comp_size = Part.CompressedSize;
+        stat.comp_method = ZIP_CM_DEFLATE;
+        stat.crc = Part.Crc;
+        stat.valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    }
+    zip_int64_t Read(char* out, std::size_t length) {
+        std::size_t done = 0;
+        while (done < length && Segment < Part.Segments.size()) {
+            const TDeflatedRange& range = Part.Segments[Segment];
+            const std::uint64_t left = range.Length - Offset;
+            if (left == 0) {
+                ++Segment;
+                Offset = 0;
+                continue;
             }
+            const auto take =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, length - done));
+            Part.Temp->ReadAt(range.Offset + Offset, take, out + done);
             Offset += take;
             done += take;
         }
         return static_cast<zip_int64_t>(done);
-    }
-
-    static zip_int64_t Callback(void* user, void* data, zip_uint64_t length,
-                                zip_source_cmd_t command) {
-        auto* self = static_cast<TPartSource*>(user);
-        try {
-            switch (command) {
-            case ZIP_SOURCE_OPEN:
-                self->Piece = 0;
-                self->Offset = 0;
-                self->Entry.reset();
-                return 0;
-            case ZIP_SOURCE_READ:
-                return self->Read(static_cast<char*>(data), static_cast<std::size_t>(length));
-            case ZIP_SOURCE_CLOSE:
-                self->Entry.reset();
-                return 0;
-            case ZIP_SOURCE_STAT: {
-                auto* stat = static_cast<zip_stat_t*>(data);
-                zip_stat_init(stat);
-                stat->size = self->Content->Size();
-                stat->mtime = std::time(nullptr);
-                stat->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-                return sizeof(zip_stat_t);
-            }
-            case ZIP_SOURCE_ERROR:
-                return zip_error_to_data(&self->Error, data, length);
-            case ZIP_SOURCE_FREE:
-                zip_error_fini(&self->Error);
-                delete self;
-                return 0;
-            case ZIP_SOURCE_SUPPORTS:
-                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-            default:
-                zip_error_set(&self->Error, ZIP_ER_OPNOTSUPP, 0);
-                return -1;
-            }
-        } catch (const std::exception& e) {
-            // No exception may cross libzip; the writer reports the text after closing.
-            if (self->Failure->empty())
-                *self->Failure = e.what();
-            zip_error_set(&self->Error, ZIP_ER_READ, 0);
-            return -1;
-        }
     }
 };
 
@@ -355,6 +477,22 @@ void TXlsxPartContent::AddEntry(TXlsxZipReader& reader, std::int64_t index, std:
     Pieces.push_back(std::move(piece));
 }
 
+void TXlsxPartContent::AddDeflated(TWorkbookTempFile& temp, const TDeflatedRange& range) {
+    TPiece piece;
+    piece.Temp = &temp;
+    piece.Length = range.RawLength;
+    piece.IsDeflated = true;
+    piece.Deflated = range;
+    Pieces.push_back(std::move(piece));
+}
+
+bool TXlsxPartContent::HasDeflated() const {
+    for (const TPiece& piece : Pieces)
+        if (piece.IsDeflated)
+            return true;
+    return false;
+}
+
 std::uint64_t TXlsxPartContent::Size() const {
     std::uint64_t size = 0;
     for (const TPiece& piece : Pieces)
@@ -393,11 +531,9 @@ void TXlsxZipWriter::Fail(const std::string& what) {
     throw std::runtime_error(what + ": " + zip_strerror(FZip));
 }
 
-void TXlsxZipWriter::AddPart(const std::string& name, TXlsxPartContent content, int level) {
-    FContents.push_back(std::make_unique<TXlsxPartContent>(std::move(content)));
-    auto* state = new TPartSource{FContents.back().get(), &FFailure, {}, 0, 0, nullptr};
-    zip_error_init(&state->Error);
-    zip_source_t* source = zip_source_function(FZip, TPartSource::Callback, state);
+template <typename TSource>
+std::int64_t TXlsxZipWriter::AddSource(const std::string& name, TSource* state) {
+    zip_source_t* source = zip_source_function(FZip, SourceCallback<TSource>, state);
     if (!source) {
         zip_error_fini(&state->Error);
         delete state;
@@ -408,6 +544,17 @@ void TXlsxZipWriter::AddPart(const std::string& name, TXlsxPartContent content, 
         zip_source_free(source);
         Fail("Cannot add the part " + name);
     }
+    return index;
+}
+
+void TXlsxZipWriter::AddPart(const std::string& name, TXlsxPartContent content, int level) {
+    if (content.HasDeflated()) {
+        // The source says the data is deflated already: libzip copies it as it is.
+        AddSource(name, new TDeflatedSource{DeflatePart(content, level), &FFailure});
+        return;
+    }
+    FContents.push_back(std::make_unique<TXlsxPartContent>(std::move(content)));
+    std::int64_t index = AddSource(name, new TPartSource{FContents.back().get(), &FFailure});
     if (zip_set_file_compression(FZip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                                  static_cast<zip_uint32_t>(level)) != 0)
         Fail("Cannot compress the part " + name);

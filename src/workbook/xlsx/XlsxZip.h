@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbook/xlsx/XlsxDeflate.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -49,7 +51,12 @@ public:
     void AddTemp(TWorkbookTempFile& temp, std::uint64_t offset, std::uint64_t length);
     //! A range of entry index of the archive read; ranges of one entry come in order.
     void AddEntry(TXlsxZipReader& reader, std::int64_t index, std::uint64_t from, std::uint64_t to);
+    //! Bytes already compressed into the scratch file; the part is then written as one
+    //! deflate stream whatever level AddPart is given.
+    void AddDeflated(TWorkbookTempFile& temp, const TDeflatedRange& range);
+    //! Bytes of the part before compression.
     std::uint64_t Size() const;
+    bool HasDeflated() const;
 
     struct TPiece {
         std::string Text;
@@ -58,6 +65,8 @@ public:
         std::int64_t Entry = -1;
         std::uint64_t From = 0;
         std::uint64_t Length = 0;
+        bool IsDeflated = false;
+        TDeflatedRange Deflated;
     };
     std::vector<TPiece> Pieces;
 };
@@ -79,6 +88,9 @@ public:
 
 private:
     void Fail(const std::string& what);
+    //! Adds a part read from state, a source that libzip then owns.
+    template <typename TSource>
+    std::int64_t AddSource(const std::string& name, TSource* state);
 
     std::filesystem::path FPath;
     zip* FZip = nullptr;
