@@ -1,9 +1,11 @@
 #include "db/AccessRowChange.h"
 
+#include "db/AccessWriteSql.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/DbSqlText.h"
 #include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbRowInserter.h"
 #include "db/mdb/MdbTable.h"
 #include "db/mdb/MdbTableEditor.h"
 
@@ -53,43 +55,113 @@ std::vector<std::uint32_t> MatchingRows(TDbConnection& connection, const std::st
     return rows;
 }
 
+// The table a statement changes: one of the user's own.
+std::shared_ptr<const TMdbTable> ChangeableTable(TMdbFile& file, const std::string& name) {
+    const TMdbObject* object = file.Catalog().FindTable(name);
+    if (!object)
+        throw EDbError("The table " + Quoted(name) + " does not exist.");
+    if (!object->IsUserTable())
+        throw EDbError("The table " + Quoted(object->Name) +
+                       " belongs to Access itself; this program does not change it.");
+    return file.Table(object->Name);
+}
+
+// A stored default is an expression; a quoted text is the value between the quotes.
+TMdbInput DefaultOf(const TMdbColumn& column) {
+    const std::string& text = column.DefaultValue;
+    if (text.empty() || column.AutoNumber)
+        return std::nullopt;
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+        return text;
+    std::string value;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        value += text[i];
+        if (text[i] == '"' && text[i + 1] == '"')
+            ++i;
+    }
+    return value;
+}
+
+// The values of one VALUES list in the table's column order.
+std::vector<TMdbInput> RowFor(const TMdbTable& table, const std::vector<std::string>& names,
+                              const std::vector<TMdbInput>& given) {
+    const auto& columns = table.Columns();
+    const std::size_t count = names.empty() ? columns.size() : names.size();
+    if (given.size() != count)
+        throw EDbError("The INSERT into " + Quoted(table.Name()) + " gives " +
+                       std::to_string(given.size()) + " values for " + std::to_string(count) +
+                       " columns.");
+    if (names.empty())
+        return given;
+    std::vector<TMdbInput> row;
+    for (const TMdbColumn& column : columns)
+        row.push_back(DefaultOf(column));
+    std::vector<bool> named(columns.size(), false);
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        const int i = table.ColumnIndex(names[n]);
+        if (i < 0)
+            throw EDbError("The table " + Quoted(table.Name()) + " has no column " +
+                           Quoted(names[n]) + ".");
+        if (named[static_cast<std::size_t>(i)])
+            throw EDbError("The INSERT names the column " + Quoted(names[n]) + " twice.");
+        named[static_cast<std::size_t>(i)] = true;
+        row[static_cast<std::size_t>(i)] = given[n];
+    }
+    return row;
+}
+
 } // namespace
 
 bool IsAccessRowChange(std::string_view sql) {
-    return FirstSqlKeyword(sql) == "DELETE";
+    return FirstSqlKeyword(sql) == "DELETE" || IsAccessRowInsert(sql);
 }
 
-std::size_t RunAccessRowChange(TDbConnection& connection, TMdbPageWriter& pages,
-                               const std::string& statement) {
+bool IsAccessRowInsert(std::string_view sql) {
+    return FirstSqlKeyword(sql) == "INSERT" && IsAccessWriteStatement(sql);
+}
+
+TAccessRowChange::TAccessRowChange(TDbConnection& connection, TMdbPageWriter& pages)
+    : FConnection(connection), FPages(pages) {}
+
+TAccessRowChange::~TAccessRowChange() = default;
+
+std::size_t TAccessRowChange::Run(const std::string& statement) {
+    try {
+        return IsAccessRowInsert(statement) ? Insert(statement) : Delete(statement);
+    } catch (const EDbSqlError&) {
+        throw;
+    } catch (const EDbError& error) {
+        Refuse(error.what(), statement);
+    }
+}
+
+std::size_t TAccessRowChange::Delete(const std::string& statement) {
     const TDbDelete parsed = ParseDelete(statement);
     if (!parsed.Valid)
         Refuse("The DELETE statement cannot be read; write it as DELETE FROM table WHERE ...",
                statement);
     if (!parsed.Problem.empty())
         Refuse(parsed.Problem + ".", statement);
-    TMdbFile& file = connection.File();
-    const TMdbObject* object = file.Catalog().FindTable(parsed.Table);
-    if (!object)
-        Refuse("The table " + Quoted(parsed.Table) + " does not exist.", statement);
-    if (!object->IsUserTable())
-        Refuse("The table " + Quoted(object->Name) +
-                   " belongs to Access itself; this program does not change it.",
-               statement);
-    const auto table = file.Table(object->Name);
+    const auto table = ChangeableTable(FConnection.File(), parsed.Table);
     const std::string rowId = RowIdName(*table);
     if (rowId.empty())
-        Refuse("The table " + Quoted(object->Name) +
+        Refuse("The table " + Quoted(table->Name()) +
                    " has columns named rowid, _rowid_ and oid, so its rows cannot be told apart.",
                statement);
     const std::vector<std::uint32_t> rows =
-        MatchingRows(connection, "SELECT " + rowId + " FROM " + parsed.From, statement);
-    try {
-        return TMdbTableEditor(pages, connection.SharedFile(), table).Delete(rows);
-    } catch (const EDbSqlError&) {
-        throw;
-    } catch (const EDbError& error) {
-        Refuse(error.what(), statement);
-    }
+        MatchingRows(FConnection, "SELECT " + rowId + " FROM " + parsed.From, statement);
+    return TMdbTableEditor(FPages, FConnection.SharedFile(), table).Delete(rows);
+}
+
+std::size_t TAccessRowChange::Insert(const std::string& statement) {
+    const TAccessWriteStatement parsed = ParseAccessWrite(statement);
+    const auto table = ChangeableTable(FConnection.File(), parsed.Table);
+    auto& inserter = FInserters[table->DefPage()];
+    if (!inserter)
+        inserter = std::make_unique<TMdbRowInserter>(FPages, FConnection.File(), table);
+    for (const auto& given : parsed.Rows)
+        inserter->Insert(RowFor(*table, parsed.Columns, given));
+    return parsed.Rows.size();
 }
 
 } // namespace tabulex

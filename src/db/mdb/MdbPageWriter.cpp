@@ -240,9 +240,38 @@ const TMdbPageBytes& TMdbPageWriter::Read(std::uint32_t page) {
     return FReadBuffer;
 }
 
+void TMdbPageWriter::Save(std::uint32_t page) {
+    if (!FMarked || FSaved.count(page))
+        return;
+    const auto found = FChanged.find(page);
+    FSaved.emplace(page, found == FChanged.end() ? std::nullopt
+                                                 : std::optional<TMdbPageBytes>(found->second));
+}
+
+void TMdbPageWriter::Mark() {
+    FMarked = true;
+    FSaved.clear();
+    FMarkedPageCount = FPageCount;
+}
+
+void TMdbPageWriter::Undo() {
+    if (!FMarked)
+        return;
+    for (auto& [page, bytes] : FSaved) {
+        if (bytes)
+            FChanged[page] = *bytes;
+        else
+            FChanged.erase(page);
+    }
+    FSaved.clear();
+    FPageCount = FMarkedPageCount;
+    FReadPage = UINT32_MAX;
+}
+
 TMdbPageBytes& TMdbPageWriter::Change(std::uint32_t page) {
     if (page >= FPageCount)
         Fail("page " + std::to_string(page) + " lies beyond the end of the file");
+    Save(page);
     const auto found = FChanged.find(page);
     if (found != FChanged.end())
         return found->second;
@@ -253,6 +282,7 @@ TMdbPageBytes& TMdbPageWriter::Change(std::uint32_t page) {
 
 std::uint32_t TMdbPageWriter::Allocate() {
     const std::uint32_t page = FPageCount++;
+    Save(page);
     FChanged[page].fill(0);
     return page;
 }
@@ -330,6 +360,8 @@ void TMdbPageWriter::Commit() {
         Fail("its journal " + Quoted(journal) + " cannot be removed: " + std::strerror(errno));
     SyncFolder(journal);
     FChanged.clear();
+    FSaved.clear();
+    FMarked = false;
     FFilePages = FPageCount;
     FReadPage = UINT32_MAX;
 }

@@ -1,0 +1,288 @@
+#include "db/AccessFileWriter.h"
+#include "db/DbConnection.h"
+#include "db/DbError.h"
+#include "db/DbScript.h"
+#include "db/DbTestUtil.h"
+#include "db/mdb/AccessReaders.h"
+#include "db/mdb/MdbPageWriter.h"
+#include "db/mdb/MdbTable.h"
+#include "db/mdb/StoredIndex.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tabulex {
+namespace {
+
+using dbtest::AccessCheck;
+using dbtest::IndexLookup;
+using dbtest::OurRows;
+using dbtest::RunCommand;
+using dbtest::ShellQuote;
+using test::ReadBytes;
+using test::TTempDir;
+
+constexpr std::size_t kPage = kMdbPageSize;
+
+std::filesystem::path CopyOf(const TTempDir& dir, const std::string& fixture) {
+    const auto path = dir / std::filesystem::path(fixture).filename();
+    std::filesystem::copy_file(test::Fixture(fixture), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write);
+    return path;
+}
+
+void Change(const std::filesystem::path& path, const std::vector<std::string>& statements) {
+    TDbConnection connection;
+    connection.SetDatabase(path.string());
+    connection.Open();
+    connection.ApplyChanges(statements);
+}
+
+std::vector<std::string> Rows(const std::filesystem::path& path, const std::string& sql) {
+    return OurRows(path.string(), sql);
+}
+
+void ExpectReadersAgree(const std::filesystem::path& path, const std::string& table,
+                        std::size_t rows) {
+    const auto exported = RunCommand("mdb-export " + ShellQuote(path.string()) + " " +
+                                     ShellQuote(table) + " 2>/dev/null | wc -l");
+    EXPECT_EQ(exported.Output, std::to_string(rows + 1) + "\n");
+    if (const auto tool = AccessCheck(); !tool.empty()) {
+        const auto check = RunCommand(tool + " " + ShellQuote(path.string()) + " 2>&1");
+        EXPECT_EQ(check.Status, 0) << check.Output;
+        EXPECT_NE(check.Output.find("table\t" + table + "\t" + std::to_string(rows) + "\t"),
+                  std::string::npos)
+            << check.Output;
+        const auto lookup = IndexLookup(path.string());
+        EXPECT_EQ(lookup.Status, 0) << lookup.Output;
+    }
+}
+
+// The leaf entries of every index of the table, in stored order, ascend strictly.
+void ExpectIndexesInOrder(const std::filesystem::path& path, const std::string& table) {
+    const auto file = TMdbFile::Open(path.string(), {});
+    for (const auto& index : dbtest::StoredIndexes(*file, file->Table(table)->DefPage())) {
+        for (std::size_t i = 1; i < index.Keys.size(); ++i) {
+            ASSERT_TRUE(
+                index.Keys[i - 1] < index.Keys[i] ||
+                (index.Keys[i - 1] == index.Keys[i] && index.RowIds[i - 1] < index.RowIds[i]))
+                << "entry " << i << ": " << dbtest::Hex(index.Keys[i - 1]) << " "
+                << index.RowIds[i - 1] << " / " << dbtest::Hex(index.Keys[i]) << " "
+                << index.RowIds[i];
+        }
+    }
+}
+
+// Pages the change did not touch stay byte for byte; changed ones belong to the table, its
+// long values or the file's page map.
+void ExpectOnlyTablePagesChanged(const std::string& before, const std::string& after,
+                                 std::uint32_t tdefPage) {
+    ASSERT_LE(before.size(), after.size());
+    for (std::size_t at = 0; at < before.size(); at += kPage) {
+        if (before.compare(at, kPage, after, at, kPage) == 0)
+            continue;
+        const auto* page = reinterpret_cast<const std::uint8_t*>(after.data() + at);
+        const std::uint32_t owner = page[4] | page[5] << 8 | page[6] << 16 | page[7] << 24;
+        EXPECT_TRUE(at / kPage == tdefPage || at / kPage == 1 || owner == tdefPage ||
+                    owner == kMdbLvalTag)
+            << "page " << at / kPage << " of another owner changed";
+    }
+}
+
+struct TFixtureInsert {
+    const char* Fixture;
+    const char* Table;
+    std::string Statement;
+    std::size_t RowsBefore;
+    const char* Check; //!< a query that counts the new row
+};
+
+class MdbInsertFixture : public ::testing::TestWithParam<TFixtureInsert> {};
+
+TEST_P(MdbInsertFixture, InsertsInPlaceAndEveryReaderAgrees) {
+    TABULEX_NEEDS_FIXTURES();
+    const TFixtureInsert& c = GetParam();
+    TTempDir dir;
+    const auto path = CopyOf(dir, c.Fixture);
+    const std::string before = ReadBytes(path);
+    std::uint32_t tdefPage = 0;
+    {
+        TDbConnection connection;
+        connection.SetDatabase(path.string());
+        connection.Open();
+        tdefPage = connection.File().Table(c.Table)->DefPage();
+        connection.ApplyChanges({c.Statement});
+        EXPECT_EQ(connection.ChangedRows(), 1u);
+    }
+    EXPECT_EQ(Rows(path, std::string("SELECT Count(*) FROM [") + c.Table + "]"),
+              std::vector<std::string>{std::to_string(c.RowsBefore + 1)});
+    EXPECT_EQ(Rows(path, c.Check), std::vector<std::string>{"1"});
+    ExpectOnlyTablePagesChanged(before, ReadBytes(path), tdefPage);
+    ExpectIndexesInOrder(path, c.Table);
+    ExpectReadersAgree(path, c.Table, c.RowsBefore + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, MdbInsertFixture,
+    ::testing::Values(
+        TFixtureInsert{"V2000/test.mdb", "Table1",
+                       "INSERT INTO Table1 (A, B, C, D, E, F, G, H, I) VALUES ('new', 'middle', 7, "
+                       "-5, 123456, 2.5, #2020-02-29 13:45:00#, 12.3456, True)",
+                       2, "SELECT Count(*) FROM Table1 WHERE B = 'middle' AND E = 123456"},
+        TFixtureInsert{"V2003/test.mdb", "Table1",
+                       "INSERT INTO Table1 VALUES ('zz', 'aaa', 1, 2, 3, 4.5, "
+                       "'2001-01-01', 1, False)",
+                       2, "SELECT Count(*) FROM Table1 WHERE A = 'zz' AND NOT I"},
+        TFixtureInsert{"V2007/test.accdb", "Table1",
+                       "INSERT INTO Table1 (A, B, I) VALUES ('abc', 'b2', Yes)", 2,
+                       "SELECT Count(*) FROM Table1 WHERE B = 'b2' AND A = 'abc'"},
+        TFixtureInsert{"V2016/longtext.accdb", "Table1",
+                       "INSERT INTO Table1 (ID, LongText) VALUES (2, '" + std::string(9000, 'w') +
+                           "')",
+                       1, "SELECT Count(*) FROM Table1 WHERE Len(LongText) = 9000 AND ID = 2"},
+        TFixtureInsert{"V2016/currency.accdb", "Table",
+                       "INSERT INTO [Table] VALUES (2, -922337203685477.5808)", 1,
+                       "SELECT Count(*) FROM [Table] WHERE ID = 2 AND Money < -922337203685477"},
+        TFixtureInsert{"queries/parameters.accdb", "table 1",
+                       "INSERT INTO [table 1] (ID, text1, [date 1]) VALUES (77, 'x', #2001-10-10#)",
+                       2, "SELECT Count(*) FROM [table 1] WHERE ID = 77"}));
+
+// A table of our own writer's, with a primary key, a text index and long values.
+void MakeItems(const std::filesystem::path& path, int rows) {
+    std::vector<std::string> statements{
+        "CREATE TABLE Items (Id COUNTER CONSTRAINT pk PRIMARY KEY, Code TEXT(60), Notes MEMO)",
+        "CREATE UNIQUE INDEX ixCode ON Items (Code)"};
+    for (int i = 1; i <= rows; ++i)
+        statements.push_back("INSERT INTO Items (Code, Notes) VALUES ('code " +
+                             std::to_string(i * 7919 % 100000) + "', '" +
+                             std::string(i % 5 == 0 ? 3000 : 20, 'n') + "')");
+    TAccessFileWriter::Apply(path.string(), "", {statements.begin(), statements.begin() + 2});
+    Change(path, {statements.begin() + 2, statements.end()});
+}
+
+// Enough rows in random key order that leaves and the root split, in both formats.
+TEST(MdbInsert, SplitsIndexPagesAndKeepsEveryIndexWhole) {
+    TTempDir dir;
+    for (const char* name : {"items.mdb", "items.accdb"}) {
+        SCOPED_TRACE(name);
+        const auto path = dir / name;
+        MakeItems(path, 3000);
+        EXPECT_EQ(Rows(path, "SELECT Count(*), Min(Id), Max(Id) FROM Items"),
+                  std::vector<std::string>{"3000|1|3000"});
+        EXPECT_EQ(Rows(path, "SELECT Count(*) FROM Items WHERE Len(Notes) = 3000"),
+                  std::vector<std::string>{"600"});
+        const auto file = TMdbFile::Open(path.string(), {});
+        const auto indexes = dbtest::StoredIndexes(*file, file->Table("Items")->DefPage());
+        ASSERT_EQ(indexes.size(), 2u);
+        for (const auto& index : indexes)
+            EXPECT_EQ(index.Keys.size(), 3000u);
+        ExpectIndexesInOrder(path, "Items");
+        ExpectReadersAgree(path, "Items", 3000);
+    }
+}
+
+// Numbers once handed out never return, even when their rows are gone.
+TEST(MdbInsert, AutoNumbersGoOnPastDeletedRows) {
+    TTempDir dir;
+    const auto path = dir / "auto.mdb";
+    MakeItems(path, 10);
+    Change(path, {"DELETE FROM Items WHERE Id > 5"});
+    Change(path, {"INSERT INTO Items (Code) VALUES ('after')",
+                  "INSERT INTO Items (Id, Code) VALUES (40, 'by hand')",
+                  "INSERT INTO Items (Code) VALUES ('last')"});
+    EXPECT_EQ(Rows(path, "SELECT Id FROM Items WHERE Id > 5 ORDER BY Id"),
+              (std::vector<std::string>{"11", "40", "41"}));
+    ExpectReadersAgree(path, "Items", 8);
+}
+
+// What Access would refuse, and what this writer cannot do yet, leaves the file alone.
+TEST(MdbInsert, RefusesAndLeavesTheFileByteForByte) {
+    TTempDir dir;
+    const auto path = dir / "refuse.mdb";
+    MakeItems(path, 20);
+    struct TCase {
+        std::string Statement;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"INSERT INTO Items (Id, Code) VALUES (3, 'fresh')", "\"pk\" of the table \"Items\""},
+        {"INSERT INTO Items (Code) VALUES ('CODE 7919')", "already holds the value \"CODE 7919\""},
+        {"INSERT INTO Items (Code) VALUES ('snow \xE2\x98\x83')", "U+2603"},
+        {"INSERT INTO Items (Code) VALUES ('" + std::string(61, 'x') + "')", "Code"},
+        {"INSERT INTO Items (Nothing) VALUES (1)", "no column \"Nothing\""},
+        {"INSERT INTO Nowhere VALUES (1)", "\"Nowhere\" does not exist"},
+        {"INSERT INTO MSysObjects (Id) VALUES (1)", "belongs to Access itself"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Statement);
+        const std::string before = ReadBytes(path);
+        try {
+            Change(path, {c.Statement});
+            ADD_FAILURE() << "the statement ran";
+        } catch (const EDbSqlError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
+            EXPECT_EQ(error.Statement(), c.Statement);
+        }
+        EXPECT_TRUE(ReadBytes(path) == before);
+        EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+    }
+}
+
+// Text keys in the General order of Access 2010 and later are not written yet; Jet3 files are
+// read-only.
+TEST(MdbInsert, RefusesWhatItCannotWriteInAccessFiles) {
+    TABULEX_NEEDS_FIXTURES();
+    const std::pair<const char*, const char*> cases[] = {
+        {"V2010/test.accdb", "sort order whose index keys this program cannot write yet"},
+        {"V1997/test.mdb", "can read but not change"}};
+    for (const auto& [fixture, message] : cases) {
+        SCOPED_TRACE(fixture);
+        TTempDir dir;
+        const auto path = CopyOf(dir, fixture);
+        const std::string before = ReadBytes(path);
+        try {
+            Change(path, {"INSERT INTO Table1 (A, I) VALUES ('only', Yes)"});
+            ADD_FAILURE() << "the statement ran";
+        } catch (const EDbError& error) {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(ReadBytes(path) == before);
+        EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+    }
+}
+
+// In a run of statements, the failing one is undone alone: the file stays as after the one
+// before it.
+TEST(MdbInsert, AFailingStatementKeepsTheOnesBefore) {
+    TTempDir dir;
+    const auto path = dir / "run.accdb";
+    MakeItems(path, 5);
+    TDbConnection connection;
+    connection.SetDatabase(path.string());
+    connection.Open();
+    TDbScript script(connection);
+    script.SetSql("INSERT INTO Items (Code) VALUES ('six');\n"
+                  "INSERT INTO Items (Code, Notes) VALUES ('seven', '" +
+                  std::string(5000, 's') +
+                  "');\n"
+                  "INSERT INTO Items (Code) VALUES ('eight'), ('six');\n"
+                  "INSERT INTO Items (Code) VALUES ('nine');\n");
+    try {
+        script.Execute();
+        ADD_FAILURE() << "the script ran to its end";
+    } catch (const EDbSqlError& error) {
+        EXPECT_EQ(error.Statement(), "INSERT INTO Items (Code) VALUES ('eight'), ('six')");
+    }
+    connection.Close();
+    EXPECT_EQ(Rows(path, "SELECT Code FROM Items WHERE Id > 5 ORDER BY Id"),
+              (std::vector<std::string>{"six", "seven"}));
+    ExpectReadersAgree(path, "Items", 7);
+}
+
+} // namespace
+} // namespace tabulex
