@@ -4,11 +4,17 @@
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/DbSqlText.h"
+#include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbRowInserter.h"
 #include "db/mdb/MdbTable.h"
 #include "db/mdb/MdbTableEditor.h"
 
+#include "platform/Strings.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -32,13 +38,12 @@ std::string RowIdName(const TMdbTable& table) {
     return {};
 }
 
-std::vector<std::uint32_t> MatchingRows(TDbConnection& connection, const std::string& sql,
-                                        const std::string& statement) {
-    TSqliteStatementPtr prepared;
+TSqliteStatementPtr PrepareFor(TDbConnection& connection, const std::string& sql,
+                               const std::string& statement) {
     try {
-        prepared = connection.Prepare(sql);
+        return connection.Prepare(sql);
     } catch (const EDbSqlError& error) {
-        // The user wrote the DELETE, not the query that finds its rows.
+        // The user wrote the change, not the query that finds its rows.
         std::string message = error.what();
         const std::string suffix = " (statement: " + sql + ")";
         if (message.size() > suffix.size() &&
@@ -46,6 +51,27 @@ std::vector<std::uint32_t> MatchingRows(TDbConnection& connection, const std::st
             message.resize(message.size() - suffix.size());
         Refuse(message, statement);
     }
+}
+
+// A row's values as the row encoders take them back.
+std::vector<TMdbInput> RowValues(TMdbCursor& cursor, const TMdbTable& table) {
+    std::vector<TMdbInput> values;
+    for (std::size_t i = 0; i < table.Columns().size(); ++i) {
+        const int c = static_cast<int>(i);
+        const int type = table.Columns()[i].Type;
+        if (cursor.IsNull(c) && type != mtBool)
+            values.emplace_back(std::nullopt);
+        else if (type == mtBinary || type == mtOle)
+            values.emplace_back(std::string(cursor.Bytes(c)));
+        else
+            values.emplace_back(std::string(cursor.Text(c)));
+    }
+    return values;
+}
+
+std::vector<std::uint32_t> MatchingRows(TDbConnection& connection, const std::string& sql,
+                                        const std::string& statement) {
+    TSqliteStatementPtr prepared = PrepareFor(connection, sql, statement);
     std::vector<std::uint32_t> rows;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW)
@@ -64,6 +90,114 @@ std::shared_ptr<const TMdbTable> ChangeableTable(TMdbFile& file, const std::stri
         throw EDbError("The table " + Quoted(object->Name) +
                        " belongs to Access itself; this program does not change it.");
     return file.Table(object->Name);
+}
+
+std::string Trimmed(std::string_view text) {
+    return std::string(Trim(text));
+}
+
+// UPDATE t [[AS] alias] SET column = expression, ... [WHERE ...], cut where Access SQL
+// would: at top-level commas and keywords, outside quotes, brackets, dates and parentheses.
+struct TUpdate {
+    std::string Table;
+    std::string From; // the table, its alias and the WHERE clause
+    std::vector<std::pair<std::string, std::string>> Assignments;
+};
+
+bool WordAt(const std::string& text, std::size_t at, const char* word) {
+    const std::size_t n = std::strlen(word);
+    auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    return text.size() >= at + n && (at == 0 || !letter(text[at - 1])) &&
+           (text.size() == at + n || !letter(text[at + n])) &&
+           SameText(text.substr(at, n), word);
+}
+
+// The top-level places of a text where stop (a keyword, or a one-character symbol) stands.
+std::vector<std::size_t> TopLevel(const std::string& text, const char* stop) {
+    std::vector<std::size_t> found;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'' || c == '"' || c == '[' || c == '#') {
+            const char close = c == '[' ? ']' : c;
+            const std::size_t end = text.find(close, i + 1);
+            i = end == std::string::npos ? text.size() : end;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && (std::strlen(stop) == 1 ? c == stop[0] : WordAt(text, i, stop))) {
+            found.push_back(i);
+        }
+    }
+    return found;
+}
+
+std::string Unbracketed(std::string name) {
+    name = Trimmed(name);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (name.back() == ']' ? name.rfind("].[") == dot - 1 : true))
+        name = name.substr(dot + 1);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    return name;
+}
+
+TUpdate ParseUpdate(const std::string& statement) {
+    std::string text = Trimmed(statement);
+    while (!text.empty() && text.back() == ';')
+        text = Trimmed(text.substr(0, text.size() - 1));
+    const auto sets = TopLevel(text, "SET");
+    if (!WordAt(text, 0, "UPDATE") || sets.empty())
+        throw EDbError("The UPDATE statement cannot be read; write it as UPDATE table SET column "
+                       "= value, ... WHERE ...");
+    TUpdate update;
+    const std::string target = Trimmed(text.substr(6, sets.front() - 6));
+    if (target.find_first_of(",()") != std::string::npos || WordAt(target, 0, "SELECT") ||
+        TopLevel(target, "JOIN").size() > 0)
+        throw EDbError("UPDATE over joined tables or subqueries is not supported yet");
+    const auto wheres = TopLevel(text, "WHERE");
+    const std::size_t setEnd = wheres.empty() ? text.size() : wheres.front();
+    const std::string assignments = text.substr(sets.front() + 3, setEnd - sets.front() - 3);
+    std::size_t start = 0;
+    std::vector<std::size_t> commas = TopLevel(assignments, ",");
+    commas.push_back(assignments.size());
+    for (const std::size_t comma : commas) {
+        const std::string one = assignments.substr(start, comma - start);
+        const auto equals = TopLevel(one, "=");
+        if (equals.empty() || Trimmed(one.substr(equals.front() + 1)).empty())
+            throw EDbError("The assignment \"" + Trimmed(one) + "\" of the UPDATE cannot be read.");
+        update.Assignments.emplace_back(Unbracketed(one.substr(0, equals.front())),
+                                        Trimmed(one.substr(equals.front() + 1)));
+        start = comma + 1;
+    }
+    std::string table = target;
+    const std::size_t space = target.find(' ', target[0] == '[' ? target.find(']') : 0);
+    if (space != std::string::npos)
+        table = target.substr(0, space);
+    update.Table = Unbracketed(table);
+    update.From = target + (wheres.empty() ? "" : " " + text.substr(wheres.front()));
+    return update;
+}
+
+// A value the SQL engine computed, as the row encoders take it.
+TMdbInput InputOf(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return std::to_string(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT: {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", sqlite3_column_double(statement, column));
+        return std::string(text);
+    }
+    default: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return std::string(data ? data : "",
+                           static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    }
+    }
 }
 
 // A stored default is an expression; a quoted text is the value between the quotes.
@@ -113,7 +247,8 @@ std::vector<TMdbInput> RowFor(const TMdbTable& table, const std::vector<std::str
 } // namespace
 
 bool IsAccessRowChange(std::string_view sql) {
-    return FirstSqlKeyword(sql) == "DELETE" || IsAccessRowInsert(sql);
+    const std::string first = FirstSqlKeyword(sql);
+    return first == "DELETE" || first == "UPDATE" || IsAccessRowInsert(sql);
 }
 
 bool IsAccessRowInsert(std::string_view sql) {
@@ -127,7 +262,9 @@ TAccessRowChange::~TAccessRowChange() = default;
 
 std::size_t TAccessRowChange::Run(const std::string& statement) {
     try {
-        return IsAccessRowInsert(statement) ? Insert(statement) : Delete(statement);
+        if (IsAccessRowInsert(statement))
+            return Insert(statement);
+        return FirstSqlKeyword(statement) == "UPDATE" ? Update(statement) : Delete(statement);
     } catch (const EDbSqlError&) {
         throw;
     } catch (const EDbError& error) {
@@ -151,6 +288,57 @@ std::size_t TAccessRowChange::Delete(const std::string& statement) {
     const std::vector<std::uint32_t> rows =
         MatchingRows(FConnection, "SELECT " + rowId + " FROM " + parsed.From, statement);
     return TMdbTableEditor(FPages, FConnection.SharedFile(), table).Delete(rows);
+}
+
+// The rows are found and their new values computed by the SQL engine, all before the first
+// change; then they leave the table and come back changed, as Access moves a row that no
+// longer fits its place, keeping its autonumber. Keys are checked once every old entry is
+// gone, so a change that moves keys along (Id = Id + 1) succeeds.
+std::size_t TAccessRowChange::Update(const std::string& statement) {
+    const TUpdate update = ParseUpdate(statement);
+    const auto table = ChangeableTable(FConnection.File(), update.Table);
+    const std::string rowId = RowIdName(*table);
+    if (rowId.empty())
+        throw EDbError("The table " + Quoted(table->Name()) +
+                       " has columns named rowid, _rowid_ and oid, so its rows cannot be told "
+                       "apart.");
+    std::vector<int> targets;
+    std::string select = "SELECT " + rowId;
+    for (const auto& [column, expression] : update.Assignments) {
+        const int position = table->ColumnIndex(column);
+        if (position < 0)
+            throw EDbError("The table " + Quoted(table->Name()) + " has no column " +
+                           Quoted(column) + ".");
+        targets.push_back(position);
+        select += ", (" + expression + ")";
+    }
+    TSqliteStatementPtr prepared = PrepareFor(FConnection, select + " FROM " + update.From,
+                                              statement);
+    TMdbCursor cursor(FConnection.SharedFile(), table);
+    std::vector<std::uint32_t> rows;
+    std::vector<std::vector<TMdbInput>> changed;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW) {
+        const auto id = static_cast<std::uint32_t>(sqlite3_column_int64(prepared.get(), 0));
+        if (!cursor.Seek(id))
+            continue;
+        std::vector<TMdbInput> values = RowValues(cursor, *table);
+        for (std::size_t k = 0; k < targets.size(); ++k)
+            values[static_cast<std::size_t>(targets[k])] =
+                InputOf(prepared.get(), static_cast<int>(k) + 1);
+        rows.push_back(id);
+        changed.push_back(std::move(values));
+    }
+    if (rc != SQLITE_DONE)
+        Refuse("SQL error: " + std::string(sqlite3_errmsg(FConnection.Sqlite())), statement);
+    prepared.reset();
+    if (rows.empty())
+        return 0;
+    TMdbTableEditor(FPages, FConnection.SharedFile(), table).Delete(rows);
+    TMdbRowInserter inserter(FPages, FConnection.File(), table);
+    for (const auto& values : changed)
+        inserter.Insert(values);
+    return rows.size();
 }
 
 std::size_t TAccessRowChange::Insert(const std::string& statement) {

@@ -14,7 +14,7 @@ class TMdbPageWriter;
 class TMdbRowInserter;
 
 //! True for the statements that change an existing file in place, page by page, rather
-//! than by writing the file anew: DELETE and INSERT ... VALUES.
+//! than by writing the file anew: DELETE, UPDATE and INSERT ... VALUES.
 bool IsAccessRowChange(std::string_view sql);
 //! True for INSERT ... VALUES: such statements read nothing but the pages they change, so a
 //! run of them can share one change of the file.
@@ -38,6 +38,7 @@ public:
 private:
     std::size_t Delete(const std::string& statement);
     std::size_t Insert(const std::string& statement);
+    std::size_t Update(const std::string& statement);
 
     TDbConnection& FConnection;
     TMdbPageWriter& FPages;

@@ -48,7 +48,7 @@ bool TUniSqlExecutor::Execute(const std::string& sql) {
     for (std::size_t i = 0; i < statements.size();) {
         const std::string keyword = FirstSqlKeyword(statements[i]);
         if (keyword == "CREATE" || keyword == "DROP" || keyword == "INSERT" ||
-            keyword == "DELETE") {
+            keyword == "DELETE" || keyword == "UPDATE") {
             // Statements that change the file go to its writer, one change each; a run of
             // INSERT ... VALUES shares one, each of them still atomic.
             std::size_t end = i + 1;

@@ -10,9 +10,13 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tabulex {
 namespace {
@@ -282,6 +286,117 @@ TEST(MdbInsert, AFailingStatementKeepsTheOnesBefore) {
     EXPECT_EQ(Rows(path, "SELECT Code FROM Items WHERE Id > 5 ORDER BY Id"),
               (std::vector<std::string>{"six", "seven"}));
     ExpectReadersAgree(path, "Items", 7);
+}
+
+// UPDATE: expressions over the row, any WHERE the SQL engine reads; keys that move along
+// succeed, keys that would repeat are refused with the file unchanged.
+TEST(MdbUpdate, ChangesRowsInPlaceAndKeepsEveryIndexWhole) {
+    TTempDir dir;
+    for (const char* name : {"update.mdb", "update.accdb"}) {
+        SCOPED_TRACE(name);
+        const auto path = dir / name;
+        MakeItems(path, 600);
+        Change(path, {"UPDATE Items SET Code = Code & ' changed', Notes = Left(Notes, 2) & "
+                      "String(4000, 'u') WHERE Id Mod 3 = 0"});
+        EXPECT_EQ(Rows(path, "SELECT Count(*) FROM Items WHERE Code LIKE '* changed' AND "
+                             "Len(Notes) = 4002"),
+                  std::vector<std::string>{"200"});
+        Change(path, {"UPDATE [Items] AS i SET i.Id = i.Id + 1000 WHERE i.Id > 100"});
+        EXPECT_EQ(Rows(path, "SELECT Count(*), Max(Id) FROM Items"),
+                  std::vector<std::string>{"600|1600"});
+        ExpectIndexesInOrder(path, "Items");
+        ExpectReadersAgree(path, "Items", 600);
+        const std::string before = ReadBytes(path);
+        try {
+            Change(path, {"UPDATE Items SET Code = 'same' WHERE Id < 10"});
+            ADD_FAILURE() << "the statement ran";
+        } catch (const EDbSqlError& error) {
+            EXPECT_NE(std::string(error.what()).find("ixCode"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(ReadBytes(path) == before);
+        EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+    }
+}
+
+// After a stop at any page write, or a kill at any moment, the next open gives exactly the
+// file before or the file after the change.
+void ExpectCutShortBeforeOrAfter(const std::filesystem::path& dir,
+                                 const std::vector<std::string>& change,
+                                 const std::string& count) {
+    const auto original = dir / "original.mdb";
+    MakeItems(original, 300);
+    const auto path = dir / "work.mdb";
+    const std::string before = ReadBytes(original);
+    test::WriteBytes(path, before);
+    const auto rowsBefore = Rows(path, count);
+    Change(path, change);
+    const std::string after = ReadBytes(path);
+    const auto rowsAfter = Rows(path, count);
+    ASSERT_FALSE(after == before);
+    ASSERT_NE(rowsAfter, rowsBefore);
+
+    for (int stop = 1; stop < 1000; stop += 17) {
+        SCOPED_TRACE("stopped after page write " + std::to_string(stop));
+        test::WriteBytes(path, before);
+        TMdbPageWriter::StopAfterPageWrites = stop;
+        bool stopped = false;
+        try {
+            Change(path, change);
+        } catch (const EMdbSimulatedCrash&) {
+            stopped = true;
+        }
+        TMdbPageWriter::StopAfterPageWrites = 0;
+        if (!stopped) {
+            EXPECT_TRUE(ReadBytes(path) == after);
+            break;
+        }
+        EXPECT_EQ(Rows(path, count), rowsBefore);
+        EXPECT_TRUE(ReadBytes(path) == before);
+    }
+
+    std::mt19937 random(26);
+    for (int round = 0; round < 8; ++round) {
+        test::WriteBytes(path, before);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                Change(path, change);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::usleep(std::uniform_int_distribution<int>(0, 300000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const auto rows = Rows(path, count);
+        EXPECT_TRUE(rows == rowsBefore || rows == rowsAfter);
+        const std::string now = ReadBytes(path);
+        EXPECT_TRUE(now == before || now == after) << "round " << round;
+    }
+}
+
+// A run of INSERTs with long values that splits pages of both indexes.
+TEST(MdbInsert, ARunCutShortLeavesTheFileBeforeOrAfter) {
+    TTempDir dir;
+    std::vector<std::string> run;
+    for (int i = 0; i < 400; ++i)
+        run.push_back("INSERT INTO Items (Code, Notes) VALUES ('more " +
+                      std::to_string(i * 31 % 400) + "', '" +
+                      std::string(i % 3 == 0 ? 5000 : 30, 'm') + "')");
+    ExpectCutShortBeforeOrAfter(dir, run, "SELECT Count(*) FROM Items");
+}
+
+// An UPDATE of many rows that changes long values and the keys of both indexes.
+TEST(MdbUpdate, AStatementCutShortLeavesTheFileBeforeOrAfter) {
+    TTempDir dir;
+    ExpectCutShortBeforeOrAfter(dir,
+                                {"UPDATE Items SET Id = Id + 5000, Code = 'new ' & Code, "
+                                 "Notes = String(4500, 'v') WHERE Id Mod 2 = 0"},
+                                "SELECT Count(*) FROM Items WHERE Id > 5000");
 }
 
 } // namespace
