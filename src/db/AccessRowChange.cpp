@@ -9,7 +9,6 @@
 #include "db/mdb/MdbRowInserter.h"
 #include "db/mdb/MdbTable.h"
 #include "db/mdb/MdbTableEditor.h"
-
 #include "platform/Strings.h"
 
 #include <cctype>
@@ -108,8 +107,7 @@ bool WordAt(const std::string& text, std::size_t at, const char* word) {
     const std::size_t n = std::strlen(word);
     auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     return text.size() >= at + n && (at == 0 || !letter(text[at - 1])) &&
-           (text.size() == at + n || !letter(text[at + n])) &&
-           SameText(text.substr(at, n), word);
+           (text.size() == at + n || !letter(text[at + n])) && SameText(text.substr(at, n), word);
 }
 
 // The top-level places of a text where stop (a keyword, or a one-character symbol) stands.
@@ -312,8 +310,8 @@ std::size_t TAccessRowChange::Update(const std::string& statement) {
         targets.push_back(position);
         select += ", (" + expression + ")";
     }
-    TSqliteStatementPtr prepared = PrepareFor(FConnection, select + " FROM " + update.From,
-                                              statement);
+    TSqliteStatementPtr prepared =
+        PrepareFor(FConnection, select + " FROM " + update.From, statement);
     TMdbCursor cursor(FConnection.SharedFile(), table);
     std::vector<std::uint32_t> rows;
     std::vector<std::vector<TMdbInput>> changed;

@@ -156,6 +156,56 @@ INSTANTIATE_TEST_SUITE_P(
                        "INSERT INTO [table 1] (ID, text1, [date 1]) VALUES (77, 'x', #2001-10-10#)",
                        2, "SELECT Count(*) FROM [table 1] WHERE ID = 77"}));
 
+struct TFixtureUpdate {
+    const char* Fixture;
+    const char* Table;
+    const char* Statement;
+    std::size_t Rows;
+    const char* Check; //!< a query that counts the changed rows
+    std::size_t Changed;
+};
+
+class MdbUpdateFixture : public ::testing::TestWithParam<TFixtureUpdate> {};
+
+TEST_P(MdbUpdateFixture, UpdatesInPlaceAndEveryReaderAgrees) {
+    TABULEX_NEEDS_FIXTURES();
+    const TFixtureUpdate& c = GetParam();
+    TTempDir dir;
+    const auto path = CopyOf(dir, c.Fixture);
+    const std::string before = ReadBytes(path);
+    std::uint32_t tdefPage = 0;
+    {
+        TDbConnection connection;
+        connection.SetDatabase(path.string());
+        connection.Open();
+        tdefPage = connection.File().Table(c.Table)->DefPage();
+        connection.ApplyChanges({c.Statement});
+        EXPECT_EQ(connection.ChangedRows(), c.Changed);
+    }
+    EXPECT_EQ(Rows(path, c.Check), std::vector<std::string>{std::to_string(c.Changed)});
+    ExpectOnlyTablePagesChanged(before, ReadBytes(path), tdefPage);
+    ExpectIndexesInOrder(path, c.Table);
+    ExpectReadersAgree(path, c.Table, c.Rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, MdbUpdateFixture,
+    ::testing::Values(
+        TFixtureUpdate{"V2000/test.mdb", "Table1",
+                       "UPDATE Table1 SET E = E + 1, B = B & 'x', G = #2021-03-04# WHERE A = 'a'",
+                       2, "SELECT Count(*) FROM Table1 WHERE E = 1 AND B = 'bx' AND C = 0", 1},
+        TFixtureUpdate{"V2003/test.mdb", "Table1", "UPDATE Table1 SET H = H * 2, I = NOT I", 2,
+                       "SELECT Count(*) FROM Table1 WHERE H IN (7, 0)", 2},
+        TFixtureUpdate{"V2007/test.accdb", "Table1",
+                       "UPDATE Table1 t SET t.F = t.F / 2 WHERE t.D = 222", 2,
+                       "SELECT Count(*) FROM Table1 WHERE F > 222 AND F < 223", 1},
+        TFixtureUpdate{"V2016/longtext.accdb", "Table1",
+                       "UPDATE Table1 SET LongText = LongText & LongText", 1,
+                       "SELECT Count(*) FROM Table1 WHERE Len(LongText) > 255", 1},
+        TFixtureUpdate{"queries/parameters.accdb", "table 1",
+                       "UPDATE [table 1] SET text2 = 'changed' WHERE ID = 1", 2,
+                       "SELECT Count(*) FROM [table 1] WHERE text2 = 'changed'", 1}));
+
 // A table of our own writer's, with a primary key, a text index and long values.
 void MakeItems(const std::filesystem::path& path, int rows) {
     std::vector<std::string> statements{
@@ -311,8 +361,7 @@ TEST(MdbUpdate, ChangesRowsInPlaceAndKeepsEveryIndexWhole) {
             Change(path, {"UPDATE Items SET Code = 'same' WHERE Id < 10"});
             ADD_FAILURE() << "the statement ran";
         } catch (const EDbSqlError& error) {
-            EXPECT_NE(std::string(error.what()).find("ixCode"), std::string::npos)
-                << error.what();
+            EXPECT_NE(std::string(error.what()).find("ixCode"), std::string::npos) << error.what();
         }
         EXPECT_TRUE(ReadBytes(path) == before);
         EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
@@ -321,8 +370,7 @@ TEST(MdbUpdate, ChangesRowsInPlaceAndKeepsEveryIndexWhole) {
 
 // After a stop at any page write, or a kill at any moment, the next open gives exactly the
 // file before or the file after the change.
-void ExpectCutShortBeforeOrAfter(const std::filesystem::path& dir,
-                                 const std::vector<std::string>& change,
+void ExpectCutShortBeforeOrAfter(const TTempDir& dir, const std::vector<std::string>& change,
                                  const std::string& count) {
     const auto original = dir / "original.mdb";
     MakeItems(original, 300);
