@@ -198,20 +198,10 @@ TMdbInput InputOf(sqlite3_stmt* statement, int column) {
     }
 }
 
-// A stored default is an expression; a quoted text is the value between the quotes.
 TMdbInput DefaultOf(const TMdbColumn& column) {
-    const std::string& text = column.DefaultValue;
-    if (text.empty() || column.AutoNumber)
+    if (column.DefaultValue.empty() || column.AutoNumber)
         return std::nullopt;
-    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
-        return text;
-    std::string value;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        value += text[i];
-        if (text[i] == '"' && text[i + 1] == '"')
-            ++i;
-    }
-    return value;
+    return MdbNewColumnOf(column).DefaultValue;
 }
 
 // The values of one VALUES list in the table's column order.

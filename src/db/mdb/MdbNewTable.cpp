@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/mdb/MdbPageFile.h"
+#include "db/mdb/MdbTable.h"
 #include "format/DateTime.h"
 #include "platform/Calendar.h"
 #include "platform/Strings.h"
@@ -322,6 +323,28 @@ void MdbAppendVariable(const TMdbNewColumn& column, std::string_view text, std::
                        "\" is longer than the " + std::to_string(column.Characters) +
                        " characters of the column \"" + column.Name + "\".");
     }
+}
+
+TMdbNewColumn MdbNewColumnOf(const TMdbColumn& column) {
+    TMdbNewColumn c;
+    c.Name = column.Name;
+    c.Type = static_cast<TMdbColumnType>(column.Type);
+    c.Characters = static_cast<std::uint16_t>(column.Length > 0 ? column.Length : 255);
+    c.Precision = static_cast<std::uint8_t>(column.Precision);
+    c.Scale = static_cast<std::uint8_t>(column.Scale);
+    c.Required = column.Required;
+    c.AutoNumber = column.AutoNumber;
+    const std::string& stored = column.DefaultValue;
+    if (stored.size() >= 2 && stored.front() == '"' && stored.back() == '"') {
+        for (std::size_t i = 1; i + 1 < stored.size(); ++i) {
+            c.DefaultValue += stored[i];
+            if (stored[i] == '"' && stored[i + 1] == '"')
+                ++i;
+        }
+    } else {
+        c.DefaultValue = stored;
+    }
+    return c;
 }
 
 std::string MdbLongValue(const std::string& bytes, const std::string& table,

@@ -50,6 +50,12 @@ struct TMdbNewIndex {
     bool Required = false;        //!< no key column may be NULL
 };
 
+struct TMdbColumn;
+
+//! A column of an existing table as the value encoders take it; its stored default (an
+//! expression) becomes the text between the quotes when it is a quoted text.
+TMdbNewColumn MdbNewColumnOf(const TMdbColumn& column);
+
 //! A table to be created.
 struct TMdbNewTable {
     std::string Name;

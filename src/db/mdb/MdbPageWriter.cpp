@@ -135,6 +135,14 @@ int MdbLockForChange(const std::filesystem::path& database) {
         throw EDbError("The Access database " + Quoted(database) +
                        " cannot be opened for a change: " + std::strerror(error) + ".");
     }
+    // A file whose permissions forbid writing stays unchanged even for a user (root) whom
+    // the system would let write it.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        ::close(fd);
+        throw EDbReadOnly("The Access database " + Quoted(database) +
+                          " cannot be changed: the file may not be written (it is read-only).");
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);

@@ -95,15 +95,7 @@ TMdbRowInserter::TMdbRowInserter(TMdbPageWriter& pages, const TMdbFile& file,
     FRowColumns = definition.RowColumns;
     FVarColumns = definition.VarColumns;
     for (const TMdbColumn& column : FTable->Columns()) {
-        TMdbNewColumn c;
-        c.Name = column.Name;
-        c.Type = static_cast<TMdbColumnType>(column.Type);
-        c.Characters = static_cast<std::uint16_t>(column.Length > 0 ? column.Length : 255);
-        c.Precision = static_cast<std::uint8_t>(column.Precision);
-        c.Scale = static_cast<std::uint8_t>(column.Scale);
-        c.Required = column.Required;
-        c.AutoNumber = column.AutoNumber;
-        FColumns.push_back(c);
+        FColumns.push_back(MdbNewColumnOf(column));
         FRowColumns = std::max<std::uint32_t>(FRowColumns, column.Number + 1);
         if (!column.Fixed)
             FVarColumns = std::max<std::uint32_t>(FVarColumns, column.VarIndex + 1);

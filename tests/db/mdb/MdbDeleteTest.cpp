@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/DbScript.h"
 #include "db/mdb/AccessReaders.h"
+#include "db/mdb/MdbChangeSupport.h"
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbPageWriter.h"
 #include "db/mdb/MdbTable.h"
@@ -21,7 +22,9 @@ namespace tabulex {
 namespace {
 
 using dbtest::AccessCheck;
-using dbtest::IndexLookup;
+using dbtest::CopyOf;
+using dbtest::ExpectIndependentReadersAgree;
+using dbtest::ExpectOnlyTablePagesChanged;
 using dbtest::OurRows;
 using dbtest::RunCommand;
 using dbtest::ShellQuote;
@@ -29,61 +32,12 @@ using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
 
-constexpr std::size_t kPage = kMdbPageSize;
-
-std::filesystem::path CopyOf(const TTempDir& dir, const std::string& fixture) {
-    const auto name = std::filesystem::path(fixture).filename().string();
-    const auto path = dir / name;
-    std::filesystem::copy_file(test::Fixture(fixture), path,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write);
-    return path;
-}
-
 void Change(const std::filesystem::path& path, const std::string& statement) {
-    TDbConnection connection;
-    connection.SetDatabase(path.string());
-    connection.Open();
-    connection.ApplyChanges({statement});
+    dbtest::ChangeAll(path, {statement});
 }
 
 std::size_t Count(const std::filesystem::path& path, const std::string& table) {
     return OurRows(path.string(), "SELECT * FROM [" + table + "]").size();
-}
-
-// Every page the change wrote belongs to the table: its definition, its data and index
-// pages (which name it as their owner) or long-value pages.
-void ExpectOnlyTablePagesChanged(const std::string& before, const std::string& after,
-                                 std::uint32_t tdefPage) {
-    ASSERT_EQ(before.size(), after.size());
-    int changed = 0;
-    for (std::size_t at = 0; at < before.size(); at += kPage) {
-        if (before.compare(at, kPage, after, at, kPage) == 0)
-            continue;
-        ++changed;
-        const auto* page = reinterpret_cast<const std::uint8_t*>(after.data() + at);
-        const std::uint32_t owner = page[4] | page[5] << 8 | page[6] << 16 | page[7] << 24;
-        EXPECT_TRUE(at / kPage == tdefPage || owner == tdefPage || owner == kMdbLvalTag)
-            << "page " << at / kPage << " of another owner changed";
-    }
-    EXPECT_GT(changed, 0);
-}
-
-void ExpectIndependentReadersAgree(const std::filesystem::path& path, const std::string& table,
-                                   std::size_t rows) {
-    const auto exported = RunCommand("mdb-export " + ShellQuote(path.string()) + " " +
-                                     ShellQuote(table) + " 2>/dev/null | wc -l");
-    EXPECT_EQ(exported.Output, std::to_string(rows + 1) + "\n");
-    if (const auto tool = AccessCheck(); !tool.empty()) {
-        const auto check = RunCommand(tool + " " + ShellQuote(path.string()) + " 2>&1");
-        EXPECT_EQ(check.Status, 0) << check.Output;
-        EXPECT_NE(check.Output.find("table\t" + table + "\t" + std::to_string(rows) + "\t"),
-                  std::string::npos)
-            << check.Output;
-        const auto lookup = IndexLookup(path.string());
-        EXPECT_EQ(lookup.Status, 0) << lookup.Output;
-    }
 }
 
 struct TFixtureDelete {

@@ -3,7 +3,7 @@
 #include "db/DbError.h"
 #include "db/DbScript.h"
 #include "db/DbTestUtil.h"
-#include "db/mdb/AccessReaders.h"
+#include "db/mdb/MdbChangeSupport.h"
 #include "db/mdb/MdbPageWriter.h"
 #include "db/mdb/MdbTable.h"
 #include "db/mdb/StoredIndex.h"
@@ -21,50 +21,18 @@
 namespace tabulex {
 namespace {
 
-using dbtest::AccessCheck;
-using dbtest::IndexLookup;
+using dbtest::ChangeAll;
+using dbtest::CopyOf;
+using dbtest::ExpectIndependentReadersAgree;
+using dbtest::ExpectOnlyTablePagesChanged;
 using dbtest::OurRows;
 using dbtest::RunCommand;
 using dbtest::ShellQuote;
 using test::ReadBytes;
 using test::TTempDir;
 
-constexpr std::size_t kPage = kMdbPageSize;
-
-std::filesystem::path CopyOf(const TTempDir& dir, const std::string& fixture) {
-    const auto path = dir / std::filesystem::path(fixture).filename();
-    std::filesystem::copy_file(test::Fixture(fixture), path,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write);
-    return path;
-}
-
-void Change(const std::filesystem::path& path, const std::vector<std::string>& statements) {
-    TDbConnection connection;
-    connection.SetDatabase(path.string());
-    connection.Open();
-    connection.ApplyChanges(statements);
-}
-
 std::vector<std::string> Rows(const std::filesystem::path& path, const std::string& sql) {
     return OurRows(path.string(), sql);
-}
-
-void ExpectReadersAgree(const std::filesystem::path& path, const std::string& table,
-                        std::size_t rows) {
-    const auto exported = RunCommand("mdb-export " + ShellQuote(path.string()) + " " +
-                                     ShellQuote(table) + " 2>/dev/null | wc -l");
-    EXPECT_EQ(exported.Output, std::to_string(rows + 1) + "\n");
-    if (const auto tool = AccessCheck(); !tool.empty()) {
-        const auto check = RunCommand(tool + " " + ShellQuote(path.string()) + " 2>&1");
-        EXPECT_EQ(check.Status, 0) << check.Output;
-        EXPECT_NE(check.Output.find("table\t" + table + "\t" + std::to_string(rows) + "\t"),
-                  std::string::npos)
-            << check.Output;
-        const auto lookup = IndexLookup(path.string());
-        EXPECT_EQ(lookup.Status, 0) << lookup.Output;
-    }
 }
 
 // The leaf entries of every index of the table, in stored order, ascend strictly.
@@ -82,94 +50,22 @@ void ExpectIndexesInOrder(const std::filesystem::path& path, const std::string& 
     }
 }
 
-// Pages the change did not touch stay byte for byte; changed ones belong to the table, its
-// long values or the file's page map.
-void ExpectOnlyTablePagesChanged(const std::string& before, const std::string& after,
-                                 std::uint32_t tdefPage) {
-    ASSERT_LE(before.size(), after.size());
-    for (std::size_t at = 0; at < before.size(); at += kPage) {
-        if (before.compare(at, kPage, after, at, kPage) == 0)
-            continue;
-        const auto* page = reinterpret_cast<const std::uint8_t*>(after.data() + at);
-        const std::uint32_t owner = page[4] | page[5] << 8 | page[6] << 16 | page[7] << 24;
-        EXPECT_TRUE(at / kPage == tdefPage || at / kPage == 1 || owner == tdefPage ||
-                    owner == kMdbLvalTag)
-            << "page " << at / kPage << " of another owner changed";
-    }
-}
-
-struct TFixtureInsert {
+//! One statement on a copy of a fixture: the table's rows after it, and a query that counts
+//! the rows it changed.
+struct TFixtureChange {
     const char* Fixture;
     const char* Table;
     std::string Statement;
-    std::size_t RowsBefore;
-    const char* Check; //!< a query that counts the new row
-};
-
-class MdbInsertFixture : public ::testing::TestWithParam<TFixtureInsert> {};
-
-TEST_P(MdbInsertFixture, InsertsInPlaceAndEveryReaderAgrees) {
-    TABULEX_NEEDS_FIXTURES();
-    const TFixtureInsert& c = GetParam();
-    TTempDir dir;
-    const auto path = CopyOf(dir, c.Fixture);
-    const std::string before = ReadBytes(path);
-    std::uint32_t tdefPage = 0;
-    {
-        TDbConnection connection;
-        connection.SetDatabase(path.string());
-        connection.Open();
-        tdefPage = connection.File().Table(c.Table)->DefPage();
-        connection.ApplyChanges({c.Statement});
-        EXPECT_EQ(connection.ChangedRows(), 1u);
-    }
-    EXPECT_EQ(Rows(path, std::string("SELECT Count(*) FROM [") + c.Table + "]"),
-              std::vector<std::string>{std::to_string(c.RowsBefore + 1)});
-    EXPECT_EQ(Rows(path, c.Check), std::vector<std::string>{"1"});
-    ExpectOnlyTablePagesChanged(before, ReadBytes(path), tdefPage);
-    ExpectIndexesInOrder(path, c.Table);
-    ExpectReadersAgree(path, c.Table, c.RowsBefore + 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Versions, MdbInsertFixture,
-    ::testing::Values(
-        TFixtureInsert{"V2000/test.mdb", "Table1",
-                       "INSERT INTO Table1 (A, B, C, D, E, F, G, H, I) VALUES ('new', 'middle', 7, "
-                       "-5, 123456, 2.5, #2020-02-29 13:45:00#, 12.3456, True)",
-                       2, "SELECT Count(*) FROM Table1 WHERE B = 'middle' AND E = 123456"},
-        TFixtureInsert{"V2003/test.mdb", "Table1",
-                       "INSERT INTO Table1 VALUES ('zz', 'aaa', 1, 2, 3, 4.5, "
-                       "'2001-01-01', 1, False)",
-                       2, "SELECT Count(*) FROM Table1 WHERE A = 'zz' AND NOT I"},
-        TFixtureInsert{"V2007/test.accdb", "Table1",
-                       "INSERT INTO Table1 (A, B, I) VALUES ('abc', 'b2', Yes)", 2,
-                       "SELECT Count(*) FROM Table1 WHERE B = 'b2' AND A = 'abc'"},
-        TFixtureInsert{"V2016/longtext.accdb", "Table1",
-                       "INSERT INTO Table1 (ID, LongText) VALUES (2, '" + std::string(9000, 'w') +
-                           "')",
-                       1, "SELECT Count(*) FROM Table1 WHERE Len(LongText) = 9000 AND ID = 2"},
-        TFixtureInsert{"V2016/currency.accdb", "Table",
-                       "INSERT INTO [Table] VALUES (2, -922337203685477.5808)", 1,
-                       "SELECT Count(*) FROM [Table] WHERE ID = 2 AND Money < -922337203685477"},
-        TFixtureInsert{"queries/parameters.accdb", "table 1",
-                       "INSERT INTO [table 1] (ID, text1, [date 1]) VALUES (77, 'x', #2001-10-10#)",
-                       2, "SELECT Count(*) FROM [table 1] WHERE ID = 77"}));
-
-struct TFixtureUpdate {
-    const char* Fixture;
-    const char* Table;
-    const char* Statement;
     std::size_t Rows;
-    const char* Check; //!< a query that counts the changed rows
+    const char* Check;
     std::size_t Changed;
 };
 
-class MdbUpdateFixture : public ::testing::TestWithParam<TFixtureUpdate> {};
+class MdbChangeFixture : public ::testing::TestWithParam<TFixtureChange> {};
 
-TEST_P(MdbUpdateFixture, UpdatesInPlaceAndEveryReaderAgrees) {
+TEST_P(MdbChangeFixture, ChangesInPlaceAndEveryReaderAgrees) {
     TABULEX_NEEDS_FIXTURES();
-    const TFixtureUpdate& c = GetParam();
+    const TFixtureChange& c = GetParam();
     TTempDir dir;
     const auto path = CopyOf(dir, c.Fixture);
     const std::string before = ReadBytes(path);
@@ -185,24 +81,49 @@ TEST_P(MdbUpdateFixture, UpdatesInPlaceAndEveryReaderAgrees) {
     EXPECT_EQ(Rows(path, c.Check), std::vector<std::string>{std::to_string(c.Changed)});
     ExpectOnlyTablePagesChanged(before, ReadBytes(path), tdefPage);
     ExpectIndexesInOrder(path, c.Table);
-    ExpectReadersAgree(path, c.Table, c.Rows);
+    ExpectIndependentReadersAgree(path, c.Table, c.Rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Versions, MdbUpdateFixture,
+    Inserts, MdbChangeFixture,
     ::testing::Values(
-        TFixtureUpdate{"V2000/test.mdb", "Table1",
+        TFixtureChange{"V2000/test.mdb", "Table1",
+                       "INSERT INTO Table1 (A, B, C, D, E, F, G, H, I) VALUES ('new', 'middle', 7, "
+                       "-5, 123456, 2.5, #2020-02-29 13:45:00#, 12.3456, True)",
+                       3, "SELECT Count(*) FROM Table1 WHERE B = 'middle' AND E = 123456", 1},
+        TFixtureChange{"V2003/test.mdb", "Table1",
+                       "INSERT INTO Table1 VALUES ('zz', 'aaa', 1, 2, 3, 4.5, "
+                       "'2001-01-01', 1, False)",
+                       3, "SELECT Count(*) FROM Table1 WHERE A = 'zz' AND NOT I", 1},
+        TFixtureChange{"V2007/test.accdb", "Table1",
+                       "INSERT INTO Table1 (A, B, I) VALUES ('abc', 'b2', Yes)", 3,
+                       "SELECT Count(*) FROM Table1 WHERE B = 'b2' AND A = 'abc'", 1},
+        TFixtureChange{"V2016/longtext.accdb", "Table1",
+                       "INSERT INTO Table1 (ID, LongText) VALUES (2, '" + std::string(9000, 'w') +
+                           "')",
+                       2, "SELECT Count(*) FROM Table1 WHERE Len(LongText) = 9000 AND ID = 2", 1},
+        TFixtureChange{"V2016/currency.accdb", "Table",
+                       "INSERT INTO [Table] VALUES (2, -922337203685477.5808)", 2,
+                       "SELECT Count(*) FROM [Table] WHERE ID = 2 AND Money < -922337203685477", 1},
+        TFixtureChange{"queries/parameters.accdb", "table 1",
+                       "INSERT INTO [table 1] (ID, text1, [date 1]) VALUES (77, 'x', #2001-10-10#)",
+                       3, "SELECT Count(*) FROM [table 1] WHERE ID = 77", 1}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Updates, MdbChangeFixture,
+    ::testing::Values(
+        TFixtureChange{"V2000/test.mdb", "Table1",
                        "UPDATE Table1 SET E = E + 1, B = B & 'x', G = #2021-03-04# WHERE A = 'a'",
                        2, "SELECT Count(*) FROM Table1 WHERE E = 1 AND B = 'bx' AND C = 0", 1},
-        TFixtureUpdate{"V2003/test.mdb", "Table1", "UPDATE Table1 SET H = H * 2, I = NOT I", 2,
+        TFixtureChange{"V2003/test.mdb", "Table1", "UPDATE Table1 SET H = H * 2, I = NOT I", 2,
                        "SELECT Count(*) FROM Table1 WHERE H IN (7, 0)", 2},
-        TFixtureUpdate{"V2007/test.accdb", "Table1",
+        TFixtureChange{"V2007/test.accdb", "Table1",
                        "UPDATE Table1 t SET t.F = t.F / 2 WHERE t.D = 222", 2,
                        "SELECT Count(*) FROM Table1 WHERE F > 222 AND F < 223", 1},
-        TFixtureUpdate{"V2016/longtext.accdb", "Table1",
+        TFixtureChange{"V2016/longtext.accdb", "Table1",
                        "UPDATE Table1 SET LongText = LongText & LongText", 1,
                        "SELECT Count(*) FROM Table1 WHERE Len(LongText) > 255", 1},
-        TFixtureUpdate{"queries/parameters.accdb", "table 1",
+        TFixtureChange{"queries/parameters.accdb", "table 1",
                        "UPDATE [table 1] SET text2 = 'changed' WHERE ID = 1", 2,
                        "SELECT Count(*) FROM [table 1] WHERE text2 = 'changed'", 1}));
 
@@ -216,7 +137,7 @@ void MakeItems(const std::filesystem::path& path, int rows) {
                              std::to_string(i * 7919 % 100000) + "', '" +
                              std::string(i % 5 == 0 ? 3000 : 20, 'n') + "')");
     TAccessFileWriter::Apply(path.string(), "", {statements.begin(), statements.begin() + 2});
-    Change(path, {statements.begin() + 2, statements.end()});
+    ChangeAll(path, {statements.begin() + 2, statements.end()});
 }
 
 // Enough rows in random key order that leaves and the root split, in both formats.
@@ -236,7 +157,7 @@ TEST(MdbInsert, SplitsIndexPagesAndKeepsEveryIndexWhole) {
         for (const auto& index : indexes)
             EXPECT_EQ(index.Keys.size(), 3000u);
         ExpectIndexesInOrder(path, "Items");
-        ExpectReadersAgree(path, "Items", 3000);
+        ExpectIndependentReadersAgree(path, "Items", 3000);
     }
 }
 
@@ -245,13 +166,13 @@ TEST(MdbInsert, AutoNumbersGoOnPastDeletedRows) {
     TTempDir dir;
     const auto path = dir / "auto.mdb";
     MakeItems(path, 10);
-    Change(path, {"DELETE FROM Items WHERE Id > 5"});
-    Change(path, {"INSERT INTO Items (Code) VALUES ('after')",
-                  "INSERT INTO Items (Id, Code) VALUES (40, 'by hand')",
-                  "INSERT INTO Items (Code) VALUES ('last')"});
+    ChangeAll(path, {"DELETE FROM Items WHERE Id > 5"});
+    ChangeAll(path, {"INSERT INTO Items (Code) VALUES ('after')",
+                     "INSERT INTO Items (Id, Code) VALUES (40, 'by hand')",
+                     "INSERT INTO Items (Code) VALUES ('last')"});
     EXPECT_EQ(Rows(path, "SELECT Id FROM Items WHERE Id > 5 ORDER BY Id"),
               (std::vector<std::string>{"11", "40", "41"}));
-    ExpectReadersAgree(path, "Items", 8);
+    ExpectIndependentReadersAgree(path, "Items", 8);
 }
 
 // What Access would refuse, and what this writer cannot do yet, leaves the file alone.
@@ -276,7 +197,7 @@ TEST(MdbInsert, RefusesAndLeavesTheFileByteForByte) {
         SCOPED_TRACE(c.Statement);
         const std::string before = ReadBytes(path);
         try {
-            Change(path, {c.Statement});
+            ChangeAll(path, {c.Statement});
             ADD_FAILURE() << "the statement ran";
         } catch (const EDbSqlError& error) {
             EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
@@ -300,13 +221,36 @@ TEST(MdbInsert, RefusesWhatItCannotWriteInAccessFiles) {
         const auto path = CopyOf(dir, fixture);
         const std::string before = ReadBytes(path);
         try {
-            Change(path, {"INSERT INTO Table1 (A, I) VALUES ('only', Yes)"});
+            ChangeAll(path, {"INSERT INTO Table1 (A, I) VALUES ('only', Yes)"});
             ADD_FAILURE() << "the statement ran";
         } catch (const EDbError& error) {
             EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
         }
         EXPECT_TRUE(ReadBytes(path) == before);
         EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+    }
+}
+
+// A file whose permissions forbid writing stays as it is, whoever runs the change.
+TEST(MdbInsert, LeavesAReadOnlyFileAlone) {
+    TTempDir dir;
+    const auto path = dir / "readonly.mdb";
+    MakeItems(path, 3);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    const std::string before = ReadBytes(path);
+    for (const char* statement : {"INSERT INTO Items (Code) VALUES ('x')",
+                                  "UPDATE Items SET Code = 'y'", "DELETE FROM Items"}) {
+        SCOPED_TRACE(statement);
+        try {
+            ChangeAll(path, {statement});
+            ADD_FAILURE() << "the statement ran";
+        } catch (const EDbReadOnly& error) {
+            EXPECT_NE(std::string(error.what()).find("may not be written"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(ReadBytes(path) == before);
     }
 }
 
@@ -335,7 +279,7 @@ TEST(MdbInsert, AFailingStatementKeepsTheOnesBefore) {
     connection.Close();
     EXPECT_EQ(Rows(path, "SELECT Code FROM Items WHERE Id > 5 ORDER BY Id"),
               (std::vector<std::string>{"six", "seven"}));
-    ExpectReadersAgree(path, "Items", 7);
+    ExpectIndependentReadersAgree(path, "Items", 7);
 }
 
 // UPDATE: expressions over the row, any WHERE the SQL engine reads; keys that move along
@@ -346,19 +290,19 @@ TEST(MdbUpdate, ChangesRowsInPlaceAndKeepsEveryIndexWhole) {
         SCOPED_TRACE(name);
         const auto path = dir / name;
         MakeItems(path, 600);
-        Change(path, {"UPDATE Items SET Code = Code & ' changed', Notes = Left(Notes, 2) & "
-                      "String(4000, 'u') WHERE Id Mod 3 = 0"});
+        ChangeAll(path, {"UPDATE Items SET Code = Code & ' changed', Notes = Left(Notes, 2) & "
+                         "String(4000, 'u') WHERE Id Mod 3 = 0"});
         EXPECT_EQ(Rows(path, "SELECT Count(*) FROM Items WHERE Code LIKE '* changed' AND "
                              "Len(Notes) = 4002"),
                   std::vector<std::string>{"200"});
-        Change(path, {"UPDATE [Items] AS i SET i.Id = i.Id + 1000 WHERE i.Id > 100"});
+        ChangeAll(path, {"UPDATE [Items] AS i SET i.Id = i.Id + 1000 WHERE i.Id > 100"});
         EXPECT_EQ(Rows(path, "SELECT Count(*), Max(Id) FROM Items"),
                   std::vector<std::string>{"600|1600"});
         ExpectIndexesInOrder(path, "Items");
-        ExpectReadersAgree(path, "Items", 600);
+        ExpectIndependentReadersAgree(path, "Items", 600);
         const std::string before = ReadBytes(path);
         try {
-            Change(path, {"UPDATE Items SET Code = 'same' WHERE Id < 10"});
+            ChangeAll(path, {"UPDATE Items SET Code = 'same' WHERE Id < 10"});
             ADD_FAILURE() << "the statement ran";
         } catch (const EDbSqlError& error) {
             EXPECT_NE(std::string(error.what()).find("ixCode"), std::string::npos) << error.what();
@@ -378,7 +322,7 @@ void ExpectCutShortBeforeOrAfter(const TTempDir& dir, const std::vector<std::str
     const std::string before = ReadBytes(original);
     test::WriteBytes(path, before);
     const auto rowsBefore = Rows(path, count);
-    Change(path, change);
+    ChangeAll(path, change);
     const std::string after = ReadBytes(path);
     const auto rowsAfter = Rows(path, count);
     ASSERT_FALSE(after == before);
@@ -390,7 +334,7 @@ void ExpectCutShortBeforeOrAfter(const TTempDir& dir, const std::vector<std::str
         TMdbPageWriter::StopAfterPageWrites = stop;
         bool stopped = false;
         try {
-            Change(path, change);
+            ChangeAll(path, change);
         } catch (const EMdbSimulatedCrash&) {
             stopped = true;
         }
@@ -410,7 +354,7 @@ void ExpectCutShortBeforeOrAfter(const TTempDir& dir, const std::vector<std::str
         ASSERT_GE(child, 0);
         if (child == 0) {
             try {
-                Change(path, change);
+                ChangeAll(path, change);
             } catch (...) {
                 ::_exit(1);
             }
