@@ -147,7 +147,7 @@ public:
     //! Prepares a statement already in SQLite's dialect (count queries and the like).
     TSqliteStatementPtr PrepareNative(const std::string& sqliteSql, std::string_view shownAs);
 
-    //! Runs statements that change the file, in order. DELETE and INSERT ... VALUES change
+    //! Runs statements that change the file, in order. DELETE, UPDATE and INSERT ... VALUES change
     //! the file's pages in place, each statement atomic and crash-safe (a rollback journal
     //! beside the file); a run of INSERTs shares one journal, and a failing one leaves the
     //! file as after the statement before it. A run of CREATE TABLE, CREATE INDEX and DROP

@@ -6,11 +6,16 @@
 #include "db/DbConnection.h"
 #include "db/mdb/AccessReaders.h"
 #include "db/mdb/MdbPageFile.h"
+#include "db/mdb/MdbPageWriter.h"
 #include "support/TestSupport.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tabulex::dbtest {
@@ -68,6 +73,66 @@ inline void ExpectIndependentReadersAgree(const std::filesystem::path& path,
             << check.Output;
         const auto lookup = IndexLookup(path.string());
         EXPECT_EQ(lookup.Status, 0) << lookup.Output;
+    }
+}
+
+//! Runs change on copies of original, cut short after every 17th page write of its commit and
+//! killed at random moments; after each, the next open (which rolls a hot journal back) gives
+//! exactly the file before or the file after the change, and count (a query) agrees.
+inline void ExpectCutShortLeavesBeforeOrAfter(const std::filesystem::path& original,
+                                              const std::filesystem::path& path,
+                                              const std::vector<std::string>& change,
+                                              const std::string& count) {
+    auto rows = [&] { return OurRows(path.string(), count); };
+    const std::string before = test::ReadBytes(original);
+    test::WriteBytes(path, before);
+    const auto rowsBefore = rows();
+    ChangeAll(path, change);
+    const std::string after = test::ReadBytes(path);
+    const auto rowsAfter = rows();
+    ASSERT_FALSE(after == before);
+    ASSERT_NE(rowsAfter, rowsBefore);
+
+    for (int stop = 1; stop < 2000; stop += 17) {
+        SCOPED_TRACE("stopped after page write " + std::to_string(stop));
+        test::WriteBytes(path, before);
+        TMdbPageWriter::StopAfterPageWrites = stop;
+        bool stopped = false;
+        try {
+            ChangeAll(path, change);
+        } catch (const EMdbSimulatedCrash&) {
+            stopped = true;
+        }
+        TMdbPageWriter::StopAfterPageWrites = 0;
+        if (!stopped) {
+            EXPECT_TRUE(test::ReadBytes(path) == after);
+            break;
+        }
+        EXPECT_EQ(rows(), rowsBefore);
+        EXPECT_TRUE(test::ReadBytes(path) == before);
+    }
+
+    std::mt19937 random(26);
+    for (int round = 0; round < 10; ++round) {
+        test::WriteBytes(path, before);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                ChangeAll(path, change);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::usleep(std::uniform_int_distribution<int>(0, 300000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const auto now = rows();
+        EXPECT_TRUE(now == rowsBefore || now == rowsAfter);
+        const std::string bytes = test::ReadBytes(path);
+        EXPECT_TRUE(bytes == before || bytes == after) << "round " << round;
     }
 }
 

@@ -9,14 +9,10 @@
 #include "db/mdb/MdbTable.h"
 #include "support/TestSupport.h"
 
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tabulex {
 namespace {
@@ -187,50 +183,9 @@ TEST(MdbDelete, AStatementCutShortLeavesTheFileBeforeOrAfter) {
     TTempDir dir;
     const auto original = dir / "original.mdb";
     MakeLargeTable(original, 3000);
-    const std::string statement = "DELETE FROM Items WHERE Id Mod 2 = 0 OR Id > 2000";
-    const auto path = dir / "work.mdb";
-    WriteBytes(path, ReadBytes(original));
-    Change(path, statement);
-    const std::string after = ReadBytes(path);
-    const std::string before = ReadBytes(original);
-
-    for (int stop = 1; stop < 400; stop += 13) {
-        SCOPED_TRACE("stopped after page write " + std::to_string(stop));
-        WriteBytes(path, before);
-        TMdbPageWriter::StopAfterPageWrites = stop;
-        bool stopped = false;
-        try {
-            Change(path, statement);
-        } catch (const EMdbSimulatedCrash&) {
-            stopped = true;
-        }
-        TMdbPageWriter::StopAfterPageWrites = 0;
-        EXPECT_EQ(Count(path, "Items"), stopped ? 3000u : 1000u);
-        EXPECT_EQ(ReadBytes(path), stopped ? before : after);
-    }
-
-    std::mt19937 random(26);
-    for (int round = 0; round < 12; ++round) {
-        WriteBytes(path, before);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                Change(path, statement);
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ::usleep(std::uniform_int_distribution<int>(0, 150000)(random));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const std::size_t rows = Count(path, "Items");
-        EXPECT_TRUE(rows == 3000 || rows == 1000) << rows;
-        const std::string now = ReadBytes(path);
-        EXPECT_TRUE(now == before || now == after) << "round " << round;
-    }
+    dbtest::ExpectCutShortLeavesBeforeOrAfter(original, dir / "work.mdb",
+                                              {"DELETE FROM Items WHERE Id Mod 2 = 0 OR Id > 2000"},
+                                              "SELECT Count(*) FROM Items");
 }
 
 // A script runs its statements in order; the failing one ends it and the file stays as after

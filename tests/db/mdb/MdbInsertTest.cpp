@@ -10,13 +10,9 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tabulex {
 namespace {
@@ -312,63 +308,11 @@ TEST(MdbUpdate, ChangesRowsInPlaceAndKeepsEveryIndexWhole) {
     }
 }
 
-// After a stop at any page write, or a kill at any moment, the next open gives exactly the
-// file before or the file after the change.
 void ExpectCutShortBeforeOrAfter(const TTempDir& dir, const std::vector<std::string>& change,
                                  const std::string& count) {
     const auto original = dir / "original.mdb";
     MakeItems(original, 300);
-    const auto path = dir / "work.mdb";
-    const std::string before = ReadBytes(original);
-    test::WriteBytes(path, before);
-    const auto rowsBefore = Rows(path, count);
-    ChangeAll(path, change);
-    const std::string after = ReadBytes(path);
-    const auto rowsAfter = Rows(path, count);
-    ASSERT_FALSE(after == before);
-    ASSERT_NE(rowsAfter, rowsBefore);
-
-    for (int stop = 1; stop < 1000; stop += 17) {
-        SCOPED_TRACE("stopped after page write " + std::to_string(stop));
-        test::WriteBytes(path, before);
-        TMdbPageWriter::StopAfterPageWrites = stop;
-        bool stopped = false;
-        try {
-            ChangeAll(path, change);
-        } catch (const EMdbSimulatedCrash&) {
-            stopped = true;
-        }
-        TMdbPageWriter::StopAfterPageWrites = 0;
-        if (!stopped) {
-            EXPECT_TRUE(ReadBytes(path) == after);
-            break;
-        }
-        EXPECT_EQ(Rows(path, count), rowsBefore);
-        EXPECT_TRUE(ReadBytes(path) == before);
-    }
-
-    std::mt19937 random(26);
-    for (int round = 0; round < 8; ++round) {
-        test::WriteBytes(path, before);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                ChangeAll(path, change);
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ::usleep(std::uniform_int_distribution<int>(0, 300000)(random));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const auto rows = Rows(path, count);
-        EXPECT_TRUE(rows == rowsBefore || rows == rowsAfter);
-        const std::string now = ReadBytes(path);
-        EXPECT_TRUE(now == before || now == after) << "round " << round;
-    }
+    dbtest::ExpectCutShortLeavesBeforeOrAfter(original, dir / "work.mdb", change, count);
 }
 
 // A run of INSERTs with long values that splits pages of both indexes.
