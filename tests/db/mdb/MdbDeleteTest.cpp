@@ -26,7 +26,6 @@ using dbtest::RunCommand;
 using dbtest::ShellQuote;
 using test::ReadBytes;
 using test::TTempDir;
-using test::WriteBytes;
 
 void Change(const std::filesystem::path& path, const std::string& statement) {
     dbtest::ChangeAll(path, {statement});

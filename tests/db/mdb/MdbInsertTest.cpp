@@ -101,6 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
         TFixtureChange{"V2016/currency.accdb", "Table",
                        "INSERT INTO [Table] VALUES (2, -922337203685477.5808)", 2,
                        "SELECT Count(*) FROM [Table] WHERE ID = 2 AND Money < -922337203685477", 1},
+        TFixtureChange{
+            "V2016/withdeletedcol.accdb", "Table1",
+            "INSERT INTO Table1 (col1, col2, col3, col5, col6, col7, col8) VALUES (10, 11, "
+            "12, 14, 15, 16, 17)",
+            2, "SELECT Count(*) FROM Table1 WHERE col1 = 10 AND col8 = 17 AND col5 = 14", 1},
+        TFixtureChange{"V2016/withinsertedcol.accdb", "Table1",
+                       "INSERT INTO Table1 (col1, col2, col3) VALUES (No, Yes, Yes)", 2,
+                       "SELECT Count(*) FROM Table1 WHERE NOT col1 AND col2 AND col3", 1},
         TFixtureChange{"queries/parameters.accdb", "table 1",
                        "INSERT INTO [table 1] (ID, text1, [date 1]) VALUES (77, 'x', #2001-10-10#)",
                        3, "SELECT Count(*) FROM [table 1] WHERE ID = 77", 1}));
