@@ -5,7 +5,10 @@
 #include "db/DbError.h"
 #include "db/DbSqlText.h"
 #include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbDefinition.h"
 #include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbIndexEditor.h"
+#include "db/mdb/MdbIndexWriter.h"
 #include "db/mdb/MdbRowInserter.h"
 #include "db/mdb/MdbTable.h"
 #include "db/mdb/MdbTableEditor.h"
@@ -14,6 +17,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <regex>
 #include <sqlite3.h>
 #include <vector>
 
@@ -66,6 +71,47 @@ std::vector<TMdbInput> RowValues(TMdbCursor& cursor, const TMdbTable& table) {
             values.emplace_back(std::string(cursor.Text(c)));
     }
     return values;
+}
+
+// The rows of WHERE column = whole number, found through a one-column index of the column
+// rather than by reading the table; std::nullopt for any other WHERE.
+std::optional<std::vector<std::uint32_t>> SeekRows(TMdbPageWriter& pages, const TMdbFile& file,
+                                                   const TMdbTable& table,
+                                                   const std::string& from) {
+    static const std::regex kKeyEquals(
+        R"(^\s*(?:[^\s.]+\s+(?:AS\s+)?)?(?:[^\s.]+\s+)?WHERE\s+(?:[\w\[\] ]+\.)?\[?(\w+)\]?\s*=\s*(-?\d{1,10})\s*;?\s*$)",
+        std::regex::icase);
+    std::smatch match;
+    if (!std::regex_match(from, match, kKeyEquals))
+        return std::nullopt;
+    const int c = table.ColumnIndex(match[1].str());
+    if (c < 0)
+        return std::nullopt;
+    const TMdbColumn& column = table.Columns()[static_cast<std::size_t>(c)];
+    if (column.Type != mtLong && column.Type != mtInt && column.Type != mtByte)
+        return std::nullopt;
+    std::uint8_t stored[4] = {};
+    try {
+        MdbEncodeFixed(MdbNewColumnOf(column), match[2].str(), stored);
+    } catch (const EDbError&) {
+        return std::nullopt; // out of the column's range: the SQL engine answers
+    }
+    const TMdbDefinition definition = TMdbDefinition::Read(pages, table.DefPage(), table.Name());
+    for (const TMdbStoredIndex& index : definition.Indexes) {
+        if (index.Columns.size() != 1 || index.Columns[0].Number != column.Number)
+            continue;
+        TMdbIndexColumn keyColumn;
+        keyColumn.Column = static_cast<std::size_t>(c);
+        keyColumn.Type = static_cast<TMdbColumnType>(column.Type);
+        keyColumn.Ascending = index.Columns[0].Ascending;
+        std::string key;
+        MdbAppendIndexKey(
+            keyColumn, file.Header().JetVersion() >= 2,
+            std::string_view(reinterpret_cast<const char*>(stored), MdbFixedSize(keyColumn.Type)),
+            key);
+        return TMdbIndexEditor(pages, table.DefPage(), index.Root).RowsWithKey(key);
+    }
+    return std::nullopt;
 }
 
 std::vector<std::uint32_t> MatchingRows(TDbConnection& connection, const std::string& sql,
@@ -273,8 +319,10 @@ std::size_t TAccessRowChange::Delete(const std::string& statement) {
         Refuse("The table " + Quoted(table->Name()) +
                    " has columns named rowid, _rowid_ and oid, so its rows cannot be told apart.",
                statement);
+    const auto sought = SeekRows(FPages, FConnection.File(), *table, parsed.From);
     const std::vector<std::uint32_t> rows =
-        MatchingRows(FConnection, "SELECT " + rowId + " FROM " + parsed.From, statement);
+        sought ? *sought
+               : MatchingRows(FConnection, "SELECT " + rowId + " FROM " + parsed.From, statement);
     return TMdbTableEditor(FPages, FConnection.SharedFile(), table).Delete(rows);
 }
 
@@ -300,8 +348,16 @@ std::size_t TAccessRowChange::Update(const std::string& statement) {
         targets.push_back(position);
         select += ", (" + expression + ")";
     }
-    TSqliteStatementPtr prepared =
-        PrepareFor(FConnection, select + " FROM " + update.From, statement);
+    std::string from = update.From;
+    if (const auto sought = SeekRows(FPages, FConnection.File(), *table, update.From)) {
+        // The rows the index named, each read by its row id.
+        std::string ids;
+        for (const std::uint32_t id : *sought)
+            ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+        from = Trimmed(update.From.substr(0, TopLevel(update.From, "WHERE").front())) + " WHERE " +
+               rowId + " IN (" + ids + ")";
+    }
+    TSqliteStatementPtr prepared = PrepareFor(FConnection, select + " FROM " + from, statement);
     TMdbCursor cursor(FConnection.SharedFile(), table);
     std::vector<std::uint32_t> rows;
     std::vector<std::vector<TMdbInput>> changed;

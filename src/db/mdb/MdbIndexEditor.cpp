@@ -227,6 +227,24 @@ bool TMdbIndexEditor::Contains(const std::string& key) {
     return false;
 }
 
+std::vector<std::uint32_t> TMdbIndexEditor::RowsWithKey(const std::string& key) {
+    std::vector<std::uint32_t> rows;
+    const std::string probe = key + std::string(4, '\0');
+    std::unordered_set<std::uint32_t> seen;
+    for (std::uint32_t page = LeafFor(probe); page != 0 && seen.insert(page).second;) {
+        const TMdbIndexPage leaf = TMdbIndexPage::Decode(FPages.Read(page), FTdefPage, page);
+        for (const std::string& entry : leaf.Entries) {
+            if (entry < probe)
+                continue;
+            if (entry.size() != probe.size() || entry.compare(0, key.size(), key) != 0)
+                return rows;
+            rows.push_back(TMdbIndexPage::Pointer(entry));
+        }
+        page = MdbU32(FPages.Read(page).data() + 16);
+    }
+    return rows;
+}
+
 void TMdbIndexEditor::Insert(const std::string& key, std::uint32_t rowId) {
     InsertBelow(FRoot, key + BigEndian(rowId), 0);
 }

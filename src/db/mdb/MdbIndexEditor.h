@@ -45,6 +45,8 @@ public:
     std::size_t RemoveRows(const std::unordered_set<std::uint32_t>& rows);
     //! True when a leaf entry holds this key, whatever its row.
     bool Contains(const std::string& key);
+    //! The rows (page << 8 | row) whose entries hold this key, in index order.
+    std::vector<std::uint32_t> RowsWithKey(const std::string& key);
     //! Adds the entry of key for the row (page << 8 | row) in its place in key order. A page
     //! that overflows splits in two, its new half linked in beside it and named in the page
     //! above; the root keeps its page number, its entries moving down to two new pages.

@@ -302,8 +302,20 @@ TEST(MdbUpdate, ChangesRowsInPlaceAndKeepsEveryIndexWhole) {
         ChangeAll(path, {"UPDATE [Items] AS i SET i.Id = i.Id + 1000 WHERE i.Id > 100"});
         EXPECT_EQ(Rows(path, "SELECT Count(*), Max(Id) FROM Items"),
                   std::vector<std::string>{"600|1600"});
+        const auto rowId = Rows(path, "SELECT rowid FROM Items WHERE Id = 1101");
+        ASSERT_EQ(rowId.size(), 1u);
+        EXPECT_EQ(Rows(path, "SELECT Id FROM Items WHERE rowid = " + rowId[0]),
+                  std::vector<std::string>{"1101"});
+        // WHERE key = number finds its row through the primary key.
+        ChangeAll(path, {"UPDATE Items SET Notes = 'sought' WHERE Id = 1200",
+                         "DELETE FROM Items WHERE Id = 1300"});
+        ChangeAll(path, {"DELETE FROM Items WHERE [Items].[Id] = 1301"});
+        EXPECT_EQ(Rows(path, "SELECT Id FROM Items WHERE Notes = 'sought'"),
+                  std::vector<std::string>{"1200"});
+        EXPECT_EQ(Rows(path, "SELECT Count(*) FROM Items WHERE Id IN (1300, 1301)"),
+                  std::vector<std::string>{"0"});
         ExpectIndexesInOrder(path, "Items");
-        ExpectIndependentReadersAgree(path, "Items", 600);
+        ExpectIndependentReadersAgree(path, "Items", 598);
         const std::string before = ReadBytes(path);
         try {
             ChangeAll(path, {"UPDATE Items SET Code = 'same' WHERE Id < 10"});
