@@ -78,15 +78,24 @@ INSTANTIATE_TEST_SUITE_P(
         TFixtureDelete{"V2016/longtext.accdb", "DELETE FROM Table1", "Table1", 1, 0},
         TFixtureDelete{"V2019/extdate.accdb", "DELETE FROM Table1 WHERE ID <= 4", "Table1", 9, 5}));
 
-// The saved queries of a file survive a change of its rows unchanged.
+// The saved queries of a file survive changes of its rows unchanged.
 TEST(MdbDelete, KeepsSavedQueries) {
     TABULEX_NEEDS_FIXTURES();
     const auto tool = AccessCheck();
     if (tool.empty())
         GTEST_SKIP() << "needs access-check and Java";
-    const std::pair<const char*, const char*> cases[] = {{"queries/parameters.accdb", "table 1"},
-                                                         {"queries/pivot.mdb", "t_pivot"}};
-    for (const auto& [fixture, table] : cases) {
+    struct TCase {
+        const char* Fixture;
+        const char* Table;
+        const char* Insert;
+        const char* Update;
+    };
+    const TCase cases[] = {
+        {"queries/parameters.accdb", "table 1", "INSERT INTO [table 1] (ID, text1) VALUES (9, 'q')",
+         "UPDATE [table 1] SET text2 = text1 & '!'"},
+        {"queries/pivot.mdb", "t_pivot", "INSERT INTO t_pivot VALUES ('nuovo', 1.5, #2013-01-02#)",
+         "UPDATE t_pivot SET c_val = c_val * 2 WHERE c_cod = 'piero'"}};
+    for (const auto& [fixture, table, insert, update] : cases) {
         SCOPED_TRACE(fixture);
         TTempDir dir;
         const auto path = CopyOf(dir, fixture);
@@ -101,6 +110,9 @@ TEST(MdbDelete, KeepsSavedQueries) {
         };
         const std::string before = queries();
         EXPECT_NE(before, "");
+        Change(path, insert);
+        Change(path, update);
+        EXPECT_EQ(queries(), before);
         Change(path, std::string("DELETE FROM [") + table + "]");
         EXPECT_EQ(Count(path, table), 0u);
         EXPECT_EQ(queries(), before);
