@@ -1,13 +1,14 @@
 // Changing an existing Access file in place: the benchmark table of BenchDatabase.h (ROWS rows,
-// a primary key and a text index), then a one-row DELETE and a DELETE of every other row, each
-// through the connection as a script runs it (rows found by SQL, pages journaled, written and
-// synced, the file opened again). Prints the times, the ratio of the large DELETE to reading
-// the table, and the peak memory.
-// Usage: bench_mdb_change [rows, default 1000000]
+// a primary key and a text index), then a one-row INSERT, a script of 2,500 single-row INSERTs
+// run as sql= runs it, a one-row UPDATE, a one-row DELETE and a DELETE of every other row, each
+// through the connection (rows found by SQL, pages journaled, written and synced, the file opened
+// again). Prints the times, the ratio of the large DELETE to reading the table, and the peak
+// memory. Usage: bench_mdb_change [rows, default 1000000]
 #include "BenchDatabase.h"
 #include "db/DbConnection.h"
 #include "db/mdb/MdbCursor.h"
 #include "db/mdb/MdbFile.h"
+#include "source/UniSqlExecutor.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,17 +39,43 @@ double Change(TDbConnection& connection, const std::string& statement) {
     return Seconds(start);
 }
 
+// 2,500 single-row INSERTs as one script, run the way the sql= option runs it.
+double InsertScript(TDbConnection& connection, long rows) {
+    std::string script;
+    for (long i = 1; i <= 2500; ++i)
+        script += "INSERT INTO Bench (Id, Name, Code, Note) VALUES (" +
+                  std::to_string(rows + 10 + i) + ", 'script row " + std::to_string(i) + "', 'S" +
+                  std::to_string(i) + "', 'a note');\n";
+    TUniSqlExecutor executor;
+    executor.SetConnection(&connection);
+    const auto start = std::chrono::steady_clock::now();
+    executor.Execute(script);
+    return Seconds(start);
+}
+
 void Run(const std::filesystem::path& path, long rows) {
     bench::WriteBenchDatabase(path, rows, true);
     const double read = ReadSeconds(path);
     TDbConnection connection;
     connection.SetDatabase(path.string());
     connection.Open();
+    const double insert = Change(connection, "INSERT INTO Bench (Id, Name, Code) VALUES (" +
+                                                 std::to_string(rows + 1) + ", 'one', 'ONE')");
+    const double script = InsertScript(connection, rows);
+    const double update = Change(connection, "UPDATE Bench SET Name = 'changed', Code = 'CHG' "
+                                             "WHERE Id = " +
+                                                 std::to_string(rows / 3));
     const double one =
         Change(connection, "DELETE FROM Bench WHERE Id = " + std::to_string(rows / 2));
     const double half = Change(connection, "DELETE FROM Bench WHERE Id Mod 2 = 1");
     std::printf("%s: %ld rows\n", path.filename().c_str(), rows);
     std::printf("  read the table          %8.3f s\n", read);
+    std::printf("  one-row INSERT          %8.3f s (goal: at most 0.020 s), ratio %.1f\n", insert,
+                insert / 0.020);
+    std::printf("  2,500 INSERTs, sql=     %8.3f s (goal: at most 2 s), ratio %.2f\n", script,
+                script / 2.0);
+    std::printf("  one-row UPDATE          %8.3f s (goal: at most 0.020 s), ratio %.1f\n", update,
+                update / 0.020);
     std::printf("  one-row DELETE          %8.3f s (goal: at most 0.020 s), ratio %.1f\n", one,
                 one / 0.020);
     std::printf("  DELETE of every other row %6.3f s, %.2f x the read (goal for a full UPDATE: "

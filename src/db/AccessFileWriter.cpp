@@ -62,26 +62,8 @@ TMdbNewTable CopyDefinition(const TMdbTable& table) {
         if (column.Calculated)
             throw EDbError("The calculated column " + Quoted(column.Name) + " of the table " +
                            Quoted(table.Name()) + " cannot be copied.");
-        TMdbNewColumn c;
-        c.Name = column.Name;
-        c.Type = static_cast<TMdbColumnType>(column.Type);
-        c.Characters = static_cast<std::uint16_t>(column.Length > 0 ? column.Length : 255);
-        c.Precision = static_cast<std::uint8_t>(column.Precision);
-        c.Scale = static_cast<std::uint8_t>(column.Scale);
-        c.Required = column.Required;
+        TMdbNewColumn c = MdbNewColumnOf(column);
         c.AutoNumber = column.AutoNumber && column.Type == mtLong;
-        // The stored default is an expression; a quoted text is the value between the quotes.
-        c.DefaultValue = column.DefaultValue;
-        if (c.DefaultValue.size() >= 2 && c.DefaultValue.front() == '"' &&
-            c.DefaultValue.back() == '"') {
-            std::string value;
-            for (std::size_t i = 1; i + 1 < c.DefaultValue.size(); ++i) {
-                value += c.DefaultValue[i];
-                if (c.DefaultValue[i] == '"' && c.DefaultValue[i + 1] == '"')
-                    ++i;
-            }
-            c.DefaultValue = value;
-        }
         copy.Columns.push_back(std::move(c));
     }
     for (const auto& index : table.Indexes()) {

@@ -1,12 +1,24 @@
 #include "db/AccessRowChange.h"
 
+#include "db/AccessWriteSql.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/DbSqlText.h"
+#include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbDefinition.h"
 #include "db/mdb/MdbFile.h"
+#include "db/mdb/MdbIndexEditor.h"
+#include "db/mdb/MdbIndexWriter.h"
+#include "db/mdb/MdbRowInserter.h"
 #include "db/mdb/MdbTable.h"
 #include "db/mdb/MdbTableEditor.h"
+#include "platform/Strings.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <regex>
 #include <sqlite3.h>
 #include <vector>
 
@@ -30,13 +42,12 @@ std::string RowIdName(const TMdbTable& table) {
     return {};
 }
 
-std::vector<std::uint32_t> MatchingRows(TDbConnection& connection, const std::string& sql,
-                                        const std::string& statement) {
-    TSqliteStatementPtr prepared;
+TSqliteStatementPtr PrepareFor(TDbConnection& connection, const std::string& sql,
+                               const std::string& statement) {
     try {
-        prepared = connection.Prepare(sql);
+        return connection.Prepare(sql);
     } catch (const EDbSqlError& error) {
-        // The user wrote the DELETE, not the query that finds its rows.
+        // The user wrote the change, not the query that finds its rows.
         std::string message = error.what();
         const std::string suffix = " (statement: " + sql + ")";
         if (message.size() > suffix.size() &&
@@ -44,6 +55,68 @@ std::vector<std::uint32_t> MatchingRows(TDbConnection& connection, const std::st
             message.resize(message.size() - suffix.size());
         Refuse(message, statement);
     }
+}
+
+// A row's values as the row encoders take them back.
+std::vector<TMdbInput> RowValues(TMdbCursor& cursor, const TMdbTable& table) {
+    std::vector<TMdbInput> values;
+    for (std::size_t i = 0; i < table.Columns().size(); ++i) {
+        const int c = static_cast<int>(i);
+        const int type = table.Columns()[i].Type;
+        if (cursor.IsNull(c) && type != mtBool)
+            values.emplace_back(std::nullopt);
+        else if (type == mtBinary || type == mtOle)
+            values.emplace_back(std::string(cursor.Bytes(c)));
+        else
+            values.emplace_back(std::string(cursor.Text(c)));
+    }
+    return values;
+}
+
+// The rows of WHERE column = whole number, found through a one-column index of the column
+// rather than by reading the table; std::nullopt for any other WHERE.
+std::optional<std::vector<std::uint32_t>> SeekRows(TMdbPageWriter& pages, const TMdbFile& file,
+                                                   const TMdbTable& table,
+                                                   const std::string& from) {
+    static const std::regex kKeyEquals(
+        R"(^\s*(?:[^\s.]+\s+(?:AS\s+)?)?(?:[^\s.]+\s+)?WHERE\s+(?:[\w\[\] ]+\.)?\[?(\w+)\]?\s*=\s*(-?\d{1,10})\s*;?\s*$)",
+        std::regex::icase);
+    std::smatch match;
+    if (!std::regex_match(from, match, kKeyEquals))
+        return std::nullopt;
+    const int c = table.ColumnIndex(match[1].str());
+    if (c < 0)
+        return std::nullopt;
+    const TMdbColumn& column = table.Columns()[static_cast<std::size_t>(c)];
+    if (column.Type != mtLong && column.Type != mtInt && column.Type != mtByte)
+        return std::nullopt;
+    std::uint8_t stored[4] = {};
+    try {
+        MdbEncodeFixed(MdbNewColumnOf(column), match[2].str(), stored);
+    } catch (const EDbError&) {
+        return std::nullopt; // out of the column's range: the SQL engine answers
+    }
+    const TMdbDefinition definition = TMdbDefinition::Read(pages, table.DefPage(), table.Name());
+    for (const TMdbStoredIndex& index : definition.Indexes) {
+        if (index.Columns.size() != 1 || index.Columns[0].Number != column.Number)
+            continue;
+        TMdbIndexColumn keyColumn;
+        keyColumn.Column = static_cast<std::size_t>(c);
+        keyColumn.Type = static_cast<TMdbColumnType>(column.Type);
+        keyColumn.Ascending = index.Columns[0].Ascending;
+        std::string key;
+        MdbAppendIndexKey(
+            keyColumn, file.Header().JetVersion() >= 2,
+            std::string_view(reinterpret_cast<const char*>(stored), MdbFixedSize(keyColumn.Type)),
+            key);
+        return TMdbIndexEditor(pages, table.DefPage(), index.Root).RowsWithKey(key);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint32_t> MatchingRows(TDbConnection& connection, const std::string& sql,
+                                        const std::string& statement) {
+    TSqliteStatementPtr prepared = PrepareFor(connection, sql, statement);
     std::vector<std::uint32_t> rows;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW)
@@ -53,43 +126,274 @@ std::vector<std::uint32_t> MatchingRows(TDbConnection& connection, const std::st
     return rows;
 }
 
+// The table a statement changes: one of the user's own.
+std::shared_ptr<const TMdbTable> ChangeableTable(TMdbFile& file, const std::string& name) {
+    const TMdbObject* object = file.Catalog().FindTable(name);
+    if (!object)
+        throw EDbError("The table " + Quoted(name) + " does not exist.");
+    if (!object->IsUserTable())
+        throw EDbError("The table " + Quoted(object->Name) +
+                       " belongs to Access itself; this program does not change it.");
+    return file.Table(object->Name);
+}
+
+std::string Trimmed(std::string_view text) {
+    return std::string(Trim(text));
+}
+
+// UPDATE t [[AS] alias] SET column = expression, ... [WHERE ...], cut where Access SQL
+// would: at top-level commas and keywords, outside quotes, brackets, dates and parentheses.
+struct TUpdate {
+    std::string Table;
+    std::string From; // the table, its alias and the WHERE clause
+    std::vector<std::pair<std::string, std::string>> Assignments;
+};
+
+bool WordAt(const std::string& text, std::size_t at, const char* word) {
+    const std::size_t n = std::strlen(word);
+    auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    return text.size() >= at + n && (at == 0 || !letter(text[at - 1])) &&
+           (text.size() == at + n || !letter(text[at + n])) && SameText(text.substr(at, n), word);
+}
+
+// The top-level places of a text where stop (a keyword, or a one-character symbol) stands.
+std::vector<std::size_t> TopLevel(const std::string& text, const char* stop) {
+    std::vector<std::size_t> found;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'' || c == '"' || c == '[' || c == '#') {
+            const char close = c == '[' ? ']' : c;
+            const std::size_t end = text.find(close, i + 1);
+            i = end == std::string::npos ? text.size() : end;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && (std::strlen(stop) == 1 ? c == stop[0] : WordAt(text, i, stop))) {
+            found.push_back(i);
+        }
+    }
+    return found;
+}
+
+std::string Unbracketed(std::string name) {
+    name = Trimmed(name);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (name.back() == ']' ? name.rfind("].[") == dot - 1 : true))
+        name = name.substr(dot + 1);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    return name;
+}
+
+TUpdate ParseUpdate(const std::string& statement) {
+    std::string text = Trimmed(statement);
+    while (!text.empty() && text.back() == ';')
+        text = Trimmed(text.substr(0, text.size() - 1));
+    const auto sets = TopLevel(text, "SET");
+    if (!WordAt(text, 0, "UPDATE") || sets.empty())
+        throw EDbError("The UPDATE statement cannot be read; write it as UPDATE table SET column "
+                       "= value, ... WHERE ...");
+    TUpdate update;
+    const std::string target = Trimmed(text.substr(6, sets.front() - 6));
+    if (target.find_first_of(",()") != std::string::npos || WordAt(target, 0, "SELECT") ||
+        TopLevel(target, "JOIN").size() > 0)
+        throw EDbError("UPDATE over joined tables or subqueries is not supported yet");
+    const auto wheres = TopLevel(text, "WHERE");
+    const std::size_t setEnd = wheres.empty() ? text.size() : wheres.front();
+    const std::string assignments = text.substr(sets.front() + 3, setEnd - sets.front() - 3);
+    std::size_t start = 0;
+    std::vector<std::size_t> commas = TopLevel(assignments, ",");
+    commas.push_back(assignments.size());
+    for (const std::size_t comma : commas) {
+        const std::string one = assignments.substr(start, comma - start);
+        const auto equals = TopLevel(one, "=");
+        if (equals.empty() || Trimmed(one.substr(equals.front() + 1)).empty())
+            throw EDbError("The assignment \"" + Trimmed(one) + "\" of the UPDATE cannot be read.");
+        update.Assignments.emplace_back(Unbracketed(one.substr(0, equals.front())),
+                                        Trimmed(one.substr(equals.front() + 1)));
+        start = comma + 1;
+    }
+    std::string table = target;
+    const std::size_t space = target.find(' ', target[0] == '[' ? target.find(']') : 0);
+    if (space != std::string::npos)
+        table = target.substr(0, space);
+    update.Table = Unbracketed(table);
+    update.From = target + (wheres.empty() ? "" : " " + text.substr(wheres.front()));
+    return update;
+}
+
+// A value the SQL engine computed, as the row encoders take it.
+TMdbInput InputOf(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return std::to_string(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT: {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", sqlite3_column_double(statement, column));
+        return std::string(text);
+    }
+    default: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return std::string(data ? data : "",
+                           static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    }
+    }
+}
+
+TMdbInput DefaultOf(const TMdbColumn& column) {
+    if (column.DefaultValue.empty() || column.AutoNumber)
+        return std::nullopt;
+    return MdbNewColumnOf(column).DefaultValue;
+}
+
+// The values of one VALUES list in the table's column order.
+std::vector<TMdbInput> RowFor(const TMdbTable& table, const std::vector<std::string>& names,
+                              const std::vector<TMdbInput>& given) {
+    const auto& columns = table.Columns();
+    const std::size_t count = names.empty() ? columns.size() : names.size();
+    if (given.size() != count)
+        throw EDbError("The INSERT into " + Quoted(table.Name()) + " gives " +
+                       std::to_string(given.size()) + " values for " + std::to_string(count) +
+                       " columns.");
+    if (names.empty())
+        return given;
+    std::vector<TMdbInput> row;
+    for (const TMdbColumn& column : columns)
+        row.push_back(DefaultOf(column));
+    std::vector<bool> named(columns.size(), false);
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        const int i = table.ColumnIndex(names[n]);
+        if (i < 0)
+            throw EDbError("The table " + Quoted(table.Name()) + " has no column " +
+                           Quoted(names[n]) + ".");
+        if (named[static_cast<std::size_t>(i)])
+            throw EDbError("The INSERT names the column " + Quoted(names[n]) + " twice.");
+        named[static_cast<std::size_t>(i)] = true;
+        row[static_cast<std::size_t>(i)] = given[n];
+    }
+    return row;
+}
+
 } // namespace
 
 bool IsAccessRowChange(std::string_view sql) {
-    return FirstSqlKeyword(sql) == "DELETE";
+    const std::string first = FirstSqlKeyword(sql);
+    return first == "DELETE" || first == "UPDATE" || IsAccessRowInsert(sql);
 }
 
-std::size_t RunAccessRowChange(TDbConnection& connection, TMdbPageWriter& pages,
-                               const std::string& statement) {
+bool IsAccessRowInsert(std::string_view sql) {
+    return FirstSqlKeyword(sql) == "INSERT" && IsAccessWriteStatement(sql);
+}
+
+TAccessRowChange::TAccessRowChange(TDbConnection& connection, TMdbPageWriter& pages)
+    : FConnection(connection), FPages(pages) {}
+
+TAccessRowChange::~TAccessRowChange() = default;
+
+std::size_t TAccessRowChange::Run(const std::string& statement) {
+    try {
+        if (IsAccessRowInsert(statement))
+            return Insert(statement);
+        return FirstSqlKeyword(statement) == "UPDATE" ? Update(statement) : Delete(statement);
+    } catch (const EDbSqlError&) {
+        throw;
+    } catch (const EDbError& error) {
+        Refuse(error.what(), statement);
+    }
+}
+
+std::size_t TAccessRowChange::Delete(const std::string& statement) {
     const TDbDelete parsed = ParseDelete(statement);
     if (!parsed.Valid)
         Refuse("The DELETE statement cannot be read; write it as DELETE FROM table WHERE ...",
                statement);
     if (!parsed.Problem.empty())
         Refuse(parsed.Problem + ".", statement);
-    TMdbFile& file = connection.File();
-    const TMdbObject* object = file.Catalog().FindTable(parsed.Table);
-    if (!object)
-        Refuse("The table " + Quoted(parsed.Table) + " does not exist.", statement);
-    if (!object->IsUserTable())
-        Refuse("The table " + Quoted(object->Name) +
-                   " belongs to Access itself; this program does not change it.",
-               statement);
-    const auto table = file.Table(object->Name);
+    const auto table = ChangeableTable(FConnection.File(), parsed.Table);
     const std::string rowId = RowIdName(*table);
     if (rowId.empty())
-        Refuse("The table " + Quoted(object->Name) +
+        Refuse("The table " + Quoted(table->Name()) +
                    " has columns named rowid, _rowid_ and oid, so its rows cannot be told apart.",
                statement);
+    const auto sought = SeekRows(FPages, FConnection.File(), *table, parsed.From);
     const std::vector<std::uint32_t> rows =
-        MatchingRows(connection, "SELECT " + rowId + " FROM " + parsed.From, statement);
-    try {
-        return TMdbTableEditor(pages, connection.SharedFile(), table).Delete(rows);
-    } catch (const EDbSqlError&) {
-        throw;
-    } catch (const EDbError& error) {
-        Refuse(error.what(), statement);
+        sought ? *sought
+               : MatchingRows(FConnection, "SELECT " + rowId + " FROM " + parsed.From, statement);
+    return TMdbTableEditor(FPages, FConnection.SharedFile(), table).Delete(rows);
+}
+
+// The rows are found and their new values computed by the SQL engine, all before the first
+// change; then they leave the table and come back changed, as Access moves a row that no
+// longer fits its place, keeping its autonumber. Keys are checked once every old entry is
+// gone, so a change that moves keys along (Id = Id + 1) succeeds.
+std::size_t TAccessRowChange::Update(const std::string& statement) {
+    const TUpdate update = ParseUpdate(statement);
+    const auto table = ChangeableTable(FConnection.File(), update.Table);
+    const std::string rowId = RowIdName(*table);
+    if (rowId.empty())
+        throw EDbError("The table " + Quoted(table->Name()) +
+                       " has columns named rowid, _rowid_ and oid, so its rows cannot be told "
+                       "apart.");
+    std::vector<int> targets;
+    std::string select = "SELECT " + rowId;
+    for (const auto& [column, expression] : update.Assignments) {
+        const int position = table->ColumnIndex(column);
+        if (position < 0)
+            throw EDbError("The table " + Quoted(table->Name()) + " has no column " +
+                           Quoted(column) + ".");
+        targets.push_back(position);
+        select += ", (" + expression + ")";
     }
+    std::string from = update.From;
+    if (const auto sought = SeekRows(FPages, FConnection.File(), *table, update.From)) {
+        // The rows the index named, each read by its row id.
+        std::string ids;
+        for (const std::uint32_t id : *sought)
+            ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+        from = Trimmed(update.From.substr(0, TopLevel(update.From, "WHERE").front())) + " WHERE " +
+               rowId + " IN (" + ids + ")";
+    }
+    TSqliteStatementPtr prepared = PrepareFor(FConnection, select + " FROM " + from, statement);
+    TMdbCursor cursor(FConnection.SharedFile(), table);
+    std::vector<std::uint32_t> rows;
+    std::vector<std::vector<TMdbInput>> changed;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW) {
+        const auto id = static_cast<std::uint32_t>(sqlite3_column_int64(prepared.get(), 0));
+        if (!cursor.Seek(id))
+            continue;
+        std::vector<TMdbInput> values = RowValues(cursor, *table);
+        for (std::size_t k = 0; k < targets.size(); ++k)
+            values[static_cast<std::size_t>(targets[k])] =
+                InputOf(prepared.get(), static_cast<int>(k) + 1);
+        rows.push_back(id);
+        changed.push_back(std::move(values));
+    }
+    if (rc != SQLITE_DONE)
+        Refuse("SQL error: " + std::string(sqlite3_errmsg(FConnection.Sqlite())), statement);
+    prepared.reset();
+    if (rows.empty())
+        return 0;
+    TMdbTableEditor(FPages, FConnection.SharedFile(), table).Delete(rows);
+    TMdbRowInserter inserter(FPages, FConnection.File(), table);
+    for (const auto& values : changed)
+        inserter.Insert(values);
+    return rows.size();
+}
+
+std::size_t TAccessRowChange::Insert(const std::string& statement) {
+    const TAccessWriteStatement parsed = ParseAccessWrite(statement);
+    const auto table = ChangeableTable(FConnection.File(), parsed.Table);
+    auto& inserter = FInserters[table->DefPage()];
+    if (!inserter)
+        inserter = std::make_unique<TMdbRowInserter>(FPages, FConnection.File(), table);
+    for (const auto& given : parsed.Rows)
+        inserter->Insert(RowFor(*table, parsed.Columns, given));
+    return parsed.Rows.size();
 }
 
 } // namespace tabulex

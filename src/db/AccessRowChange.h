@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -8,16 +11,38 @@ namespace tabulex {
 
 class TDbConnection;
 class TMdbPageWriter;
+class TMdbRowInserter;
 
 //! True for the statements that change an existing file in place, page by page, rather
-//! than by writing the file anew: DELETE.
+//! than by writing the file anew: DELETE, UPDATE and INSERT ... VALUES.
 bool IsAccessRowChange(std::string_view sql);
+//! True for INSERT ... VALUES: such statements read nothing but the pages they change, so a
+//! run of them can share one change of the file.
+bool IsAccessRowInsert(std::string_view sql);
 
-//! Runs one such statement on the open connection: the SQL engine finds the rows, the
-//! table editor changes their pages through pages, which the caller commits. Returns the
-//! number of rows changed. Throws EDbSqlError naming the statement for what it cannot run;
-//! pages then hold changes the caller must drop.
-std::size_t RunAccessRowChange(TDbConnection& connection, TMdbPageWriter& pages,
-                               const std::string& statement);
+//! Runs such statements one after the other on the open connection: the SQL engine finds the
+//! rows to delete, the table editor and the row inserter change pages through the page
+//! writer, which the caller commits. Rows a DELETE should find are those of the committed
+//! file, so a DELETE comes first in its change.
+class TAccessRowChange {
+public:
+    TAccessRowChange(TDbConnection& connection, TMdbPageWriter& pages);
+    ~TAccessRowChange();
+    TAccessRowChange(const TAccessRowChange&) = delete;
+    TAccessRowChange& operator=(const TAccessRowChange&) = delete;
+
+    //! Returns the number of rows changed. Throws EDbSqlError naming the statement for what
+    //! it cannot run; pages then hold changes the caller must drop.
+    std::size_t Run(const std::string& statement);
+
+private:
+    std::size_t Delete(const std::string& statement);
+    std::size_t Insert(const std::string& statement);
+    std::size_t Update(const std::string& statement);
+
+    TDbConnection& FConnection;
+    TMdbPageWriter& FPages;
+    std::map<std::uint32_t, std::unique_ptr<TMdbRowInserter>> FInserters; // by table
+};
 
 } // namespace tabulex

@@ -405,17 +405,28 @@ void TDbConnection::ApplyChanges(const std::vector<std::string>& statements) {
         throw EDbReadOnly("The Access database \"" + FDatabase +
                           "\" is encrypted, so it is opened read-only: changing encrypted "
                           "databases is not supported yet.");
+    FAppliedStatements = 0;
     std::vector<std::string> rewrites;
-    for (const std::string& statement : statements) {
-        if (!IsAccessRowChange(statement)) {
-            rewrites.push_back(statement);
+    for (std::size_t i = 0; i < statements.size();) {
+        if (!IsAccessRowChange(statements[i])) {
+            rewrites.push_back(statements[i++]);
             continue;
         }
         RewriteFile(rewrites);
+        FAppliedStatements += rewrites.size();
         rewrites.clear();
-        ChangeInPlace(statement);
+        // A run of INSERTs shares one change of the file; a DELETE finds its rows in the
+        // committed file, so it goes alone.
+        std::size_t end = i + 1;
+        if (IsAccessRowInsert(statements[i]))
+            while (end < statements.size() && IsAccessRowInsert(statements[end]))
+                ++end;
+        ChangeInPlace({statements.begin() + static_cast<std::ptrdiff_t>(i),
+                       statements.begin() + static_cast<std::ptrdiff_t>(end)});
+        i = end;
     }
     RewriteFile(rewrites);
+    FAppliedStatements += rewrites.size();
 }
 
 void TDbConnection::RewriteFile(const std::vector<std::string>& statements) {
@@ -431,7 +442,12 @@ void TDbConnection::RewriteFile(const std::vector<std::string>& statements) {
     Open();
 }
 
-void TDbConnection::ChangeInPlace(const std::string& statement) {
+// Each statement is atomic: one that fails leaves the file as after the one before it.
+void TDbConnection::ChangeInPlace(const std::vector<std::string>& statements) {
+    // Changed pages wait in memory until the commit; a long run commits part-way so that
+    // memory stays bounded.
+    constexpr std::size_t kMaxHeldPages = 4096;
+    std::exception_ptr failure;
     Close();
     try {
         // The lock comes first: rows are found in the file as it is while no one else
@@ -439,7 +455,21 @@ void TDbConnection::ChangeInPlace(const std::string& statement) {
         TMdbPageWriter pages(FDatabase);
         Open();
         MdbCheckChangeable(*FFile);
-        FChangedRows = RunAccessRowChange(*this, pages, statement);
+        FChangedRows = 0;
+        TAccessRowChange change(*this, pages);
+        for (const std::string& statement : statements) {
+            pages.Mark();
+            try {
+                FChangedRows += change.Run(statement);
+                ++FAppliedStatements;
+            } catch (const EDbError&) {
+                pages.Undo();
+                failure = std::current_exception();
+                break;
+            }
+            if (pages.ChangedPages() > kMaxHeldPages)
+                pages.Commit();
+        }
         Close();
         pages.Commit();
     } catch (const EMdbSimulatedCrash&) {
@@ -449,6 +479,8 @@ void TDbConnection::ChangeInPlace(const std::string& statement) {
         throw;
     }
     Open();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TDbConnection::Close() {

@@ -147,14 +147,18 @@ public:
     //! Prepares a statement already in SQLite's dialect (count queries and the like).
     TSqliteStatementPtr PrepareNative(const std::string& sqliteSql, std::string_view shownAs);
 
-    //! Runs statements that change the file, in order. DELETE changes the file's pages in
-    //! place, each statement atomic and crash-safe (a rollback journal beside the file).
-    //! A run of CREATE TABLE, CREATE INDEX, INSERT ... VALUES and DROP TABLE statements is
-    //! one change that writes the file anew. On failure the file stays as after the change
-    //! before. The file is opened again after each change; queries open on it are closed.
+    //! Runs statements that change the file, in order. DELETE, UPDATE and INSERT ... VALUES change
+    //! the file's pages in place, each statement atomic and crash-safe (a rollback journal
+    //! beside the file); a run of INSERTs shares one journal, and a failing one leaves the
+    //! file as after the statement before it. A run of CREATE TABLE, CREATE INDEX and DROP
+    //! TABLE statements is one change that writes the file anew; on failure the file stays as
+    //! before that run. The file is opened again after each change; queries open on it are
+    //! closed.
     void ApplyChanges(const std::vector<std::string>& statements);
-    //! Rows the last in-place statement changed.
+    //! Rows the last in-place change (one statement, or one run of INSERTs) changed.
     std::size_t ChangedRows() const { return FChangedRows; }
+    //! How many of the statements the last ApplyChanges was given took effect.
+    std::size_t AppliedStatements() const { return FAppliedStatements; }
 
     // For the classes built on the connection.
     sqlite3* Sqlite() const {
@@ -175,7 +179,7 @@ public:
 private:
     void OpenFile(std::shared_ptr<TMdbFile> file);
     void RewriteFile(const std::vector<std::string>& statements);
-    void ChangeInPlace(const std::string& statement);
+    void ChangeInPlace(const std::vector<std::string>& statements);
     //! Starts the SQL engine with every table and saved query on first use: a run that
     //! reads tables straight never pays for it.
     void EnsureSqlEngine() const;
@@ -212,6 +216,7 @@ private:
         std::make_unique<TAccessParameterValues>();
     std::vector<std::string> FWarnings;
     std::size_t FChangedRows = 0;
+    std::size_t FAppliedStatements = 0;
     std::set<TDbQuery*> FQueries;
     std::atomic<std::uint64_t> FInterrupts{0};
     std::atomic<std::uint64_t> FWorkStart{0};

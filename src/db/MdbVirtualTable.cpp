@@ -98,6 +98,8 @@ int Disconnect(sqlite3_vtab* vtab) {
     return SQLITE_OK;
 }
 
+constexpr int kRowIdSeek = -1; // idxNum of a lookup by row id
+
 bool Hashable(sqlite3_index_info* info, int constraint) {
     const char* collation = sqlite3_vtab_collation(info, constraint);
     return !collation || sqlite3_stricmp(collation, "BINARY") == 0 ||
@@ -108,6 +110,20 @@ bool Hashable(sqlite3_index_info* info, int constraint) {
 int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     auto* table = static_cast<TVirtualTable*>(vtab);
     const double rows = std::max<double>(table->Table->EstimatedRows(), 1.0);
+    // A row id names its page and row: one read finds it.
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& constraint = info->aConstraint[i];
+        if (!constraint.usable || constraint.iColumn != -1 ||
+            constraint.op != SQLITE_INDEX_CONSTRAINT_EQ)
+            continue;
+        info->aConstraintUsage[i].argvIndex = 1;
+        info->aConstraintUsage[i].omit = 1;
+        info->idxNum = kRowIdSeek;
+        info->estimatedCost = 1.0;
+        info->estimatedRows = 1;
+        info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
+        return SQLITE_OK;
+    }
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& constraint = info->aConstraint[i];
         if (!constraint.usable || constraint.iColumn < 0 ||
@@ -152,8 +168,15 @@ bool NextIndexed(TVirtualCursor* cursor) {
 int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
     auto* cursor = static_cast<TVirtualCursor*>(base);
     return Guarded(base->pVtab, [&] {
-        cursor->Indexed = idxNum > 0 && argc > 0;
-        if (cursor->Indexed) {
+        cursor->Indexed = (idxNum > 0 || idxNum == kRowIdSeek) && argc > 0;
+        if (cursor->Indexed && idxNum == kRowIdSeek) {
+            cursor->RowIds.clear();
+            const sqlite3_int64 id = sqlite3_value_int64(argv[0]);
+            if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER && id > 0 && id <= UINT32_MAX)
+                cursor->RowIds.push_back(static_cast<std::uint32_t>(id));
+            cursor->Position = 0;
+            cursor->AtEnd = !NextIndexed(cursor);
+        } else if (cursor->Indexed) {
             auto* table = TableOf(base);
             const TMdbHashIndex& index = table->Owner->HashIndex(table->Table, idxNum - 1);
             index.Lookup(argv[0], cursor->RowIds);

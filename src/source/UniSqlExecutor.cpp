@@ -1,5 +1,6 @@
 #include "source/UniSqlExecutor.h"
 
+#include "db/AccessRowChange.h"
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
@@ -39,38 +40,65 @@ bool TUniSqlExecutor::Execute(const std::string& sql) {
     Succeeded = true;
     if (!FConnection)
         throw std::runtime_error("No database connection to run the statements on");
+    const std::vector<std::string> statements = SplitSqlStatements(sql);
+    std::vector<std::size_t> lines;
     std::size_t searched = 0;
-    for (const std::string& statement : SplitSqlStatements(sql)) {
-        const std::size_t line = LineOf(sql, statement, searched);
-        const std::string keyword = FirstSqlKeyword(statement);
+    for (const std::string& statement : statements)
+        lines.push_back(LineOf(sql, statement, searched));
+    for (std::size_t i = 0; i < statements.size();) {
+        const std::string keyword = FirstSqlKeyword(statements[i]);
         if (keyword == "CREATE" || keyword == "DROP" || keyword == "INSERT" ||
-            keyword == "DELETE") {
-            // Statements that change the file go to its writer, one change each.
-            try {
-                FConnection->ApplyChanges({statement});
-            } catch (const std::exception& e) {
-                Succeeded = false;
-                LogFailure(statement, line, e);
-                throw;
-            }
-            TLog::GetLogger("cmdline").Info("done: " + statement);
+            keyword == "DELETE" || keyword == "UPDATE") {
+            // Statements that change the file go to its writer, one change each; a run of
+            // INSERT ... VALUES shares one, each of them still atomic.
+            std::size_t end = i + 1;
+            if (IsAccessRowInsert(statements[i]))
+                while (end < statements.size() && IsAccessRowInsert(statements[end]))
+                    ++end;
+            Change(statements, lines, i, end);
+            i = end;
             continue;
         }
-        TDbQuery query(*FConnection);
-        query.SetSql(statement);
-        try {
-            query.Open();
-            std::int64_t rows = 0;
-            for (; !query.Eof(); query.Next())
-                ++rows;
-            TLog::GetLogger("cmdline").Info(std::to_string(rows) + " row(s): " + statement);
-        } catch (const std::exception& e) {
-            Succeeded = false;
-            LogFailure(statement, line, e);
-            throw;
-        }
+        Query(statements[i], lines[i]);
+        ++i;
     }
     return Succeeded;
+}
+
+void TUniSqlExecutor::Change(const std::vector<std::string>& statements,
+                             const std::vector<std::size_t>& lines, std::size_t begin,
+                             std::size_t end) {
+    auto logDone = [&](std::size_t to) {
+        for (std::size_t k = begin; k < to; ++k)
+            TLog::GetLogger("cmdline").Info("done: " + statements[k]);
+    };
+    try {
+        FConnection->ApplyChanges({statements.begin() + static_cast<std::ptrdiff_t>(begin),
+                                   statements.begin() + static_cast<std::ptrdiff_t>(end)});
+    } catch (const std::exception& e) {
+        Succeeded = false;
+        const std::size_t failed = std::min(end - 1, begin + FConnection->AppliedStatements());
+        logDone(failed);
+        LogFailure(statements[failed], lines[failed], e);
+        throw;
+    }
+    logDone(end);
+}
+
+void TUniSqlExecutor::Query(const std::string& statement, std::size_t line) {
+    TDbQuery query(*FConnection);
+    query.SetSql(statement);
+    try {
+        query.Open();
+        std::int64_t rows = 0;
+        for (; !query.Eof(); query.Next())
+            ++rows;
+        TLog::GetLogger("cmdline").Info(std::to_string(rows) + " row(s): " + statement);
+    } catch (const std::exception& e) {
+        Succeeded = false;
+        LogFailure(statement, line, e);
+        throw;
+    }
 }
 
 } // namespace tabulex

@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/mdb/MdbValue.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tabulex {
@@ -15,6 +16,23 @@ constexpr int kMaxDepth = 32;
 
 [[noreturn]] void Damaged(std::uint32_t page, const std::string& what) {
     throw EDbDamaged("The index page " + std::to_string(page) + " cannot be read: " + what + ".");
+}
+
+// A row pointer in an entry: big-endian, three bytes of page and one of row.
+std::string BigEndian(std::uint32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+    return bytes;
+}
+
+// Node pages of Access's own may name their last child apart from their entries; this editor
+// adds entries only where every child is an entry.
+void RefuseTailPage(const TMdbPageBytes& bytes, std::uint32_t number) {
+    if (bytes[0] == kMdbIndexNodePage && MdbU32(bytes.data() + 20) != 0)
+        throw EDbError("The index page " + std::to_string(number) +
+                       " keeps its last child apart from its entries, which this program "
+                       "cannot change yet.");
 }
 
 std::size_t CommonPrefix(const std::string& a, const std::string& b) {
@@ -80,6 +98,21 @@ std::uint32_t TMdbIndexPage::Pointer(const std::string& entry) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(entry.data() + entry.size() - 4);
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
            static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+std::string TMdbIndexPage::Named(const std::string& entry) const {
+    return Leaf ? entry : entry.substr(0, entry.size() - 4);
+}
+
+std::size_t TMdbIndexPage::ChildFor(const std::string& entry, std::uint32_t number) const {
+    if (Entries.empty())
+        Damaged(number, "a node page has no entries");
+    for (std::size_t i = 0; i < Entries.size(); ++i) {
+        const std::string& e = Entries[i];
+        if (e.compare(0, e.size() - 4, entry) >= 0)
+            return i;
+    }
+    return Entries.size() - 1;
 }
 
 std::size_t TMdbIndexEditor::RemoveRows(const std::unordered_set<std::uint32_t>& rows) {
@@ -159,6 +192,131 @@ void TMdbIndexEditor::Unlink(std::uint32_t page) {
     TMdbPageBytes& gone = FPages.Change(page);
     PutU32(gone.data() + 12, 0);
     PutU32(gone.data() + 16, 0);
+}
+
+} // namespace tabulex
+
+namespace tabulex {
+
+std::uint32_t TMdbIndexEditor::LeafFor(const std::string& entry) {
+    std::uint32_t page = FRoot;
+    for (int depth = 0;; ++depth) {
+        if (depth > kMaxDepth)
+            Damaged(page, "its tree is deeper than any index can be");
+        const TMdbPageBytes& bytes = FPages.Read(page);
+        RefuseTailPage(bytes, page);
+        const TMdbIndexPage entries = TMdbIndexPage::Decode(bytes, FTdefPage, page);
+        if (entries.Leaf)
+            return page;
+        page = TMdbIndexPage::Pointer(entries.Entries[entries.ChildFor(entry, page)]);
+    }
+}
+
+bool TMdbIndexEditor::Contains(const std::string& key) {
+    const std::string probe = key + std::string(4, '\0');
+    std::uint32_t page = LeafFor(probe);
+    // The first entry not below the probe may open the next leaf.
+    for (int hops = 0; page != 0 && hops < 2; ++hops) {
+        const TMdbPageBytes& bytes = FPages.Read(page);
+        const TMdbIndexPage leaf = TMdbIndexPage::Decode(bytes, FTdefPage, page);
+        for (const std::string& entry : leaf.Entries)
+            if (entry >= probe)
+                return entry.size() == probe.size() && entry.compare(0, key.size(), key) == 0;
+        page = MdbU32(FPages.Read(page).data() + 16);
+    }
+    return false;
+}
+
+std::vector<std::uint32_t> TMdbIndexEditor::RowsWithKey(const std::string& key) {
+    std::vector<std::uint32_t> rows;
+    const std::string probe = key + std::string(4, '\0');
+    std::unordered_set<std::uint32_t> seen;
+    for (std::uint32_t page = LeafFor(probe); page != 0 && seen.insert(page).second;) {
+        const TMdbIndexPage leaf = TMdbIndexPage::Decode(FPages.Read(page), FTdefPage, page);
+        for (const std::string& entry : leaf.Entries) {
+            if (entry < probe)
+                continue;
+            if (entry.size() != probe.size() || entry.compare(0, key.size(), key) != 0)
+                return rows;
+            rows.push_back(TMdbIndexPage::Pointer(entry));
+        }
+        page = MdbU32(FPages.Read(page).data() + 16);
+    }
+    return rows;
+}
+
+void TMdbIndexEditor::Insert(const std::string& key, std::uint32_t rowId) {
+    InsertBelow(FRoot, key + BigEndian(rowId), 0);
+}
+
+TMdbIndexEditor::TInserted TMdbIndexEditor::InsertBelow(std::uint32_t page,
+                                                        const std::string& entry, int depth) {
+    if (depth > kMaxDepth)
+        Damaged(page, "its tree is deeper than any index can be");
+    const TMdbPageBytes& bytes = FPages.Read(page);
+    RefuseTailPage(bytes, page);
+    TMdbIndexPage entries = TMdbIndexPage::Decode(bytes, FTdefPage, page);
+    if (entries.Leaf) {
+        auto at = std::lower_bound(entries.Entries.begin(), entries.Entries.end(), entry);
+        entries.Entries.insert(at, entry);
+        return Store(page, entries);
+    }
+    const std::size_t child = entries.ChildFor(entry, page);
+    const std::uint32_t below = TMdbIndexPage::Pointer(entries.Entries[child]);
+    TInserted inserted = InsertBelow(below, entry, depth + 1);
+    entries.Entries[child] = inserted.Last + BigEndian(below);
+    if (inserted.Split)
+        entries.Entries.insert(entries.Entries.begin() + static_cast<std::ptrdiff_t>(child) + 1,
+                               inserted.Split->second + BigEndian(inserted.Split->first));
+    return Store(page, entries);
+}
+
+TMdbIndexEditor::TInserted TMdbIndexEditor::Store(std::uint32_t page, TMdbIndexPage& entries) {
+    TMdbPageBytes bytes = FPages.Read(page);
+    try {
+        entries.Encode(bytes);
+        FPages.Change(page) = bytes;
+        return {entries.Named(entries.Entries.back()), std::nullopt};
+    } catch (const EDbError&) {
+        // Full: the entries split in two halves of about equal size.
+    }
+    const auto middle = static_cast<std::ptrdiff_t>(entries.Entries.size() / 2);
+    TMdbIndexPage left{entries.Leaf, {entries.Entries.begin(), entries.Entries.begin() + middle}};
+    TMdbIndexPage right{entries.Leaf, {entries.Entries.begin() + middle, entries.Entries.end()}};
+    if (page == FRoot) {
+        const std::uint32_t leftPage = NewPage(left, 0, 0);
+        const std::uint32_t rightPage = NewPage(right, leftPage, 0);
+        PutU32(FPages.Change(leftPage).data() + 16, rightPage);
+        TMdbIndexPage root{false,
+                           {left.Named(left.Entries.back()) + BigEndian(leftPage),
+                            right.Named(right.Entries.back()) + BigEndian(rightPage)}};
+        TMdbPageBytes& rootBytes = FPages.Change(page);
+        root.Encode(rootBytes);
+        PutU32(rootBytes.data() + 12, 0);
+        PutU32(rootBytes.data() + 16, 0);
+        return {root.Named(root.Entries.back()), std::nullopt};
+    }
+    const std::uint32_t next = MdbU32(bytes.data() + 16);
+    const std::uint32_t rightPage = NewPage(right, page, next);
+    if (next != 0)
+        PutU32(FPages.Change(next).data() + 12, rightPage);
+    TMdbPageBytes& leftBytes = FPages.Change(page);
+    left.Encode(leftBytes);
+    PutU32(leftBytes.data() + 16, rightPage);
+    return {left.Named(left.Entries.back()),
+            std::make_pair(rightPage, right.Named(right.Entries.back()))};
+}
+
+std::uint32_t TMdbIndexEditor::NewPage(const TMdbIndexPage& entries, std::uint32_t previous,
+                                       std::uint32_t next) {
+    const std::uint32_t page = FPages.Allocate();
+    TMdbPageBytes& bytes = FPages.Change(page);
+    entries.Encode(bytes);
+    bytes[1] = 0x01;
+    PutU32(bytes.data() + 4, FTdefPage);
+    PutU32(bytes.data() + 12, previous);
+    PutU32(bytes.data() + 16, next);
+    return page;
 }
 
 } // namespace tabulex

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/mdb/MdbPageFile.h"
+#include "db/mdb/MdbTable.h"
 #include "format/DateTime.h"
 #include "platform/Calendar.h"
 #include "platform/Strings.h"
@@ -251,10 +252,12 @@ void MdbEncodeFixed(const TMdbNewColumn& column, const std::string& text, std::u
     case TMdbColumnType::Money: {
         bool negative = false;
         const unsigned __int128 value = ParseScaled(column, text, 4, negative);
-        if (value > static_cast<unsigned __int128>(INT64_MAX))
+        // The lowest amount has no positive counterpart.
+        const auto limit = static_cast<unsigned __int128>(INT64_MAX) + (negative ? 1 : 0);
+        if (value > limit)
             BadValue(column, text, "a Currency amount in range");
-        const auto v = static_cast<std::int64_t>(value);
-        PutU64(out, static_cast<std::uint64_t>(negative ? -v : v));
+        const auto magnitude = static_cast<std::uint64_t>(value);
+        PutU64(out, negative ? ~magnitude + 1 : magnitude);
         break;
     }
     case TMdbColumnType::Numeric: {
@@ -320,6 +323,64 @@ void MdbAppendVariable(const TMdbNewColumn& column, std::string_view text, std::
                        "\" is longer than the " + std::to_string(column.Characters) +
                        " characters of the column \"" + column.Name + "\".");
     }
+}
+
+TMdbNewColumn MdbNewColumnOf(const TMdbColumn& column) {
+    TMdbNewColumn c;
+    c.Name = column.Name;
+    c.Type = static_cast<TMdbColumnType>(column.Type);
+    c.Characters = static_cast<std::uint16_t>(column.Length > 0 ? column.Length : 255);
+    c.Precision = static_cast<std::uint8_t>(column.Precision);
+    c.Scale = static_cast<std::uint8_t>(column.Scale);
+    c.Required = column.Required;
+    c.AutoNumber = column.AutoNumber;
+    const std::string& stored = column.DefaultValue;
+    if (stored.size() >= 2 && stored.front() == '"' && stored.back() == '"') {
+        for (std::size_t i = 1; i + 1 < stored.size(); ++i) {
+            c.DefaultValue += stored[i];
+            if (stored[i] == '"' && stored[i + 1] == '"')
+                ++i;
+        }
+    } else {
+        c.DefaultValue = stored;
+    }
+    return c;
+}
+
+std::string MdbLongValue(const std::string& bytes, const std::string& table,
+                         const std::function<std::uint32_t(const std::string&)>& putRow) {
+    constexpr std::size_t kInline = 64;  // longer values go to long-value pages
+    constexpr std::size_t kChunk = 4000; // bytes of a long value per long-value row
+    std::string header;
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    if (bytes.size() > 0x3FFFFFFF)
+        throw EDbError("A Memo or OLE value of the table \"" + table +
+                       "\" is larger than Access allows.");
+    if (bytes.size() <= kInline) {
+        AppendU32(header, size | 0x80000000u);
+        AppendU32(header, 0);
+        AppendU32(header, 0);
+        return header + bytes;
+    }
+    if (bytes.size() <= kChunk) {
+        AppendU32(header, size | 0x40000000u);
+        AppendU32(header, putRow(bytes));
+        AppendU32(header, 0);
+        return header;
+    }
+    // Written from the end, so that each row knows its successor.
+    std::uint32_t next = 0;
+    const std::size_t chunks = (bytes.size() + kChunk - 1) / kChunk;
+    for (std::size_t c = chunks; c-- > 0;) {
+        std::string row;
+        AppendU32(row, next);
+        row += bytes.substr(c * kChunk, kChunk);
+        next = putRow(row);
+    }
+    AppendU32(header, size);
+    AppendU32(header, next);
+    AppendU32(header, 0);
+    return header;
 }
 
 } // namespace tabulex

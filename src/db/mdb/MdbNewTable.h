@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,12 @@ struct TMdbNewIndex {
     bool Required = false;        //!< no key column may be NULL
 };
 
+struct TMdbColumn;
+
+//! A column of an existing table as the value encoders take it; its stored default (an
+//! expression) becomes the text between the quotes when it is a quoted text.
+TMdbNewColumn MdbNewColumnOf(const TMdbColumn& column);
+
 //! A table to be created.
 struct TMdbNewTable {
     std::string Name;
@@ -75,6 +82,13 @@ void MdbEncodeFixed(const TMdbNewColumn& column, const std::string& text, std::u
 std::string MdbEncodeVariable(const TMdbNewColumn& column, const std::string& text);
 //! MdbEncodeVariable appending to out, which a value that does not fit leaves as it was.
 void MdbAppendVariable(const TMdbNewColumn& column, std::string_view text, std::string& out);
+//! The 12-byte header a row keeps for a Memo or OLE value (bytes as stored), followed by the
+//! value itself when it is short enough to stay in the row. Longer values go to long-value
+//! rows through putRow, which gives each row's pointer: one row, or a chain of rows each
+//! starting with the pointer of the next. Throws EDbError, naming table, for a value larger
+//! than Access allows.
+std::string MdbLongValue(const std::string& bytes, const std::string& table,
+                         const std::function<std::uint32_t(const std::string&)>& putRow);
 //! True for a Boolean text that means True; throws for text that is no Boolean.
 bool MdbBooleanValue(const TMdbNewColumn& column, const std::string& text);
 //! Access day serial of a date text; throws EDbError naming the column on a bad date.

@@ -135,6 +135,14 @@ int MdbLockForChange(const std::filesystem::path& database) {
         throw EDbError("The Access database " + Quoted(database) +
                        " cannot be opened for a change: " + std::strerror(error) + ".");
     }
+    // A file whose permissions forbid writing stays unchanged even for a user (root) whom
+    // the system would let write it.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        ::close(fd);
+        throw EDbReadOnly("The Access database " + Quoted(database) +
+                          " cannot be changed: the file may not be written (it is read-only).");
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
@@ -240,9 +248,38 @@ const TMdbPageBytes& TMdbPageWriter::Read(std::uint32_t page) {
     return FReadBuffer;
 }
 
+void TMdbPageWriter::Save(std::uint32_t page) {
+    if (!FMarked || FSaved.count(page))
+        return;
+    const auto found = FChanged.find(page);
+    FSaved.emplace(page, found == FChanged.end() ? std::nullopt
+                                                 : std::optional<TMdbPageBytes>(found->second));
+}
+
+void TMdbPageWriter::Mark() {
+    FMarked = true;
+    FSaved.clear();
+    FMarkedPageCount = FPageCount;
+}
+
+void TMdbPageWriter::Undo() {
+    if (!FMarked)
+        return;
+    for (auto& [page, bytes] : FSaved) {
+        if (bytes)
+            FChanged[page] = *bytes;
+        else
+            FChanged.erase(page);
+    }
+    FSaved.clear();
+    FPageCount = FMarkedPageCount;
+    FReadPage = UINT32_MAX;
+}
+
 TMdbPageBytes& TMdbPageWriter::Change(std::uint32_t page) {
     if (page >= FPageCount)
         Fail("page " + std::to_string(page) + " lies beyond the end of the file");
+    Save(page);
     const auto found = FChanged.find(page);
     if (found != FChanged.end())
         return found->second;
@@ -253,6 +290,7 @@ TMdbPageBytes& TMdbPageWriter::Change(std::uint32_t page) {
 
 std::uint32_t TMdbPageWriter::Allocate() {
     const std::uint32_t page = FPageCount++;
+    Save(page);
     FChanged[page].fill(0);
     return page;
 }
@@ -330,6 +368,8 @@ void TMdbPageWriter::Commit() {
         Fail("its journal " + Quoted(journal) + " cannot be removed: " + std::strerror(errno));
     SyncFolder(journal);
     FChanged.clear();
+    FSaved.clear();
+    FMarked = false;
     FFilePages = FPageCount;
     FReadPage = UINT32_MAX;
 }

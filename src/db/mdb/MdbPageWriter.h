@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace tabulex {
@@ -45,6 +46,11 @@ public:
     std::size_t ChangedPages() const { return FChanged.size(); }
     //! Journals, writes and syncs the changed pages; then the change is durable.
     void Commit();
+    //! Remembers the pages as they are now; Undo puts them back, so that one statement of a
+    //! longer change can fail alone. A new Mark forgets the one before.
+    void Mark();
+    //! Drops every change made since Mark, pages allocated since included.
+    void Undo();
 
     //! The journal's path for a database.
     static std::filesystem::path JournalPath(const std::filesystem::path& database);
@@ -70,6 +76,11 @@ private:
     std::uint32_t FFilePages = 0;    // pages in the file before the change
     std::uint32_t FPageCount = 0;
     std::map<std::uint32_t, TMdbPageBytes> FChanged;
+    // Since Mark: each page's bytes before its first change then (none: it was unchanged).
+    bool FMarked = false;
+    std::map<std::uint32_t, std::optional<TMdbPageBytes>> FSaved;
+    std::uint32_t FMarkedPageCount = 0;
+    void Save(std::uint32_t page);
     TMdbPageBytes FReadBuffer{};
     std::uint32_t FReadPage = UINT32_MAX;
 };

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/mdb/MdbCursor.h"
+#include "db/mdb/MdbDefinition.h"
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbIndexEditor.h"
 #include "db/mdb/MdbTable.h"
@@ -15,7 +16,6 @@ namespace tabulex {
 
 namespace {
 
-constexpr std::uint32_t kRowCountOffset = 16;
 // Access marks a deleted row with both flags; the target of a moved row carries the first
 // alone, so that scans pass over it.
 constexpr std::uint32_t kDeletedRow = 0xC000;
@@ -61,44 +61,6 @@ void TMdbTableEditor::RefuseOwnedValues() const {
                            ", whose values (attachments, several values or a version history) "
                            "live in a table of their own; deleting its rows is not supported "
                            "yet.");
-}
-
-// The definition spans pages linked from the first; after the first, each page's bytes
-// follow its 8-byte header.
-TMdbTableEditor::TDefinition TMdbTableEditor::ReadDefinition() {
-    const std::uint32_t first = FTable->DefPage();
-    std::string bytes;
-    std::unordered_set<std::uint32_t> seen;
-    for (std::uint32_t page = first; page != 0 && seen.insert(page).second;) {
-        const TMdbPageBytes& data = FPages.Read(page);
-        if (data[0] != 0x02)
-            throw EDbDamaged("The definition of the table " + Quoted(FTable->Name()) +
-                             " cannot be read: page " + std::to_string(page) +
-                             " is no definition page.");
-        const std::size_t from = page == first ? 0 : 8;
-        bytes.append(reinterpret_cast<const char*>(data.data()) + from, kMdbPageSize - from);
-        page = MdbU32(data.data() + 4);
-    }
-    const auto* d = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    auto damaged = [&] {
-        return EDbDamaged("The definition of the table " + Quoted(FTable->Name()) + " is damaged.");
-    };
-    TDefinition definition;
-    definition.RowCount = MdbU32(d + kRowCountOffset);
-    const std::uint32_t columns = MdbU16(d + 45);
-    const std::uint32_t realIndexes = MdbU32(d + 51);
-    std::size_t at = 63 + 12 * static_cast<std::size_t>(realIndexes) + 25 * columns;
-    for (std::uint32_t i = 0; i < columns; ++i) {
-        if (at + 2 > bytes.size())
-            throw damaged();
-        at += 2 + MdbU16(d + at);
-    }
-    for (std::uint32_t i = 0; i < realIndexes; ++i) {
-        if (at + 52 * (i + 1) > bytes.size())
-            throw damaged();
-        definition.IndexRoots.push_back(MdbU32(d + at + 52 * i + 38));
-    }
-    return definition;
 }
 
 bool TMdbTableEditor::MarkDeleted(std::uint32_t rowId, std::uint32_t owner, bool followOverflow) {
@@ -158,7 +120,8 @@ void TMdbTableEditor::FreeLongValue(std::string_view field) {
 
 std::size_t TMdbTableEditor::Delete(const std::vector<std::uint32_t>& rowIds) {
     RefuseOwnedValues();
-    const TDefinition definition = ReadDefinition();
+    const TMdbDefinition definition =
+        TMdbDefinition::Read(FPages, FTable->DefPage(), FTable->Name());
     std::vector<int> longColumns;
     for (std::size_t i = 0; i < FTable->Columns().size(); ++i) {
         const int type = FTable->Columns()[i].Type;
@@ -179,12 +142,12 @@ std::size_t TMdbTableEditor::Delete(const std::vector<std::uint32_t>& rowIds) {
         return 0;
     TMdbPageBytes& tdef = FPages.Change(FTable->DefPage());
     const auto count = static_cast<std::uint32_t>(deleted.size());
-    PutU32(tdef.data() + kRowCountOffset,
+    PutU32(tdef.data() + TMdbDefinition::RowCountOffset,
            definition.RowCount > count ? definition.RowCount - count : 0);
     std::unordered_set<std::uint32_t> roots;
-    for (const std::uint32_t root : definition.IndexRoots)
-        if (roots.insert(root).second)
-            TMdbIndexEditor(FPages, FTable->DefPage(), root).RemoveRows(deleted);
+    for (const TMdbStoredIndex& index : definition.Indexes)
+        if (roots.insert(index.Root).second)
+            TMdbIndexEditor(FPages, FTable->DefPage(), index.Root).RemoveRows(deleted);
     return deleted.size();
 }
 

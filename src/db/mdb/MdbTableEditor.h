@@ -32,11 +32,6 @@ public:
     std::size_t Delete(const std::vector<std::uint32_t>& rowIds);
 
 private:
-    struct TDefinition {
-        std::uint32_t RowCount = 0;
-        std::vector<std::uint32_t> IndexRoots; // one per index stored in the file
-    };
-    TDefinition ReadDefinition();
     void RefuseOwnedValues() const;
     bool MarkDeleted(std::uint32_t rowId, std::uint32_t owner, bool followOverflow);
     void FreeLongValue(std::string_view field);

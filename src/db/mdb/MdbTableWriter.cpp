@@ -11,10 +11,8 @@ namespace tabulex {
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x0659;     // constant Access writes into definitions
-constexpr std::size_t kMaxRow = 4060;        // largest row Access accepts on a Jet4 page
-constexpr std::size_t kInlineLongValue = 64; // longer Memo/OLE values go to LVAL pages
-constexpr std::size_t kLongChunk = 4000;     // bytes of a long value per LVAL row
+constexpr std::uint32_t kMagic = 0x0659; // constant Access writes into definitions
+constexpr std::size_t kMaxRow = 4060;    // largest row Access accepts on a Jet4 page
 constexpr std::uint32_t kGeneralSortOrder = 0x0409;
 constexpr std::uint32_t kIndexMagic = 0x0783; // constant Access writes into index definitions
 constexpr std::size_t kMaxIndexColumns = 10;
@@ -268,36 +266,8 @@ void TMdbTableWriter::EncodeRow(const std::vector<TMdbInput>& values) {
 }
 
 std::string TMdbTableWriter::LongValue(const std::string& bytes) {
-    std::string header;
-    const auto size = static_cast<std::uint32_t>(bytes.size());
-    if (size > 0x3FFFFFFF)
-        throw EDbError("A Memo or OLE value of the table \"" + FTable.Name +
-                       "\" is larger than Access allows.");
-    if (bytes.size() <= kInlineLongValue) {
-        AppendU32(header, size | 0x80000000u);
-        AppendU32(header, 0);
-        AppendU32(header, 0);
-        return header + bytes;
-    }
-    if (bytes.size() <= kLongChunk) {
-        AppendU32(header, size | 0x40000000u);
-        AppendU32(header, PutLongRow(bytes));
-        AppendU32(header, 0);
-        return header;
-    }
-    // A chain of rows, each naming the next; written from the end so each knows its successor.
-    std::uint32_t next = 0;
-    const std::size_t chunks = (bytes.size() + kLongChunk - 1) / kLongChunk;
-    for (std::size_t c = chunks; c-- > 0;) {
-        std::string row;
-        AppendU32(row, next);
-        row += bytes.substr(c * kLongChunk, kLongChunk);
-        next = PutLongRow(row);
-    }
-    AppendU32(header, size);
-    AppendU32(header, next);
-    AppendU32(header, 0);
-    return header;
+    return MdbLongValue(bytes, FTable.Name,
+                        [this](const std::string& row) { return PutLongRow(row); });
 }
 
 std::uint32_t TMdbTableWriter::PutLongRow(const std::string& row) {

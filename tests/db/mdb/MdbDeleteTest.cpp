@@ -3,87 +3,36 @@
 #include "db/DbError.h"
 #include "db/DbScript.h"
 #include "db/mdb/AccessReaders.h"
+#include "db/mdb/MdbChangeSupport.h"
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbPageWriter.h"
 #include "db/mdb/MdbTable.h"
 #include "support/TestSupport.h"
 
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tabulex {
 namespace {
 
 using dbtest::AccessCheck;
-using dbtest::IndexLookup;
+using dbtest::CopyOf;
+using dbtest::ExpectIndependentReadersAgree;
+using dbtest::ExpectOnlyTablePagesChanged;
 using dbtest::OurRows;
 using dbtest::RunCommand;
 using dbtest::ShellQuote;
 using test::ReadBytes;
 using test::TTempDir;
-using test::WriteBytes;
-
-constexpr std::size_t kPage = kMdbPageSize;
-
-std::filesystem::path CopyOf(const TTempDir& dir, const std::string& fixture) {
-    const auto name = std::filesystem::path(fixture).filename().string();
-    const auto path = dir / name;
-    std::filesystem::copy_file(test::Fixture(fixture), path,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write);
-    return path;
-}
 
 void Change(const std::filesystem::path& path, const std::string& statement) {
-    TDbConnection connection;
-    connection.SetDatabase(path.string());
-    connection.Open();
-    connection.ApplyChanges({statement});
+    dbtest::ChangeAll(path, {statement});
 }
 
 std::size_t Count(const std::filesystem::path& path, const std::string& table) {
     return OurRows(path.string(), "SELECT * FROM [" + table + "]").size();
-}
-
-// Every page the change wrote belongs to the table: its definition, its data and index
-// pages (which name it as their owner) or long-value pages.
-void ExpectOnlyTablePagesChanged(const std::string& before, const std::string& after,
-                                 std::uint32_t tdefPage) {
-    ASSERT_EQ(before.size(), after.size());
-    int changed = 0;
-    for (std::size_t at = 0; at < before.size(); at += kPage) {
-        if (before.compare(at, kPage, after, at, kPage) == 0)
-            continue;
-        ++changed;
-        const auto* page = reinterpret_cast<const std::uint8_t*>(after.data() + at);
-        const std::uint32_t owner = page[4] | page[5] << 8 | page[6] << 16 | page[7] << 24;
-        EXPECT_TRUE(at / kPage == tdefPage || owner == tdefPage || owner == kMdbLvalTag)
-            << "page " << at / kPage << " of another owner changed";
-    }
-    EXPECT_GT(changed, 0);
-}
-
-void ExpectIndependentReadersAgree(const std::filesystem::path& path, const std::string& table,
-                                   std::size_t rows) {
-    const auto exported = RunCommand("mdb-export " + ShellQuote(path.string()) + " " +
-                                     ShellQuote(table) + " 2>/dev/null | wc -l");
-    EXPECT_EQ(exported.Output, std::to_string(rows + 1) + "\n");
-    if (const auto tool = AccessCheck(); !tool.empty()) {
-        const auto check = RunCommand(tool + " " + ShellQuote(path.string()) + " 2>&1");
-        EXPECT_EQ(check.Status, 0) << check.Output;
-        EXPECT_NE(check.Output.find("table\t" + table + "\t" + std::to_string(rows) + "\t"),
-                  std::string::npos)
-            << check.Output;
-        const auto lookup = IndexLookup(path.string());
-        EXPECT_EQ(lookup.Status, 0) << lookup.Output;
-    }
 }
 
 struct TFixtureDelete {
@@ -129,15 +78,24 @@ INSTANTIATE_TEST_SUITE_P(
         TFixtureDelete{"V2016/longtext.accdb", "DELETE FROM Table1", "Table1", 1, 0},
         TFixtureDelete{"V2019/extdate.accdb", "DELETE FROM Table1 WHERE ID <= 4", "Table1", 9, 5}));
 
-// The saved queries of a file survive a change of its rows unchanged.
+// The saved queries of a file survive changes of its rows unchanged.
 TEST(MdbDelete, KeepsSavedQueries) {
     TABULEX_NEEDS_FIXTURES();
     const auto tool = AccessCheck();
     if (tool.empty())
         GTEST_SKIP() << "needs access-check and Java";
-    const std::pair<const char*, const char*> cases[] = {{"queries/parameters.accdb", "table 1"},
-                                                         {"queries/pivot.mdb", "t_pivot"}};
-    for (const auto& [fixture, table] : cases) {
+    struct TCase {
+        const char* Fixture;
+        const char* Table;
+        const char* Insert;
+        const char* Update;
+    };
+    const TCase cases[] = {
+        {"queries/parameters.accdb", "table 1", "INSERT INTO [table 1] (ID, text1) VALUES (9, 'q')",
+         "UPDATE [table 1] SET text2 = text1 & '!'"},
+        {"queries/pivot.mdb", "t_pivot", "INSERT INTO t_pivot VALUES ('nuovo', 1.5, #2013-01-02#)",
+         "UPDATE t_pivot SET c_val = c_val * 2 WHERE c_cod = 'piero'"}};
+    for (const auto& [fixture, table, insert, update] : cases) {
         SCOPED_TRACE(fixture);
         TTempDir dir;
         const auto path = CopyOf(dir, fixture);
@@ -152,6 +110,9 @@ TEST(MdbDelete, KeepsSavedQueries) {
         };
         const std::string before = queries();
         EXPECT_NE(before, "");
+        Change(path, insert);
+        Change(path, update);
+        EXPECT_EQ(queries(), before);
         Change(path, std::string("DELETE FROM [") + table + "]");
         EXPECT_EQ(Count(path, table), 0u);
         EXPECT_EQ(queries(), before);
@@ -233,50 +194,9 @@ TEST(MdbDelete, AStatementCutShortLeavesTheFileBeforeOrAfter) {
     TTempDir dir;
     const auto original = dir / "original.mdb";
     MakeLargeTable(original, 3000);
-    const std::string statement = "DELETE FROM Items WHERE Id Mod 2 = 0 OR Id > 2000";
-    const auto path = dir / "work.mdb";
-    WriteBytes(path, ReadBytes(original));
-    Change(path, statement);
-    const std::string after = ReadBytes(path);
-    const std::string before = ReadBytes(original);
-
-    for (int stop = 1; stop < 400; stop += 13) {
-        SCOPED_TRACE("stopped after page write " + std::to_string(stop));
-        WriteBytes(path, before);
-        TMdbPageWriter::StopAfterPageWrites = stop;
-        bool stopped = false;
-        try {
-            Change(path, statement);
-        } catch (const EMdbSimulatedCrash&) {
-            stopped = true;
-        }
-        TMdbPageWriter::StopAfterPageWrites = 0;
-        EXPECT_EQ(Count(path, "Items"), stopped ? 3000u : 1000u);
-        EXPECT_EQ(ReadBytes(path), stopped ? before : after);
-    }
-
-    std::mt19937 random(26);
-    for (int round = 0; round < 12; ++round) {
-        WriteBytes(path, before);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                Change(path, statement);
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ::usleep(std::uniform_int_distribution<int>(0, 150000)(random));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const std::size_t rows = Count(path, "Items");
-        EXPECT_TRUE(rows == 3000 || rows == 1000) << rows;
-        const std::string now = ReadBytes(path);
-        EXPECT_TRUE(now == before || now == after) << "round " << round;
-    }
+    dbtest::ExpectCutShortLeavesBeforeOrAfter(original, dir / "work.mdb",
+                                              {"DELETE FROM Items WHERE Id Mod 2 = 0 OR Id > 2000"},
+                                              "SELECT Count(*) FROM Items");
 }
 
 // A script runs its statements in order; the failing one ends it and the file stays as after

@@ -135,9 +135,8 @@ TEST(MdbPageWriter, ADatabaseAnotherWriterHoldsIsRefusedAtOnce) {
     EXPECT_NO_THROW(TMdbPageWriter pages(path));
 }
 
+// Its permissions decide, even for root, whom the system would let write it.
 TEST(MdbPageWriter, AHotJournalOfAFileThatMayNotBeWrittenIsRefusedClearly) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     TTempDir dir;
     const auto path = dir / "db.mdb";
     WriteBytes(path, NumberedPages(5));

@@ -50,11 +50,11 @@ inline std::vector<std::uint8_t> Page(const TMdbFile& file, std::uint32_t page) 
 
 // The entries of an index page (Jet4 and ACE layout): a bitmap from 0x1B marks where each
 // entry ends, entries start at 0x1E0, and every entry after the first lacks the prefix the
-// page's entries share (its length at 0x14).
+// page's entries share (its length at 24).
 inline std::vector<std::string> PageEntries(const std::vector<std::uint8_t>& page) {
     constexpr std::size_t kBitmap = 0x1B;
     constexpr std::size_t kFirst = 0x1E0;
-    const std::size_t prefixLength = U16(&page[0x14]);
+    const std::size_t prefixLength = U16(&page[24]);
     std::vector<std::string> entries;
     std::size_t start = kFirst;
     for (std::size_t bit = 0; bit < (kFirst - kBitmap) * 8 && kFirst + bit < page.size(); ++bit) {
@@ -90,7 +90,7 @@ inline void ReadLeaves(const TMdbFile& file, std::uint32_t root, TStoredIndex& i
             index.Keys.push_back(entry.substr(0, entry.size() - 4));
             index.RowIds.push_back(Big(tail - 4, 3) << 8 | tail[-1]);
         }
-        pageNumber = U32(&page[12]);
+        pageNumber = U32(&page[16]);
         if (pageNumber == 0)
             break;
         page = Page(file, pageNumber);

@@ -1,0 +1,359 @@
+#include "db/AccessFileWriter.h"
+#include "db/DbConnection.h"
+#include "db/DbError.h"
+#include "db/DbScript.h"
+#include "db/DbTestUtil.h"
+#include "db/mdb/MdbChangeSupport.h"
+#include "db/mdb/MdbPageWriter.h"
+#include "db/mdb/MdbTable.h"
+#include "db/mdb/StoredIndex.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tabulex {
+namespace {
+
+using dbtest::ChangeAll;
+using dbtest::CopyOf;
+using dbtest::ExpectIndependentReadersAgree;
+using dbtest::ExpectOnlyTablePagesChanged;
+using dbtest::OurRows;
+using dbtest::RunCommand;
+using dbtest::ShellQuote;
+using test::ReadBytes;
+using test::TTempDir;
+
+std::vector<std::string> Rows(const std::filesystem::path& path, const std::string& sql) {
+    return OurRows(path.string(), sql);
+}
+
+// The leaf entries of every index of the table, in stored order, ascend strictly.
+void ExpectIndexesInOrder(const std::filesystem::path& path, const std::string& table) {
+    const auto file = TMdbFile::Open(path.string(), {});
+    for (const auto& index : dbtest::StoredIndexes(*file, file->Table(table)->DefPage())) {
+        for (std::size_t i = 1; i < index.Keys.size(); ++i) {
+            ASSERT_TRUE(
+                index.Keys[i - 1] < index.Keys[i] ||
+                (index.Keys[i - 1] == index.Keys[i] && index.RowIds[i - 1] < index.RowIds[i]))
+                << "entry " << i << ": " << dbtest::Hex(index.Keys[i - 1]) << " "
+                << index.RowIds[i - 1] << " / " << dbtest::Hex(index.Keys[i]) << " "
+                << index.RowIds[i];
+        }
+    }
+}
+
+//! One statement on a copy of a fixture: the table's rows after it, and a query that counts
+//! the rows it changed.
+struct TFixtureChange {
+    const char* Fixture;
+    const char* Table;
+    std::string Statement;
+    std::size_t Rows;
+    const char* Check;
+    std::size_t Changed;
+};
+
+class MdbChangeFixture : public ::testing::TestWithParam<TFixtureChange> {};
+
+TEST_P(MdbChangeFixture, ChangesInPlaceAndEveryReaderAgrees) {
+    TABULEX_NEEDS_FIXTURES();
+    const TFixtureChange& c = GetParam();
+    TTempDir dir;
+    const auto path = CopyOf(dir, c.Fixture);
+    const std::string before = ReadBytes(path);
+    std::uint32_t tdefPage = 0;
+    {
+        TDbConnection connection;
+        connection.SetDatabase(path.string());
+        connection.Open();
+        tdefPage = connection.File().Table(c.Table)->DefPage();
+        connection.ApplyChanges({c.Statement});
+        EXPECT_EQ(connection.ChangedRows(), c.Changed);
+    }
+    EXPECT_EQ(Rows(path, c.Check), std::vector<std::string>{std::to_string(c.Changed)});
+    ExpectOnlyTablePagesChanged(before, ReadBytes(path), tdefPage);
+    ExpectIndexesInOrder(path, c.Table);
+    ExpectIndependentReadersAgree(path, c.Table, c.Rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inserts, MdbChangeFixture,
+    ::testing::Values(
+        TFixtureChange{"V2000/test.mdb", "Table1",
+                       "INSERT INTO Table1 (A, B, C, D, E, F, G, H, I) VALUES ('new', 'middle', 7, "
+                       "-5, 123456, 2.5, #2020-02-29 13:45:00#, 12.3456, True)",
+                       3, "SELECT Count(*) FROM Table1 WHERE B = 'middle' AND E = 123456", 1},
+        TFixtureChange{"V2003/test.mdb", "Table1",
+                       "INSERT INTO Table1 VALUES ('zz', 'aaa', 1, 2, 3, 4.5, "
+                       "'2001-01-01', 1, False)",
+                       3, "SELECT Count(*) FROM Table1 WHERE A = 'zz' AND NOT I", 1},
+        TFixtureChange{"V2007/test.accdb", "Table1",
+                       "INSERT INTO Table1 (A, B, I) VALUES ('abc', 'b2', Yes)", 3,
+                       "SELECT Count(*) FROM Table1 WHERE B = 'b2' AND A = 'abc'", 1},
+        TFixtureChange{"V2016/longtext.accdb", "Table1",
+                       "INSERT INTO Table1 (ID, LongText) VALUES (2, '" + std::string(9000, 'w') +
+                           "')",
+                       2, "SELECT Count(*) FROM Table1 WHERE Len(LongText) = 9000 AND ID = 2", 1},
+        TFixtureChange{"V2016/currency.accdb", "Table",
+                       "INSERT INTO [Table] VALUES (2, -922337203685477.5808)", 2,
+                       "SELECT Count(*) FROM [Table] WHERE ID = 2 AND Money < -922337203685477", 1},
+        TFixtureChange{
+            "V2016/withdeletedcol.accdb", "Table1",
+            "INSERT INTO Table1 (col1, col2, col3, col5, col6, col7, col8) VALUES (10, 11, "
+            "12, 14, 15, 16, 17)",
+            2, "SELECT Count(*) FROM Table1 WHERE col1 = 10 AND col8 = 17 AND col5 = 14", 1},
+        TFixtureChange{"V2016/withinsertedcol.accdb", "Table1",
+                       "INSERT INTO Table1 (col1, col2, col3) VALUES (No, Yes, Yes)", 2,
+                       "SELECT Count(*) FROM Table1 WHERE NOT col1 AND col2 AND col3", 1},
+        TFixtureChange{"queries/parameters.accdb", "table 1",
+                       "INSERT INTO [table 1] (ID, text1, [date 1]) VALUES (77, 'x', #2001-10-10#)",
+                       3, "SELECT Count(*) FROM [table 1] WHERE ID = 77", 1}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Updates, MdbChangeFixture,
+    ::testing::Values(
+        TFixtureChange{"V2000/test.mdb", "Table1",
+                       "UPDATE Table1 SET E = E + 1, B = B & 'x', G = #2021-03-04# WHERE A = 'a'",
+                       2, "SELECT Count(*) FROM Table1 WHERE E = 1 AND B = 'bx' AND C = 0", 1},
+        TFixtureChange{"V2003/test.mdb", "Table1", "UPDATE Table1 SET H = H * 2, I = NOT I", 2,
+                       "SELECT Count(*) FROM Table1 WHERE H IN (7, 0)", 2},
+        TFixtureChange{"V2007/test.accdb", "Table1",
+                       "UPDATE Table1 t SET t.F = t.F / 2 WHERE t.D = 222", 2,
+                       "SELECT Count(*) FROM Table1 WHERE F > 222 AND F < 223", 1},
+        TFixtureChange{"V2016/longtext.accdb", "Table1",
+                       "UPDATE Table1 SET LongText = LongText & LongText", 1,
+                       "SELECT Count(*) FROM Table1 WHERE Len(LongText) > 255", 1},
+        TFixtureChange{"queries/parameters.accdb", "table 1",
+                       "UPDATE [table 1] SET text2 = 'changed' WHERE ID = 1", 2,
+                       "SELECT Count(*) FROM [table 1] WHERE text2 = 'changed'", 1}));
+
+// A table of our own writer's, with a primary key, a text index and long values.
+void MakeItems(const std::filesystem::path& path, int rows) {
+    std::vector<std::string> statements{
+        "CREATE TABLE Items (Id COUNTER CONSTRAINT pk PRIMARY KEY, Code TEXT(60), Notes MEMO)",
+        "CREATE UNIQUE INDEX ixCode ON Items (Code)"};
+    for (int i = 1; i <= rows; ++i)
+        statements.push_back("INSERT INTO Items (Code, Notes) VALUES ('code " +
+                             std::to_string(i * 7919 % 100000) + "', '" +
+                             std::string(i % 5 == 0 ? 3000 : 20, 'n') + "')");
+    TAccessFileWriter::Apply(path.string(), "", {statements.begin(), statements.begin() + 2});
+    ChangeAll(path, {statements.begin() + 2, statements.end()});
+}
+
+// Enough rows in random key order that leaves and the root split, in both formats.
+TEST(MdbInsert, SplitsIndexPagesAndKeepsEveryIndexWhole) {
+    TTempDir dir;
+    for (const char* name : {"items.mdb", "items.accdb"}) {
+        SCOPED_TRACE(name);
+        const auto path = dir / name;
+        MakeItems(path, 3000);
+        EXPECT_EQ(Rows(path, "SELECT Count(*), Min(Id), Max(Id) FROM Items"),
+                  std::vector<std::string>{"3000|1|3000"});
+        EXPECT_EQ(Rows(path, "SELECT Count(*) FROM Items WHERE Len(Notes) = 3000"),
+                  std::vector<std::string>{"600"});
+        const auto file = TMdbFile::Open(path.string(), {});
+        const auto indexes = dbtest::StoredIndexes(*file, file->Table("Items")->DefPage());
+        ASSERT_EQ(indexes.size(), 2u);
+        for (const auto& index : indexes)
+            EXPECT_EQ(index.Keys.size(), 3000u);
+        ExpectIndexesInOrder(path, "Items");
+        ExpectIndependentReadersAgree(path, "Items", 3000);
+    }
+}
+
+// Numbers once handed out never return, even when their rows are gone.
+TEST(MdbInsert, AutoNumbersGoOnPastDeletedRows) {
+    TTempDir dir;
+    const auto path = dir / "auto.mdb";
+    MakeItems(path, 10);
+    ChangeAll(path, {"DELETE FROM Items WHERE Id > 5"});
+    ChangeAll(path, {"INSERT INTO Items (Code) VALUES ('after')",
+                     "INSERT INTO Items (Id, Code) VALUES (40, 'by hand')",
+                     "INSERT INTO Items (Code) VALUES ('last')"});
+    EXPECT_EQ(Rows(path, "SELECT Id FROM Items WHERE Id > 5 ORDER BY Id"),
+              (std::vector<std::string>{"11", "40", "41"}));
+    ExpectIndependentReadersAgree(path, "Items", 8);
+}
+
+// What Access would refuse, and what this writer cannot do yet, leaves the file alone.
+TEST(MdbInsert, RefusesAndLeavesTheFileByteForByte) {
+    TTempDir dir;
+    const auto path = dir / "refuse.mdb";
+    MakeItems(path, 20);
+    struct TCase {
+        std::string Statement;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"INSERT INTO Items (Id, Code) VALUES (3, 'fresh')", "\"pk\" of the table \"Items\""},
+        {"INSERT INTO Items (Code) VALUES ('CODE 7919')", "already holds the value \"CODE 7919\""},
+        {"INSERT INTO Items (Code) VALUES ('snow \xE2\x98\x83')", "U+2603"},
+        {"INSERT INTO Items (Code) VALUES ('" + std::string(61, 'x') + "')", "Code"},
+        {"INSERT INTO Items (Nothing) VALUES (1)", "no column \"Nothing\""},
+        {"INSERT INTO Nowhere VALUES (1)", "\"Nowhere\" does not exist"},
+        {"INSERT INTO MSysObjects (Id) VALUES (1)", "belongs to Access itself"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Statement);
+        const std::string before = ReadBytes(path);
+        try {
+            ChangeAll(path, {c.Statement});
+            ADD_FAILURE() << "the statement ran";
+        } catch (const EDbSqlError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
+            EXPECT_EQ(error.Statement(), c.Statement);
+        }
+        EXPECT_TRUE(ReadBytes(path) == before);
+        EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+    }
+}
+
+// Text keys in the General order of Access 2010 and later are not written yet; Jet3 files are
+// read-only.
+TEST(MdbInsert, RefusesWhatItCannotWriteInAccessFiles) {
+    TABULEX_NEEDS_FIXTURES();
+    const std::pair<const char*, const char*> cases[] = {
+        {"V2010/test.accdb", "sort order whose index keys this program cannot write yet"},
+        {"V1997/test.mdb", "can read but not change"}};
+    for (const auto& [fixture, message] : cases) {
+        SCOPED_TRACE(fixture);
+        TTempDir dir;
+        const auto path = CopyOf(dir, fixture);
+        const std::string before = ReadBytes(path);
+        try {
+            ChangeAll(path, {"INSERT INTO Table1 (A, I) VALUES ('only', Yes)"});
+            ADD_FAILURE() << "the statement ran";
+        } catch (const EDbError& error) {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(ReadBytes(path) == before);
+        EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+    }
+}
+
+// A file whose permissions forbid writing stays as it is, whoever runs the change.
+TEST(MdbInsert, LeavesAReadOnlyFileAlone) {
+    TTempDir dir;
+    const auto path = dir / "readonly.mdb";
+    MakeItems(path, 3);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    const std::string before = ReadBytes(path);
+    for (const char* statement : {"INSERT INTO Items (Code) VALUES ('x')",
+                                  "UPDATE Items SET Code = 'y'", "DELETE FROM Items"}) {
+        SCOPED_TRACE(statement);
+        try {
+            ChangeAll(path, {statement});
+            ADD_FAILURE() << "the statement ran";
+        } catch (const EDbReadOnly& error) {
+            EXPECT_NE(std::string(error.what()).find("may not be written"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(ReadBytes(path) == before);
+    }
+}
+
+// In a run of statements, the failing one is undone alone: the file stays as after the one
+// before it.
+TEST(MdbInsert, AFailingStatementKeepsTheOnesBefore) {
+    TTempDir dir;
+    const auto path = dir / "run.accdb";
+    MakeItems(path, 5);
+    TDbConnection connection;
+    connection.SetDatabase(path.string());
+    connection.Open();
+    TDbScript script(connection);
+    script.SetSql("INSERT INTO Items (Code) VALUES ('six');\n"
+                  "INSERT INTO Items (Code, Notes) VALUES ('seven', '" +
+                  std::string(5000, 's') +
+                  "');\n"
+                  "INSERT INTO Items (Code) VALUES ('eight'), ('six');\n"
+                  "INSERT INTO Items (Code) VALUES ('nine');\n");
+    try {
+        script.Execute();
+        ADD_FAILURE() << "the script ran to its end";
+    } catch (const EDbSqlError& error) {
+        EXPECT_EQ(error.Statement(), "INSERT INTO Items (Code) VALUES ('eight'), ('six')");
+    }
+    connection.Close();
+    EXPECT_EQ(Rows(path, "SELECT Code FROM Items WHERE Id > 5 ORDER BY Id"),
+              (std::vector<std::string>{"six", "seven"}));
+    ExpectIndependentReadersAgree(path, "Items", 7);
+}
+
+// UPDATE: expressions over the row, any WHERE the SQL engine reads; keys that move along
+// succeed, keys that would repeat are refused with the file unchanged.
+TEST(MdbUpdate, ChangesRowsInPlaceAndKeepsEveryIndexWhole) {
+    TTempDir dir;
+    for (const char* name : {"update.mdb", "update.accdb"}) {
+        SCOPED_TRACE(name);
+        const auto path = dir / name;
+        MakeItems(path, 600);
+        ChangeAll(path, {"UPDATE Items SET Code = Code & ' changed', Notes = Left(Notes, 2) & "
+                         "String(4000, 'u') WHERE Id Mod 3 = 0"});
+        EXPECT_EQ(Rows(path, "SELECT Count(*) FROM Items WHERE Code LIKE '* changed' AND "
+                             "Len(Notes) = 4002"),
+                  std::vector<std::string>{"200"});
+        ChangeAll(path, {"UPDATE [Items] AS i SET i.Id = i.Id + 1000 WHERE i.Id > 100"});
+        EXPECT_EQ(Rows(path, "SELECT Count(*), Max(Id) FROM Items"),
+                  std::vector<std::string>{"600|1600"});
+        const auto rowId = Rows(path, "SELECT rowid FROM Items WHERE Id = 1101");
+        ASSERT_EQ(rowId.size(), 1u);
+        EXPECT_EQ(Rows(path, "SELECT Id FROM Items WHERE rowid = " + rowId[0]),
+                  std::vector<std::string>{"1101"});
+        // WHERE key = number finds its row through the primary key.
+        ChangeAll(path, {"UPDATE Items SET Notes = 'sought' WHERE Id = 1200",
+                         "DELETE FROM Items WHERE Id = 1300"});
+        ChangeAll(path, {"DELETE FROM Items WHERE [Items].[Id] = 1301"});
+        EXPECT_EQ(Rows(path, "SELECT Id FROM Items WHERE Notes = 'sought'"),
+                  std::vector<std::string>{"1200"});
+        EXPECT_EQ(Rows(path, "SELECT Count(*) FROM Items WHERE Id IN (1300, 1301)"),
+                  std::vector<std::string>{"0"});
+        ExpectIndexesInOrder(path, "Items");
+        ExpectIndependentReadersAgree(path, "Items", 598);
+        const std::string before = ReadBytes(path);
+        try {
+            ChangeAll(path, {"UPDATE Items SET Code = 'same' WHERE Id < 10"});
+            ADD_FAILURE() << "the statement ran";
+        } catch (const EDbSqlError& error) {
+            EXPECT_NE(std::string(error.what()).find("ixCode"), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(ReadBytes(path) == before);
+        EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+    }
+}
+
+void ExpectCutShortBeforeOrAfter(const TTempDir& dir, const std::vector<std::string>& change,
+                                 const std::string& count) {
+    const auto original = dir / "original.mdb";
+    MakeItems(original, 300);
+    dbtest::ExpectCutShortLeavesBeforeOrAfter(original, dir / "work.mdb", change, count);
+}
+
+// A run of INSERTs with long values that splits pages of both indexes.
+TEST(MdbInsert, ARunCutShortLeavesTheFileBeforeOrAfter) {
+    TTempDir dir;
+    std::vector<std::string> run;
+    for (int i = 0; i < 400; ++i)
+        run.push_back("INSERT INTO Items (Code, Notes) VALUES ('more " +
+                      std::to_string(i * 31 % 400) + "', '" +
+                      std::string(i % 3 == 0 ? 5000 : 30, 'm') + "')");
+    ExpectCutShortBeforeOrAfter(dir, run, "SELECT Count(*) FROM Items");
+}
+
+// An UPDATE of many rows that changes long values and the keys of both indexes.
+TEST(MdbUpdate, AStatementCutShortLeavesTheFileBeforeOrAfter) {
+    TTempDir dir;
+    ExpectCutShortBeforeOrAfter(dir,
+                                {"UPDATE Items SET Id = Id + 5000, Code = 'new ' & Code, "
+                                 "Notes = String(4500, 'v') WHERE Id Mod 2 = 0"},
+                                "SELECT Count(*) FROM Items WHERE Id > 5000");
+}
+
+} // namespace
+} // namespace tabulex
