@@ -7,7 +7,7 @@
 #include "db/mdb/MdbTable.h"
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 #include <sqlite3.h>
 
 namespace tabulex {
@@ -79,6 +79,29 @@ std::string Quoted(std::string_view text) {
 [[noreturn]] void Refuse(std::string_view text, std::string_view column, std::string_view what) {
     throw EDbError("\"" + std::string(text) + "\" is not " + std::string(what) + " for column " +
                    std::string(column) + ".");
+}
+
+// Digits with an optional sign: the only texts a whole-number literal may be.
+bool IsWholeNumber(std::string_view text) {
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// Digits with an optional sign, point and exponent: 1.5, -.5, 2e-3.
+bool IsNumber(std::string_view text) {
+    const std::size_t exponent = text.find_first_of("eE");
+    std::string_view mantissa = text.substr(0, exponent);
+    if (exponent != std::string_view::npos && !IsWholeNumber(text.substr(exponent + 1)))
+        return false;
+    if (!mantissa.empty() && (mantissa[0] == '+' || mantissa[0] == '-'))
+        mantissa.remove_prefix(1);
+    const std::size_t point = mantissa.find('.');
+    std::string digits(mantissa);
+    if (point != std::string_view::npos)
+        digits.erase(point, 1);
+    return !digits.empty() && IsWholeNumber(digits) && digits[0] != '+' && digits[0] != '-';
 }
 
 std::string BooleanLiteral(std::string_view text, std::string_view column) {
@@ -179,22 +202,19 @@ TRowEditTarget RowEditTarget(TDbConnection& connection, std::string_view accessS
 }
 
 std::string AccessLiteral(TFieldType type, std::string_view text, std::string_view column) {
-    static const std::regex whole(R"([+-]?\d+)");
-    static const std::regex number(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
     if (text.empty())
         return "Null";
     if (IsTextType(type))
         return Quoted(text);
-    const std::string value(text);
     if (IsWholeNumberType(type)) {
-        if (!std::regex_match(value, whole))
+        if (!IsWholeNumber(text))
             Refuse(text, column, "a whole number");
-        return value;
+        return std::string(text);
     }
     if (IsNumberType(type)) {
-        if (!std::regex_match(value, number))
+        if (!IsNumber(text))
             Refuse(text, column, "a number");
-        return value;
+        return std::string(text);
     }
     if (type == ftBoolean)
         return BooleanLiteral(text, column);

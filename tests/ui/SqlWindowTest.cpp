@@ -124,8 +124,8 @@ private slots:
         QTest::addColumn<QString>("named");
         QTest::newRow("no table") << "select * from Nowhere"
                                   << "Nowhere";
-        QTest::newRow("update") << "update People set name = 'z' where id = 1"
-                                << "UPDATE";
+        QTest::newRow("alter") << "alter table People add column x integer"
+                               << "ALTER";
         QTest::newRow("bad insert") << "insert into People (id) values (1, 2)"
                                     << "";
     }
@@ -250,7 +250,6 @@ private slots:
     }
 
     void EditsArePostedAsOneUpdatePerRowAndReadAgain() {
-        QSKIP("UPDATE of rows in place is not written yet");
         TSqlFixture main;
         TSqlForm* form = main.NewWindow();
         QVERIFY(TSqlFixture::Run(*form, kItemsScript));
