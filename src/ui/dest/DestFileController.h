@@ -11,6 +11,8 @@ class TDestFileOptions;
 
 namespace tabulex::ui {
 
+struct TDestFormatUi;
+
 //! The file box with its default extension and dialog filter, and the encoding box.
 class TDestFileView : public TDataConvertView {
     Q_OBJECT
@@ -19,8 +21,8 @@ public:
 
     //! "Please input data file name." or "Can not create data file "name" : reason".
     bool Validate() override;
-    //! Follows a file kind of the export options ("csv", "xls (excel)"...): extension and
-    //! filter, and the extension of a file name that has one.
+    //! Follows a file kind of the export options ("csv", "xml"...) that its format lists:
+    //! extension and filter, and the extension of a file name that has one.
     void SetFileKind(const std::string& kind);
     //! Proposes folder + "/" + name + "." + the default extension, the name cleaned.
     void ProposeFileName(const std::string& itemName);
@@ -34,6 +36,7 @@ private:
     void Browse();
 
     TDestFileUIPackage& FPackage;
+    const TDestFormatUi& FFormatUi;
     std::string FDefaultExt;
     std::string FFilter;
 };

@@ -38,69 +38,6 @@ public:
     QComboBox* cbbEncoding = nullptr;
 };
 
-class TTxtExportUIPackage : public TUIPackage {
-public:
-    std::string_view ClassName() const override { return "TTxtExportUIPackage"; }
-    void BindControls(QWidget* form) override;
-
-    QComboBox* cbbDelimiter = nullptr;
-    QToolButton* btnDelimiterCustom = nullptr;
-    QComboBox* cbbQuote = nullptr;
-    QToolButton* btnQuoteCustom = nullptr;
-    QCheckBox* chkHeader = nullptr;
-    QCheckBox* chkReplaceCRLF = nullptr;
-    //! The format the page was made for: "Txt", "Csv" or "Tsv".
-    std::string Format;
-};
-
-class TExcelExportUIPackage : public TUIPackage {
-public:
-    std::string_view ClassName() const override { return "TExcelExportUIPackage"; }
-    void BindControls(QWidget* form) override;
-
-    QCheckBox* chkNewFile = nullptr;
-    QComboBox* cbbSheetName = nullptr;
-    QPushButton* btnNewSheet = nullptr;
-    QSpinBox* edtRecordsPerSheet = nullptr;
-};
-
-class TXmlExportUIPackage : public TUIPackage {
-public:
-    std::string_view ClassName() const override { return "TXmlExportUIPackage"; }
-    void BindControls(QWidget* form) override;
-
-    QLineEdit* edtRootName = nullptr;
-    QLineEdit* edtRecordName = nullptr;
-    QComboBox* cbbFieldNodeType = nullptr;
-};
-
-class TJsonExportUIPackage : public TUIPackage {
-public:
-    std::string_view ClassName() const override { return "TJsonExportUIPackage"; }
-    void BindControls(QWidget* form) override;
-
-    QComboBox* cbbJsonFormat = nullptr;
-    QLabel* lblArrayName = nullptr;
-    QLineEdit* edtArrayName = nullptr;
-};
-
-class THtmlExportUIPackage : public TUIPackage {
-public:
-    std::string_view ClassName() const override { return "THtmlExportUIPackage"; }
-};
-
-class TSqlExportUIPackage : public TUIPackage {
-public:
-    std::string_view ClassName() const override { return "TSqlExportUIPackage"; }
-    void BindControls(QWidget* form) override;
-
-    QComboBox* cbbDBType = nullptr;
-    QLineEdit* edtTable = nullptr;
-    QComboBox* cbbMode = nullptr;
-    QLabel* lblUpdateKey = nullptr;
-    QLineEdit* edtUpdateKey = nullptr;
-};
-
 //! A one-file destination: the file part, then the format's export part.
 class TFileDestUIPackage : public TUIPackage {
 public:
@@ -123,19 +60,6 @@ public:
     std::unique_ptr<TUIPackage> Export;
 };
 
-//! A folder of workbooks: folder, file type and rows per sheet.
-class TExcelFolderContainUIPackage : public TUIPackage {
-public:
-    std::string_view ClassName() const override { return "TExcelFolderContainUIPackage"; }
-    void BindControls(QWidget* form) override;
-
-    QLineEdit* edtDataFolder = nullptr;
-    QToolButton* btnBrowseDataFolder = nullptr;
-    QRadioButton* rbXls = nullptr;
-    QRadioButton* rbXlsx = nullptr;
-    QSpinBox* edtRecordsPerSheet = nullptr;
-};
-
 //! The destination area of a many-to-many wizard: the folder package of the format.
 class TNItemDestSetUIPackage : public TUIPackage {
 public:
@@ -145,8 +69,5 @@ public:
 
     std::unique_ptr<TUIPackage> Container;
 };
-
-//! "Csv" and "Tsv" are delimited text: they share the "Txt" parts.
-std::string PartType(const std::string& destType);
 
 } // namespace tabulex::ui

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
+class QLineEdit;
+
 namespace tabulex::ui {
 
 //! The base of the format parts of a destination page: they hear of the file name and of
@@ -27,5 +30,9 @@ public:
 //! The name a destination of a source is named after: the table, the set of tables that
 //! fill one file, or "Data" for a query.
 std::string SourceItemName(const TSourceOptions& source);
+
+//! The view hears of every change to the box; a null box is left out.
+void HookText(TDataConvertView* view, QLineEdit* edit);
+void HookCombo(TDataConvertView* view, QComboBox* box);
 
 } // namespace tabulex::ui

@@ -1,4 +1,4 @@
-#include "ui/dest/TxtExportController.h"
+#include "ui/dest/txt/TxtExportController.h"
 
 #include "platform/SettingsStore.h"
 #include "ui/framework/Controls.h"
@@ -52,6 +52,16 @@ std::string KindOfDelimiter(const std::string& delimiter) {
 }
 
 } // namespace
+
+void TTxtExportUIPackage::BindControls(QWidget* form) {
+    cbbDelimiter = FindControl<QComboBox>(form, "cbbDelimiter");
+    btnDelimiterCustom = FindControl<QToolButton>(form, "btnDelimiterCustom");
+    cbbQuote = FindControl<QComboBox>(form, "cbbQuote");
+    btnQuoteCustom = FindControl<QToolButton>(form, "btnQuoteCustom");
+    chkHeader = FindControl<QCheckBox>(form, "chkHeader");
+    chkReplaceCRLF = FindControl<QCheckBox>(form, "chkReplaceCRLF");
+    Format = form->property("destFormat").toString().toStdString();
+}
 
 TTxtExportView::TTxtExportView(TTxtExportUIPackage& package) : FPackage(package) {
     const std::string delimiter = DelimiterOfFormat(package.Format);

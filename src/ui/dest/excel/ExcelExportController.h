@@ -1,9 +1,16 @@
 #pragma once
 
-#include "ui/dest/DestPackages.h"
 #include "ui/dest/ExportController.h"
+#include "ui/framework/UIPackage.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdint>
 #include <functional>
 
@@ -13,6 +20,30 @@ class TExcelFolderContainOptions;
 } // namespace tabulex
 
 namespace tabulex::ui {
+
+class TExcelExportUIPackage : public TUIPackage {
+public:
+    std::string_view ClassName() const override { return "TExcelExportUIPackage"; }
+    void BindControls(QWidget* form) override;
+
+    QCheckBox* chkNewFile = nullptr;
+    QComboBox* cbbSheetName = nullptr;
+    QPushButton* btnNewSheet = nullptr;
+    QSpinBox* edtRecordsPerSheet = nullptr;
+};
+
+//! A folder of workbooks: folder, file type and rows per sheet.
+class TExcelFolderContainUIPackage : public TUIPackage {
+public:
+    std::string_view ClassName() const override { return "TExcelFolderContainUIPackage"; }
+    void BindControls(QWidget* form) override;
+
+    QLineEdit* edtDataFolder = nullptr;
+    QToolButton* btnBrowseDataFolder = nullptr;
+    QRadioButton* rbXls = nullptr;
+    QRadioButton* rbXlsx = nullptr;
+    QSpinBox* edtRecordsPerSheet = nullptr;
+};
 
 //! Keeps a rows-per-sheet box within the limit of its workbook kind, with the message.
 class TRecordLimitGuard : public QObject {

@@ -1,13 +1,33 @@
 #pragma once
 
-#include "ui/dest/DestPackages.h"
 #include "ui/dest/ExportController.h"
+#include "ui/framework/UIPackage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
+#include <string>
 
 namespace tabulex {
 class TTxtExportOptions;
 }
 
 namespace tabulex::ui {
+
+class TTxtExportUIPackage : public TUIPackage {
+public:
+    std::string_view ClassName() const override { return "TTxtExportUIPackage"; }
+    void BindControls(QWidget* form) override;
+
+    QComboBox* cbbDelimiter = nullptr;
+    QToolButton* btnDelimiterCustom = nullptr;
+    QComboBox* cbbQuote = nullptr;
+    QToolButton* btnQuoteCustom = nullptr;
+    QCheckBox* chkHeader = nullptr;
+    QCheckBox* chkReplaceCRLF = nullptr;
+    //! The format the page was made for: "Txt", "Csv" or "Tsv".
+    std::string Format;
+};
 
 //! Delimiter, quote, header and line-break boxes; the last delimiter and quote the user
 //! chose are offered again.
