@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "source/SqlExecutor.h"
 
 #include <memory>
@@ -13,9 +14,8 @@ class TDbConnection;
 //! that returns rows is read to its end and its row count logged; CREATE, DROP, INSERT and
 //! DELETE statements change the file (TDbConnection::ApplyChanges), each on its own; the
 //! first failing statement ends the run with its message.
-class TUniSqlExecutor : public TSqlExecutor {
+class TUniSqlExecutor : public TNamed<TUniSqlExecutor, TSqlExecutor> {
 public:
-    std::string_view ClassName() const override { return "TUniSqlExecutor"; }
     void SetConnection(TDbConnection* connection) { FConnection = connection; }
     bool Execute(const std::string& sql) override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/dest/DestPackages.h"
 #include "ui/framework/DataConvertController.h"
 
@@ -42,10 +43,9 @@ private:
 };
 
 //! File name and encoding of a one-file destination ("DestFile", "Encoding").
-class TDestFileController : public TDataConvertController {
+class TDestFileController : public TNamed<TDestFileController, TDataConvertController> {
 public:
     explicit TDestFileController(const std::string& destType) : FDestType(destType) {}
-    std::string_view ClassName() const override { return "TDestFileController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;

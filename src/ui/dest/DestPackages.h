@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/framework/UIPackage.h"
 
 #include <QCheckBox>
@@ -16,9 +17,8 @@
 namespace tabulex::ui {
 
 //! The file box and the encoding of a one-file destination.
-class TDestFileUIPackage : public TUIPackage {
+class TDestFileUIPackage : public TNamed<TDestFileUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TDestFileUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QLineEdit* edtDataFile = nullptr;
@@ -28,9 +28,8 @@ public:
 };
 
 //! The folder box and the encoding of a folder destination.
-class TDestFolderUIPackage : public TUIPackage {
+class TDestFolderUIPackage : public TNamed<TDestFolderUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TDestFolderUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QLineEdit* edtDataFolder = nullptr;
@@ -39,10 +38,9 @@ public:
 };
 
 //! A one-file destination: the file part, then the format's export part.
-class TFileDestUIPackage : public TUIPackage {
+class TFileDestUIPackage : public TNamed<TFileDestUIPackage, TUIPackage> {
 public:
     explicit TFileDestUIPackage(const std::string& destType);
-    std::string_view ClassName() const override { return "TFileDestUIPackage"; }
     void BindControls(QWidget* form) override;
 
     TDestFileUIPackage DestFile;
@@ -50,10 +48,9 @@ public:
 };
 
 //! A folder destination of the text formats: the folder part, then the export part.
-class TFolderContainUIPackage : public TUIPackage {
+class TFolderContainUIPackage : public TNamed<TFolderContainUIPackage, TUIPackage> {
 public:
     explicit TFolderContainUIPackage(const std::string& destType);
-    std::string_view ClassName() const override { return "TFolderContainUIPackage"; }
     void BindControls(QWidget* form) override;
 
     TDestFolderUIPackage DestFolder;
@@ -61,10 +58,9 @@ public:
 };
 
 //! The destination area of a many-to-many wizard: the folder package of the format.
-class TNItemDestSetUIPackage : public TUIPackage {
+class TNItemDestSetUIPackage : public TNamed<TNItemDestSetUIPackage, TUIPackage> {
 public:
     explicit TNItemDestSetUIPackage(const std::string& destType);
-    std::string_view ClassName() const override { return "TNItemDestSetUIPackage"; }
     void BindControls(QWidget* form) override { Container->BindControls(form); }
 
     std::unique_ptr<TUIPackage> Container;

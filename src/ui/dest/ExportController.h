@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/framework/DataConvertController.h"
 
 #include <functional>
@@ -13,9 +14,8 @@ namespace tabulex::ui {
 
 //! The base of the format parts of a destination page: they hear of the file name and of
 //! the source item, and may name the kind of file they write.
-class TExportController : public TDataConvertController {
+class TExportController : public TNamed<TExportController, TDataConvertController> {
 public:
-    std::string_view ClassName() const override { return "TExportController"; }
     //! The destination file is now name (the Excel part reads its sheets).
     virtual void FileNameChanged(const std::string& name) {}
     //! Sets the fields named after the source item (sheet, root, array, table, header).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/dest/ExportController.h"
 #include "ui/framework/UIPackage.h"
 
@@ -21,9 +22,8 @@ class TExcelFolderContainOptions;
 
 namespace tabulex::ui {
 
-class TExcelExportUIPackage : public TUIPackage {
+class TExcelExportUIPackage : public TNamed<TExcelExportUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TExcelExportUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QCheckBox* chkNewFile = nullptr;
@@ -33,9 +33,8 @@ public:
 };
 
 //! A folder of workbooks: folder, file type and rows per sheet.
-class TExcelFolderContainUIPackage : public TUIPackage {
+class TExcelFolderContainUIPackage : public TNamed<TExcelFolderContainUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TExcelFolderContainUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QLineEdit* edtDataFolder = nullptr;
@@ -104,9 +103,8 @@ private:
     bool FListing = false;
 };
 
-class TExcelExportController : public TExportController {
+class TExcelExportController : public TNamed<TExcelExportController, TExportController> {
 public:
-    std::string_view ClassName() const override { return "TExcelExportController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
@@ -134,9 +132,9 @@ private:
     TRecordLimitGuard* FLimit;
 };
 
-class TExcelFolderContainController : public TDataConvertController {
+class TExcelFolderContainController
+    : public TNamed<TExcelFolderContainController, TDataConvertController> {
 public:
-    std::string_view ClassName() const override { return "TExcelFolderContainController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;

@@ -1,19 +1,18 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/dest/ExportController.h"
 #include "ui/framework/UIPackage.h"
 
 namespace tabulex::ui {
 
-class THtmlExportUIPackage : public TUIPackage {
+class THtmlExportUIPackage : public TNamed<THtmlExportUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "THtmlExportUIPackage"; }
 };
 
 //! HTML pages have no settings of their own.
-class THtmlExportController : public TExportController {
+class THtmlExportController : public TNamed<THtmlExportController, TExportController> {
 public:
-    std::string_view ClassName() const override { return "THtmlExportController"; }
     std::string FileKind() const override { return "html"; }
 };
 

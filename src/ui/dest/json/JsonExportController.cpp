@@ -34,35 +34,24 @@ bool TJsonExportView::Validate() {
     return true;
 }
 
-void TJsonExportController::SetOptions(TDataConvertModel* options) {
-    TExportController::SetOptions(options);
-    FJson = &CheckedCast<TJsonExportOptions>(options, "TDataConvertModel", "TJsonExportOptions");
-}
-
-void TJsonExportController::InitUI() {
-    auto& package =
-        CheckedCast<TJsonExportUIPackage>(FPackage, "TUIPackage", "TJsonExportUIPackage");
-    SetView(std::make_unique<TJsonExportView>(package));
-}
-
 void TJsonExportController::LoadOptions() {
-    auto& package = static_cast<TJsonExportUIPackage&>(*FPackage);
+    auto& package = Pack();
     View()->DisableEvents();
-    SetComboText(package.cbbJsonFormat, Q(FJson->JsonFormat));
-    package.edtArrayName->setText(Q(FJson->ArrayName));
+    SetComboText(package.cbbJsonFormat, Q(Opts().JsonFormat));
+    package.edtArrayName->setText(Q(Opts().ArrayName));
     View()->EnableEvents();
-    static_cast<TJsonExportView&>(*View()).UpdateArrayName();
+    TypedView().UpdateArrayName();
 }
 
 void TJsonExportController::SaveOptions() {
-    auto& package = static_cast<TJsonExportUIPackage&>(*FPackage);
-    FJson->JsonFormat = S(package.cbbJsonFormat->currentText());
+    auto& package = Pack();
+    Opts().JsonFormat = S(package.cbbJsonFormat->currentText());
     if (package.edtArrayName->isEnabled())
-        FJson->ArrayName = S(package.edtArrayName->text().trimmed());
+        Opts().ArrayName = S(package.edtArrayName->text().trimmed());
 }
 
 void TJsonExportController::SourceItemChanged(TSourceOptions& source) {
-    auto& package = static_cast<TJsonExportUIPackage&>(*FPackage);
+    auto& package = Pack();
     if (package.edtArrayName->isEnabled())
         package.edtArrayName->setText(Q(SourceItemName(source)));
 }

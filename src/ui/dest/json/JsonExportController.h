@@ -1,21 +1,19 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/dest/ExportController.h"
+#include "ui/framework/TypedController.h"
 #include "ui/framework/UIPackage.h"
+#include "writer/json/JsonExportOptions.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace tabulex {
-class TJsonExportOptions;
-}
-
 namespace tabulex::ui {
 
-class TJsonExportUIPackage : public TUIPackage {
+class TJsonExportUIPackage : public TNamed<TJsonExportUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TJsonExportUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QComboBox* cbbJsonFormat = nullptr;
@@ -37,18 +35,14 @@ private:
 };
 
 //! The layout and the array name ("JsonFormat", "ArrayName").
-class TJsonExportController : public TExportController {
+class TJsonExportController
+    : public TTypedController<TJsonExportController, TExportController, TJsonExportOptions,
+                              TJsonExportUIPackage, TJsonExportView> {
 public:
-    std::string_view ClassName() const override { return "TJsonExportController"; }
-    void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
-    void SetOptions(TDataConvertModel* options) override;
     void SourceItemChanged(TSourceOptions& source) override;
     std::string FileKind() const override { return "json"; }
-
-private:
-    TJsonExportOptions* FJson = nullptr;
 };
 
 } // namespace tabulex::ui

@@ -93,48 +93,42 @@ bool TSqlExportView::Validate() {
     return true;
 }
 
-void TSqlExportController::SetOptions(TDataConvertModel* options) {
-    TExportController::SetOptions(options);
-    FSql = &CheckedCast<TSqlExportOptions>(options, "TDataConvertModel", "TSqlExportOptions");
-}
-
-void TSqlExportController::InitUI() {
-    auto& package = CheckedCast<TSqlExportUIPackage>(FPackage, "TUIPackage", "TSqlExportUIPackage");
-    SetView(std::make_unique<TSqlExportView>(package, *this));
+std::unique_ptr<TSqlExportView> TSqlExportController::NewView(TSqlExportUIPackage& package) {
+    return std::make_unique<TSqlExportView>(package, *this);
 }
 
 void TSqlExportController::LoadOptions() {
-    auto& package = static_cast<TSqlExportUIPackage&>(*FPackage);
+    auto& package = Pack();
     View()->DisableEvents();
-    SetComboText(package.cbbDBType, Q(FSql->DestDBType));
+    SetComboText(package.cbbDBType, Q(Opts().DestDBType));
     // Muted boxes tell nobody: the dependent controls are set here.
-    static_cast<TSqlExportView&>(*View()).DBTypeChanged();
+    TypedView().DBTypeChanged();
     if (package.edtTable)
-        package.edtTable->setText(Q(FSql->DestTable));
+        package.edtTable->setText(Q(Opts().DestTable));
     if (package.cbbMode)
-        SetComboText(package.cbbMode, Q(FSql->DestMode.empty() ? "Insert" : FSql->DestMode));
-    static_cast<TSqlExportView&>(*View()).ModeChanged();
+        SetComboText(package.cbbMode, Q(Opts().DestMode.empty() ? "Insert" : Opts().DestMode));
+    TypedView().ModeChanged();
     if (package.edtUpdateKey)
-        package.edtUpdateKey->setText(Q(FSql->DestUpdateKey));
+        package.edtUpdateKey->setText(Q(Opts().DestUpdateKey));
     View()->EnableEvents();
 }
 
 void TSqlExportController::SaveOptions() {
-    auto& package = static_cast<TSqlExportUIPackage&>(*FPackage);
-    FSql->DestDBType = S(package.cbbDBType->currentText());
+    auto& package = Pack();
+    Opts().DestDBType = S(package.cbbDBType->currentText());
     if (package.edtTable)
-        FSql->DestTable = S(package.edtTable->text().trimmed());
+        Opts().DestTable = S(package.edtTable->text().trimmed());
     if (package.cbbMode)
-        FSql->DestMode = S(package.cbbMode->currentText());
+        Opts().DestMode = S(package.cbbMode->currentText());
     if (package.edtUpdateKey)
-        FSql->DestUpdateKey =
+        Opts().DestUpdateKey =
             package.edtUpdateKey->isVisibleTo(package.edtUpdateKey->parentWidget())
                 ? S(package.edtUpdateKey->text().trimmed())
                 : std::string();
 }
 
 void TSqlExportController::SourceItemChanged(TSourceOptions& source) {
-    static_cast<TSqlExportView&>(*View()).SetTableName(Q(SourceItemName(source)));
+    TypedView().SetTableName(Q(SourceItemName(source)));
 }
 
 } // namespace tabulex::ui

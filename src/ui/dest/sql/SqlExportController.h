@@ -1,21 +1,19 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/dest/ExportController.h"
+#include "ui/framework/TypedController.h"
 #include "ui/framework/UIPackage.h"
+#include "writer/sql/SqlExportOptions.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace tabulex {
-class TSqlExportOptions;
-}
-
 namespace tabulex::ui {
 
-class TSqlExportUIPackage : public TUIPackage {
+class TSqlExportUIPackage : public TNamed<TSqlExportUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TSqlExportUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QComboBox* cbbDBType = nullptr;
@@ -47,18 +45,17 @@ private:
 
 //! Target database, table, mode and update key ("DestDBType", "DestTable", "DestMode",
 //! "DestUpdateKey").
-class TSqlExportController : public TExportController {
+class TSqlExportController
+    : public TTypedController<TSqlExportController, TExportController, TSqlExportOptions,
+                              TSqlExportUIPackage, TSqlExportView> {
 public:
-    std::string_view ClassName() const override { return "TSqlExportController"; }
-    void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
-    void SetOptions(TDataConvertModel* options) override;
     void SourceItemChanged(TSourceOptions& source) override;
     std::string FileKind() const override { return "sql"; }
 
-private:
-    TSqlExportOptions* FSql = nullptr;
+protected:
+    std::unique_ptr<TSqlExportView> NewView(TSqlExportUIPackage& package) override;
 };
 
 } // namespace tabulex::ui

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/dest/ExportController.h"
+#include "ui/framework/TypedController.h"
 #include "ui/framework/UIPackage.h"
+#include "writer/txt/TxtExportOptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QToolButton>
 #include <string>
 
-namespace tabulex {
-class TTxtExportOptions;
-}
-
 namespace tabulex::ui {
 
-class TTxtExportUIPackage : public TUIPackage {
+class TTxtExportUIPackage : public TNamed<TTxtExportUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TTxtExportUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QComboBox* cbbDelimiter = nullptr;
@@ -50,20 +48,19 @@ private:
     std::string FFileKind = "txt";
 };
 
-class TTxtExportController : public TExportController {
+class TTxtExportController
+    : public TTypedController<TTxtExportController, TExportController, TTxtExportOptions,
+                              TTxtExportUIPackage, TTxtExportView> {
 public:
-    std::string_view ClassName() const override { return "TTxtExportController"; }
-    void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
-    void SetOptions(TDataConvertModel* options) override;
     void SourceItemChanged(TSourceOptions& source) override;
     std::string FileKind() const override;
 
-    TTxtExportView& TxtView() { return static_cast<TTxtExportView&>(*View()); }
+    TTxtExportView& TxtView() { return TypedView(); }
 
-private:
-    TTxtExportOptions* FTxt = nullptr;
+protected:
+    void ViewMade() override;
 };
 
 } // namespace tabulex::ui

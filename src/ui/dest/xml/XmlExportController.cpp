@@ -29,47 +29,37 @@ bool TXmlExportView::Validate() {
     return true;
 }
 
-void TXmlExportController::SetOptions(TDataConvertModel* options) {
-    TExportController::SetOptions(options);
-    FXml = &CheckedCast<TXmlExportOptions>(options, "TDataConvertModel", "TXmlExportOptions");
-}
-
-void TXmlExportController::InitUI() {
-    auto& package = CheckedCast<TXmlExportUIPackage>(FPackage, "TUIPackage", "TXmlExportUIPackage");
-    SetView(std::make_unique<TXmlExportView>(package));
-}
-
 void TXmlExportController::LoadOptions() {
-    auto& package = static_cast<TXmlExportUIPackage&>(*FPackage);
+    auto& package = Pack();
     View()->DisableEvents();
     if (package.edtRootName)
-        package.edtRootName->setText(Q(FXml->RootName));
+        package.edtRootName->setText(Q(Opts().RootName));
     if (package.edtRecordName)
-        package.edtRecordName->setText(Q(FXml->RecordName));
+        package.edtRecordName->setText(Q(Opts().RecordName));
     View()->EnableEvents();
-    if (FXml->FieldNodeType.empty())
+    if (Opts().FieldNodeType.empty())
         return;
     View()->DisableEvents();
-    const bool listed = package.cbbFieldNodeType->findText(Q(FXml->FieldNodeType)) >= 0;
+    const bool listed = package.cbbFieldNodeType->findText(Q(Opts().FieldNodeType)) >= 0;
     if (listed)
-        SetComboText(package.cbbFieldNodeType, Q(FXml->FieldNodeType));
+        SetComboText(package.cbbFieldNodeType, Q(Opts().FieldNodeType));
     View()->EnableEvents();
     if (!listed)
         TUiMessages::Show(package.cbbFieldNodeType->window(),
-                          Q("Can not set Node Type to \"" + FXml->FieldNodeType + "\"."));
+                          Q("Can not set Node Type to \"" + Opts().FieldNodeType + "\"."));
 }
 
 void TXmlExportController::SaveOptions() {
-    auto& package = static_cast<TXmlExportUIPackage&>(*FPackage);
+    auto& package = Pack();
     if (package.edtRootName)
-        FXml->RootName = S(package.edtRootName->text().trimmed());
+        Opts().RootName = S(package.edtRootName->text().trimmed());
     if (package.edtRecordName)
-        FXml->RecordName = S(package.edtRecordName->text().trimmed());
-    FXml->FieldNodeType = S(package.cbbFieldNodeType->currentText());
+        Opts().RecordName = S(package.edtRecordName->text().trimmed());
+    Opts().FieldNodeType = S(package.cbbFieldNodeType->currentText());
 }
 
 void TXmlExportController::SourceItemChanged(TSourceOptions& source) {
-    FXml->SetItemName(SourceItemName(source));
+    Opts().SetItemName(SourceItemName(source));
     LoadOptions();
 }
 

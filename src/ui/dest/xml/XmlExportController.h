@@ -1,20 +1,18 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/dest/ExportController.h"
+#include "ui/framework/TypedController.h"
 #include "ui/framework/UIPackage.h"
+#include "writer/xml/XmlExportOptions.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace tabulex {
-class TXmlExportOptions;
-}
-
 namespace tabulex::ui {
 
-class TXmlExportUIPackage : public TUIPackage {
+class TXmlExportUIPackage : public TNamed<TXmlExportUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TXmlExportUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QLineEdit* edtRootName = nullptr;
@@ -34,19 +32,15 @@ private:
 };
 
 //! Root and record names and the node type ("RootName", "RecordName", "FieldNodeType").
-class TXmlExportController : public TExportController {
+class TXmlExportController
+    : public TTypedController<TXmlExportController, TExportController, TXmlExportOptions,
+                              TXmlExportUIPackage, TXmlExportView> {
 public:
-    std::string_view ClassName() const override { return "TXmlExportController"; }
-    void InitUI() override;
     //! A node type the box does not list shows "Can not set Node Type to "type".".
     void LoadOptions() override;
     void SaveOptions() override;
-    void SetOptions(TDataConvertModel* options) override;
     void SourceItemChanged(TSourceOptions& source) override;
     std::string FileKind() const override { return "xml"; }
-
-private:
-    TXmlExportOptions* FXml = nullptr;
 };
 
 } // namespace tabulex::ui
