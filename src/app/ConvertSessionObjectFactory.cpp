@@ -95,8 +95,8 @@ TConvertSessionObjectFactory::SessionFromIni(const TIniFile& file, const std::st
     return session;
 }
 
-std::unique_ptr<TConvertSession>
-TConvertSessionObjectFactory::UnloadedSession(const TIniFile& file, const std::string& extension) {
+std::unique_ptr<TConvertTypeOptions>
+TConvertSessionObjectFactory::UnloadedType(const TIniFile& file, const std::string& extension) {
     const std::string byExtension = TypeOfExtension(extension);
     std::unique_ptr<TConvertTypeOptions> options = TConvertTypeOptions::FromSessionFile(file);
     if (!options)
@@ -108,12 +108,17 @@ TConvertSessionObjectFactory::UnloadedSession(const TIniFile& file, const std::s
     // A file that names no format at all gets a session of defaults: delimited text.
     std::string fileType = TConvertTypeOptions::FileTypeOfSession(file);
     if (fileType.empty())
-        fileType = "Txt";
+        fileType = DefaultOutputFormat().Name;
     if (options->DestType == "SelectFile")
         options->DestType = fileType;
     else if (options->DestType == "SelectFileSet")
         options->DestType = fileType + "Set";
-    return NewSession(std::move(options));
+    return options;
+}
+
+std::unique_ptr<TConvertSession>
+TConvertSessionObjectFactory::UnloadedSession(const TIniFile& file, const std::string& extension) {
+    return NewSession(UnloadedType(file, extension));
 }
 
 std::unique_ptr<TConvertSessionExecutor> TConvertSessionObjectFactory::NewExecutor() {

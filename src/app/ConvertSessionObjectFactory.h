@@ -72,6 +72,12 @@ protected:
     [[noreturn]] static void RaiseSetTypeError(const std::string& operation,
                                                const TConvertTypeOptions& options);
 
+public:
+    //! The convert type of a session file's text: its own keys, else the type of its
+    //! extension; a destination of "SelectFile" takes the format the file names.
+    std::unique_ptr<TConvertTypeOptions> UnloadedType(const TIniFile& file,
+                                                      const std::string& extension);
+
 private:
     //! The session of the type a session file's text names, before its keys are read.
     std::unique_ptr<TConvertSession> UnloadedSession(const TIniFile& file,

@@ -47,10 +47,6 @@ std::string FormatNames() {
     return Join(names, ", ");
 }
 
-bool IsText(std::string_view destType) {
-    return destType == "Csv" || destType == "Tsv" || destType == "Txt";
-}
-
 std::string FlagValue(std::string_view name, const std::string& value) {
     for (std::string_view yes : {"yes", "true", "1", "-1", "on"})
         if (SameText(value, yes))
@@ -88,24 +84,33 @@ std::string AnyValue(std::string_view, const std::string& value) {
     return value;
 }
 
-//! A format option of the one-line form: its parameter, its session key, which destination
-//! types take it and how its value is checked.
+//! A format option of the one-line form: its parameter, its session key and how its value is
+//! checked. Each format names the ones it takes; "encoding" goes with every text format.
 struct TOneLineOption {
     std::string_view Name;
     std::string_view Key;
-    bool (*Applies)(std::string_view destType);
     std::string (*Value)(std::string_view name, const std::string& value);
 };
 
+constexpr std::string_view kEncoding = "encoding";
+
 const TOneLineOption kOptions[] = {
-    {"delimiter", "DestDelimiter", IsText, AnyValue},
-    {"quote", "DestQuotedBy", IsText, AnyValue},
-    {"header", "DestHeader", IsText, FlagValue},
-    {"encoding", "Encoding", [](std::string_view type) { return type != "Excel"; }, EncodingValue},
-    {"sheet", "SheetName", [](std::string_view type) { return type == "Excel"; }, AnyValue},
-    {"dialect", "DestDBType", [](std::string_view type) { return type == "Sql"; }, DialectValue},
-    {"mode", "DestMode", [](std::string_view type) { return type == "Sql"; }, ModeValue},
+    {"delimiter", "DestDelimiter", AnyValue}, {"quote", "DestQuotedBy", AnyValue},
+    {"header", "DestHeader", FlagValue},      {kEncoding, "Encoding", EncodingValue},
+    {"sheet", "SheetName", AnyValue},         {"dialect", "DestDBType", DialectValue},
+    {"mode", "DestMode", ModeValue},
 };
+
+bool Takes(const TOutputFormat& format, std::string_view option) {
+    if (option == kEncoding)
+        return format.Encoded;
+    return std::ranges::find(format.OneLineOptions, option) != format.OneLineOptions.end();
+}
+
+//! The format a file kind of the one-line form writes.
+const TOutputFormat& FormatOfKind(const TOutputFileKind& kind) {
+    return *FindOutputFormat(kind.DestType);
+}
 
 //! Parameters of the logon and the log, which every run takes.
 constexpr std::string_view kCommonNames[] = {
@@ -208,7 +213,7 @@ void TOneLineSession::ReadFormat(const TCommandParams& params) {
             throw EUsageError("dest=" + FDest +
                               ": cannot tell the format from its extension; give format=");
     } else {
-        format = FindFormat("csv");
+        format = &DefaultOutputFormat().FileKinds.front();
     }
     FFormat = std::string(format->Name);
 }
@@ -220,7 +225,7 @@ void TOneLineSession::ReadOptions(const TCommandParams& params) {
     for (const TOneLineOption& option : kOptions) {
         if (!params.Has(option.Name))
             continue;
-        if (!option.Applies(format.DestType))
+        if (!Takes(FormatOfKind(format), option.Name))
             throw EUsageError(std::string(option.Name) + "= does not apply to " + FFormat +
                               " files");
         FOptions.emplace_back(option.Key, option.Value(option.Name, params.Value(option.Name)));
@@ -277,8 +282,9 @@ void TOneLineSession::WriteDestination(TIniFile& file,
     if (!FDestFolder.empty()) {
         file.WriteString(section, "DestFolder", FDestFolder);
         // A folder of workbooks names their kind (text files take it from the DestType).
-        if (FindFormat(FFormat)->DestType == "Excel")
-            file.WriteString(section, "FileType", FFormat);
+        const std::string_view kindKey = FormatOfKind(*FindFormat(FFormat)).FolderKindKey;
+        if (!kindKey.empty())
+            file.WriteString(section, std::string(kindKey), FFormat);
     }
 }
 

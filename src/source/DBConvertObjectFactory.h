@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "platform/Object.h"
 
 #include <memory>
@@ -12,10 +13,8 @@ class TDbConnection;
 class TDBReader;
 
 //! Makes the readers of one connection. The application publishes the source one.
-class TDBConvertObjectFactory : public TObject {
+class TDBConvertObjectFactory : public TNamed<TDBConvertObjectFactory, TObject> {
 public:
-    std::string_view ClassName() const override { return "TDBConvertObjectFactory"; }
-
     static TDBConvertObjectFactory& Source();
     static bool HasSource();
     static void SetSource(TDBConvertObjectFactory* factory);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "platform/Object.h"
 #include "platform/Strings.h"
 
@@ -28,10 +29,8 @@ struct TTableInfo {
 };
 
 //! Lists the tables and views of the logged-on database and describes a table.
-class TDBDictionary : public TObject {
+class TDBDictionary : public TNamed<TDBDictionary, TObject> {
 public:
-    std::string_view ClassName() const override { return "TDBDictionary"; }
-
     virtual std::string NormalizeName(const std::string& name) const { return name; }
     virtual std::string ConnectionDescription() const = 0;
     virtual std::vector<std::string> GetSchemas() = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "platform/Object.h"
 #include "source/DBLogonOption.h"
 
@@ -15,12 +16,10 @@ class TIniFile;
 //! The one connection to the Access database, with the options it was opened with. A logon
 //! comes from a session file's logon section, from command-line parameters, or from a logon
 //! stored in the settings store after an earlier successful logon.
-class TDBLogon : public TObject {
+class TDBLogon : public TNamed<TDBLogon, TObject> {
 public:
     TDBLogon();
     ~TDBLogon() override;
-
-    std::string_view ClassName() const override { return "TDBLogon"; }
 
     bool ConnectFromSessionFile(const std::string& fileName, const std::string& section);
     bool ConnectFromCommandLine(const TCommandParams& params);

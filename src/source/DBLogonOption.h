@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "platform/Object.h"
 
 #include <string>
@@ -37,9 +38,8 @@ struct TSSHConnectionOption {
 };
 
 //! What a logon to one Access database needs: the file, user, password and options.
-class TAccessDBLogonOption : public TObject {
+class TAccessDBLogonOption : public TNamed<TAccessDBLogonOption, TObject> {
 public:
-    std::string_view ClassName() const override { return "TAccessDBLogonOption"; }
     std::string DBType() const { return "Access"; }
 
     //! Reads a logon section of a session file ("SourceDB").

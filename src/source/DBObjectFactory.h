@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "platform/Object.h"
 
 #include <memory>
@@ -13,12 +14,10 @@ class TSqlExecutor;
 
 //! The objects of one database type: the logon with its connection, the metadata dictionary
 //! and an SQL executor. The application publishes the source database's factory.
-class TDBObjectFactory : public TObject {
+class TDBObjectFactory : public TNamed<TDBObjectFactory, TObject> {
 public:
     explicit TDBObjectFactory(const std::string& dbType);
     ~TDBObjectFactory() override;
-
-    std::string_view ClassName() const override { return "TDBObjectFactory"; }
 
     static TDBObjectFactory& Source();
     static bool HasSource();

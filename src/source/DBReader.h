@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "source/DataReader.h"
 
 #include <string>
@@ -9,9 +10,8 @@ namespace tabulex {
 
 //! What every database reader knows: table or query, its statement, the table's name, the
 //! record count and the column names.
-class TDBReader : public TDataReader {
+class TDBReader : public TNamed<TDBReader, TDataReader> {
 public:
-    std::string_view ClassName() const override { return "TDBReader"; }
     int RecordCount() const override { return FRecordCount; }
     int ColumnCount() const override { return static_cast<int>(FieldNameList.size()); }
     //! A count that failed (-1) leaves the rows to be read until the source ends.

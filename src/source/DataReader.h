@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "platform/Object.h"
 
 #include <string>
@@ -9,9 +10,8 @@ namespace tabulex {
 
 //! A forward-only source of records whose values are handed out as text.
 //! Value views stay valid until the reader moves (Next, GotoIndex, Close).
-class TDataReader : public TObject {
+class TDataReader : public TNamed<TDataReader, TObject> {
 public:
-    std::string_view ClassName() const override { return "TDataReader"; }
     //! 1-based index of the current record; 1 right after Open, 0 while closed.
     virtual int RecordIndex() const { return FRecordIndex; }
     //! " Row " and the record index, leading blank included.

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "source/DataReader.h"
 
 namespace tabulex {
 
 //! Forwards everything to an inner reader it does not own; the base of the wrappers
 //! that change what a reader shows without touching the source.
-class TFilterDataReader : public TDataReader {
+class TFilterDataReader : public TNamed<TFilterDataReader, TDataReader> {
 public:
     explicit TFilterDataReader(TDataReader* inner) : FInner(inner) {}
 
-    std::string_view ClassName() const override { return "TFilterDataReader"; }
     TDataReader* Inner() const { return FInner; }
 
     int RecordIndex() const override { return FInner->RecordIndex(); }

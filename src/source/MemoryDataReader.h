@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "source/DataReader.h"
 
 #include <functional>
@@ -9,13 +10,12 @@
 namespace tabulex {
 
 //! A reader over rows held in memory; used for samples and wherever rows are made by code.
-class TMemoryDataReader : public TDataReader {
+class TMemoryDataReader : public TNamed<TMemoryDataReader, TDataReader> {
 public:
     using Row = std::vector<std::string>;
 
     TMemoryDataReader(std::vector<std::string> columnNames, std::vector<Row> rows);
 
-    std::string_view ClassName() const override { return "TMemoryDataReader"; }
     void Open() override;
     void Close() override;
     void GotoIndex(int index) override;

@@ -7,7 +7,7 @@ namespace tabulex {
 
 TPartColumnDataReader::TPartColumnDataReader(TDataReader* inner,
                                              const std::vector<std::string>* columnIndexes)
-    : TFilterDataReader(inner), FColumnIndexes(columnIndexes) {}
+    : TNamed(inner), FColumnIndexes(columnIndexes) {}
 
 void TPartColumnDataReader::ParseIndexes() const {
     FParsed.clear();

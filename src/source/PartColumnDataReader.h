@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "source/FilterDataReader.h"
 
 #include <memory>
@@ -10,12 +11,11 @@ namespace tabulex {
 
 //! Shows a chosen subset and order of the inner reader's columns. Each entry of the index
 //! list is the decimal text of a 0-based inner column, or "-1" for a column with no source.
-class TPartColumnDataReader : public TFilterDataReader {
+class TPartColumnDataReader : public TNamed<TPartColumnDataReader, TFilterDataReader> {
 public:
     //! The index list is borrowed from the source options that own it.
     TPartColumnDataReader(TDataReader* inner, const std::vector<std::string>* columnIndexes);
 
-    std::string_view ClassName() const override { return "TPartColumnDataReader"; }
     void Open() override;
     std::string ColumnName(int column) const override;
     std::string_view RawValue(int column) override;

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "source/FilterDataReader.h"
 
 namespace tabulex {
 
 //! A window of the inner reader's rows: at most windowSize rows from inner index firstIndex.
 //! The window's end is enforced by the caller comparing RecordIndex with RecordCount.
-class TPartRowDataReader : public TFilterDataReader {
+class TPartRowDataReader : public TNamed<TPartRowDataReader, TFilterDataReader> {
 public:
     TPartRowDataReader(TDataReader* inner, int firstIndex, int windowSize)
-        : TFilterDataReader(inner), FFirstIndex(firstIndex), FWindowSize(windowSize) {}
+        : TNamed(inner), FFirstIndex(firstIndex), FWindowSize(windowSize) {}
 
-    std::string_view ClassName() const override { return "TPartRowDataReader"; }
     void GotoIndex(int index) override { Inner()->GotoIndex(index + FFirstIndex - 1); }
     int RecordIndex() const override { return Inner()->RecordIndex() - FFirstIndex + 1; }
     int RecordCount() const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "source/SourceOptions.h"
 
 #include <string>
@@ -8,9 +9,8 @@
 namespace tabulex {
 
 //! The query text of a query source; line breaks are stored as "{<br>}".
-class TSourceQueryOptions : public TDataConvertModel {
+class TSourceQueryOptions : public TNamed<TSourceQueryOptions, TDataConvertModel> {
 public:
-    std::string_view ClassName() const override { return "TSourceQueryOptions"; }
     void Save(TIniFile& file, const std::string& section) const override;
     void Load(const TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
@@ -22,12 +22,11 @@ public:
 };
 
 //! A source that reads the result of one SELECT query.
-class TQuerySourceOptions : public TSourceOptions {
+class TQuerySourceOptions : public TNamed<TQuerySourceOptions, TSourceOptions> {
 public:
     TQuerySourceOptions();
     ~TQuerySourceOptions() override;
 
-    std::string_view ClassName() const override { return "TQuerySourceOptions"; }
     void Save(TIniFile& file, const std::string& section) const override;
     void Load(const TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DataConvertModel.h"
+#include "platform/ClassName.h"
 
 #include <string>
 #include <vector>
@@ -8,9 +9,8 @@
 namespace tabulex {
 
 //! The items (tables) a many-item session covers, in the order chosen.
-class TSourceItemsOptions : public TDataConvertModel {
+class TSourceItemsOptions : public TNamed<TSourceItemsOptions, TDataConvertModel> {
 public:
-    std::string_view ClassName() const override { return "TSourceItemsOptions"; }
     void Save(TIniFile& file, const std::string& section) const override;
     void Load(const TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DataConvertModel.h"
+#include "platform/ClassName.h"
 #include "source/DBReader.h"
 #include "source/PartColumnDataReader.h"
 #include "source/TableStruct.h"
@@ -14,12 +15,11 @@ namespace tabulex {
 //! What a session reads for one item: a table or a query, and which columns in which order.
 //! The options own the item's reader and table structure, read the column names and a
 //! ten-row sample, and build the statement the reader runs.
-class TSourceOptions : public TDataConvertModel {
+class TSourceOptions : public TNamed<TSourceOptions, TDataConvertModel> {
 public:
     TSourceOptions();
     ~TSourceOptions() override;
 
-    std::string_view ClassName() const override { return "TSourceOptions"; }
     void Save(TIniFile& file, const std::string& section) const override;
     void Load(const TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;

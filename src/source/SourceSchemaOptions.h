@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DataConvertModel.h"
+#include "platform/ClassName.h"
 
 #include <string>
 #include <vector>
@@ -8,9 +9,8 @@
 namespace tabulex {
 
 //! The schema a table source reads from, and whether its views are offered beside the tables.
-class TSourceSchemaOptions : public TDataConvertModel {
+class TSourceSchemaOptions : public TNamed<TSourceSchemaOptions, TDataConvertModel> {
 public:
-    std::string_view ClassName() const override { return "TSourceSchemaOptions"; }
     void Save(TIniFile& file, const std::string& section) const override;
     void Load(const TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DataConvertModel.h"
+#include "platform/ClassName.h"
 #include "source/SourceItemsOptions.h"
 #include "source/SourceSchemaOptions.h"
 
@@ -10,17 +11,15 @@
 namespace tabulex {
 
 //! Which items an N-item source set covers.
-class TSourceSetChoiceOptions : public TDataConvertModel {
+class TSourceSetChoiceOptions : public TNamed<TSourceSetChoiceOptions, TDataConvertModel> {
 public:
-    std::string_view ClassName() const override { return "TSourceSetChoiceOptions"; }
     virtual const std::vector<std::string>& Items() const = 0;
     virtual std::string Schema() const = 0;
 };
 
 //! Tables chosen from one schema.
-class TSchemaChoiceOptions : public TSourceSetChoiceOptions {
+class TSchemaChoiceOptions : public TNamed<TSchemaChoiceOptions, TSourceSetChoiceOptions> {
 public:
-    std::string_view ClassName() const override { return "TSchemaChoiceOptions"; }
     void Save(TIniFile& file, const std::string& section) const override;
     void Load(const TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;

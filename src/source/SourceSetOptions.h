@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DataConvertModel.h"
+#include "platform/ClassName.h"
 
 #include <memory>
 #include <string>
@@ -12,9 +13,8 @@ class TSourceOptions;
 class TSourceSetChoiceOptions;
 
 //! The source side of a session: one source options object, switched from item to item.
-class TSourceSetOptions : public TDataConvertModel {
+class TSourceSetOptions : public TNamed<TSourceSetOptions, TDataConvertModel> {
 public:
-    std::string_view ClassName() const override { return "TSourceSetOptions"; }
     virtual int ItemCount() const = 0;
     //! Makes chosen item index (from 0) the current one.
     virtual void ConfigItem(int index) = 0;
@@ -27,12 +27,11 @@ public:
 };
 
 //! A session with one source item: one table or one query.
-class T1ItemSourceSetOptions : public TSourceSetOptions {
+class T1ItemSourceSetOptions : public TNamed<T1ItemSourceSetOptions, TSourceSetOptions> {
 public:
     explicit T1ItemSourceSetOptions(const std::string& sourceType);
     ~T1ItemSourceSetOptions() override;
 
-    std::string_view ClassName() const override { return "T1ItemSourceSetOptions"; }
     void Save(TIniFile& file, const std::string& section) const override;
     void Load(const TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
@@ -50,13 +49,12 @@ private:
 
 //! A session over several items of one schema, read one after the other by the same
 //! source options.
-class TNItemSourceSetOptions : public TSourceSetOptions {
+class TNItemSourceSetOptions : public TNamed<TNItemSourceSetOptions, TSourceSetOptions> {
 public:
     //! setType is "SetTypeNTo1" or "SetTypeNToN".
     TNItemSourceSetOptions(const std::string& sourceType, const std::string& setType);
     ~TNItemSourceSetOptions() override;
 
-    std::string_view ClassName() const override { return "TNItemSourceSetOptions"; }
     void Save(TIniFile& file, const std::string& section) const override;
     void Load(const TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "platform/Object.h"
 
 #include <string>
@@ -7,9 +8,8 @@
 namespace tabulex {
 
 //! Runs a text of one or more SQL statements on a connection.
-class TSqlExecutor : public TObject {
+class TSqlExecutor : public TNamed<TSqlExecutor, TObject> {
 public:
-    std::string_view ClassName() const override { return "TSqlExecutor"; }
     //! Runs every statement in order; the first failing one raises its error.
     virtual bool Execute(const std::string& sql) = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "platform/Object.h"
 #include "source/DBDictionary.h"
 
@@ -16,11 +17,10 @@ class TSqlExecutor;
 //! statements of the logged-on database type and runs them. Knows what that type offers: its
 //! data types, the types a primary key may not hold, the longest names, and the characters a
 //! name may not carry.
-class TTableCreator : public TObject {
+class TTableCreator : public TNamed<TTableCreator, TObject> {
 public:
     TTableCreator();
     ~TTableCreator() override;
-    std::string_view ClassName() const override { return "TTableCreator"; }
 
     std::vector<std::string> DataTypes;
     std::string DefaultDataType;
@@ -76,10 +76,9 @@ private:
 };
 
 //! What Access offers a new table.
-class TAccessTableCreator : public TTableCreator {
+class TAccessTableCreator : public TNamed<TAccessTableCreator, TTableCreator> {
 public:
     TAccessTableCreator();
-    std::string_view ClassName() const override { return "TAccessTableCreator"; }
     std::string SqlType(const std::string& typeText) const override;
     std::string DefaultClause(const std::string&) const override { return {}; }
 };

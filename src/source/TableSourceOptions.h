@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "source/SourceOptions.h"
 #include "source/SourceSchemaOptions.h"
 
@@ -12,9 +13,8 @@ namespace tabulex {
 class TDBHelper;
 
 //! The table a table source reads.
-class TSourceTableOptions : public TDataConvertModel {
+class TSourceTableOptions : public TNamed<TSourceTableOptions, TDataConvertModel> {
 public:
-    std::string_view ClassName() const override { return "TSourceTableOptions"; }
     void Save(TIniFile& file, const std::string& section) const override;
     void Load(const TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
@@ -23,12 +23,11 @@ public:
 };
 
 //! A source that reads one table of the database, with a choice of its columns.
-class TTableSourceOptions : public TSourceOptions {
+class TTableSourceOptions : public TNamed<TTableSourceOptions, TSourceOptions> {
 public:
     TTableSourceOptions();
     ~TTableSourceOptions() override;
 
-    std::string_view ClassName() const override { return "TTableSourceOptions"; }
     void Save(TIniFile& file, const std::string& section) const override;
     void Load(const TIniFile& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;

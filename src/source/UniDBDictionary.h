@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "source/DBDictionary.h"
 
 namespace tabulex {
@@ -10,12 +11,11 @@ class TDBHelper;
 
 //! The dictionary over the database layer's metadata kinds ("Tables", "Columns", "Indexes",
 //! "IndexColumns", "SpecialColumns").
-class TUniDBDictionary : public TDBDictionary {
+class TUniDBDictionary : public TNamed<TUniDBDictionary, TDBDictionary> {
 public:
     explicit TUniDBDictionary(TDbConnection& connection);
     ~TUniDBDictionary() override;
 
-    std::string_view ClassName() const override { return "TUniDBDictionary"; }
     std::string ConnectionDescription() const override;
     std::vector<std::string> GetSchemas() override { return {}; }
     std::string DefaultSchema() const override { return {}; }
@@ -46,10 +46,9 @@ private:
 };
 
 //! The Access dictionary: a column named "id" is taken as the key, else the primary key.
-class TAccessDBDictionary : public TUniDBDictionary {
+class TAccessDBDictionary : public TNamed<TAccessDBDictionary, TUniDBDictionary> {
 public:
-    using TUniDBDictionary::TUniDBDictionary;
-    std::string_view ClassName() const override { return "TAccessDBDictionary"; }
+    using TNamed::TNamed;
 
 protected:
     void GetConstraints(TTableInfo& info) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FieldType.h"
+#include "platform/ClassName.h"
 #include "source/DBReader.h"
 #include "source/ValueText.h"
 
@@ -21,12 +22,11 @@ void LogScriptError(const std::string& statement, const std::exception& error);
 
 //! The database reader: runs the statement the source options build against the Access
 //! connection and hands the rows out as the texts the writers receive.
-class TUniDBReader : public TDBReader {
+class TUniDBReader : public TNamed<TUniDBReader, TDBReader> {
 public:
     TUniDBReader();
     ~TUniDBReader() override;
 
-    std::string_view ClassName() const override { return "TUniDBReader"; }
     void SetConnection(TDbConnection* connection);
     void SetFetchRows(int rows) override;
     int FetchRows() const override { return FFetchRows; }

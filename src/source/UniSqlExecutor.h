@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "source/SqlExecutor.h"
 
 #include <memory>
@@ -15,9 +16,8 @@ class TDbConnection;
 //! DELETE statements change the file (TDbConnection::ApplyChanges), each on its own except
 //! runs of INSERT ... VALUES, which share one change; the first failing statement ends the
 //! run with its message and line, the file as after the statement before it.
-class TUniSqlExecutor : public TSqlExecutor {
+class TUniSqlExecutor : public TNamed<TUniSqlExecutor, TSqlExecutor> {
 public:
-    std::string_view ClassName() const override { return "TUniSqlExecutor"; }
     void SetConnection(TDbConnection* connection) { FConnection = connection; }
     bool Execute(const std::string& sql) override;
 

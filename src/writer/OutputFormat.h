@@ -30,10 +30,19 @@ struct TOutputFormat {
     //! Options of its own for a folder of its files ("<Name>FolderContainOptions"); null when
     //! the plain folder's serve.
     std::unique_ptr<TObject> (*NewFolderContainOptions)() = nullptr;
+    //! Whether its files are text in a chosen encoding (a workbook is not).
+    bool Encoded = true;
+    //! The one-line form's format options it takes besides "encoding" ("delimiter", "sheet").
+    std::vector<std::string_view> OneLineOptions = {};
+    //! The session key by which a folder of its files names their kind ("FileType"); empty
+    //! when the destination type tells.
+    std::string_view FolderKindKey = {};
 };
 
 //! Every output format, in the order the program lists them.
 std::span<const TOutputFormat* const> OutputFormats();
+//! The format of a session that names none: delimited text.
+const TOutputFormat& DefaultOutputFormat();
 //! The format that writes a destination type ("Csv" is delimited text); null when none does.
 const TOutputFormat* FindOutputFormat(std::string_view destType);
 

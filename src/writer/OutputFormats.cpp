@@ -4,18 +4,21 @@
 
 namespace tabulex {
 
-// Each format's folder defines its descriptor; adding a format adds its line here.
-const TOutputFormat& TxtFormat();
-const TOutputFormat& ExcelFormat();
-const TOutputFormat& XmlFormat();
-const TOutputFormat& JsonFormat();
-const TOutputFormat& HtmlFormat();
-const TOutputFormat& SqlFormat();
+#define TABULEX_OUTPUT_FORMAT(name) const TOutputFormat& name##Format();
+#include "writer/OutputFormats.inc"
+#undef TABULEX_OUTPUT_FORMAT
 
 std::span<const TOutputFormat* const> OutputFormats() {
-    static const TOutputFormat* const formats[] = {&TxtFormat(),  &ExcelFormat(), &XmlFormat(),
-                                                   &JsonFormat(), &HtmlFormat(),  &SqlFormat()};
+    static const TOutputFormat* const formats[] = {
+#define TABULEX_OUTPUT_FORMAT(name) &name##Format(),
+#include "writer/OutputFormats.inc"
+#undef TABULEX_OUTPUT_FORMAT
+    };
     return formats;
+}
+
+const TOutputFormat& DefaultOutputFormat() {
+    return TxtFormat();
 }
 
 const TOutputFormat* FindOutputFormat(std::string_view destType) {

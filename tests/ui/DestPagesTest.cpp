@@ -6,9 +6,9 @@
 #include "platform/Folders.h"
 #include "platform/SettingsStore.h"
 #include "ui/dest/DestFileController.h"
-#include "ui/dest/ExcelExportController.h"
 #include "ui/dest/FileDestController.h"
-#include "ui/dest/TxtExportController.h"
+#include "ui/dest/excel/ExcelExportController.h"
+#include "ui/dest/txt/TxtExportController.h"
 #include "workbook/Workbook.h"
 #include "writer/dest/DestSetOptions.h"
 #include "writer/dest/FileDestOptions.h"
@@ -138,6 +138,9 @@ private slots:
         QCOMPARE(page.Wizard->DestPage()->objectName(), form);
         for (const QString& name : controls)
             QVERIFY2(page.Wizard->DestPage()->findChild<QWidget*>(name), qPrintable(name));
+        // The column map marks numeric columns for the formats that write numbers bare.
+        QCOMPARE(page.Wizard->DestPage()->property("withIsNumeric").toBool(),
+                 folder || destType == "Json" || destType == "Sql");
         if (folder && (destType == "Xml" || destType == "Sql")) {
             for (const char* absent : {"edtRootName", "edtTable", "cbbMode"})
                 QVERIFY(!page.Wizard->DestPage()->findChild<QWidget*>(absent));

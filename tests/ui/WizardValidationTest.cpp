@@ -5,6 +5,7 @@
 #include "ui/wizard/SelectConvertTypeDlg.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -133,6 +134,23 @@ private slots:
         dialog.show();
         QTest::mouseClick(FindControl<QPushButton>(&dialog, "btnNext"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void TheSelectConvertTypeDialogListsTheFormatsInItsOrder() {
+        const std::pair<const char*, const char*> expected[] = {
+            {"SQL", "Sql"},     {"TXT", "Txt"}, {"CSV", "Csv"},   {"TSV", "Tsv"},
+            {"Excel", "Excel"}, {"XML", "Xml"}, {"JSON", "Json"}, {"Html", "Html"}};
+        TSelectDestFileTypeDlg dialog;
+        auto* group = FindControl<QWidget>(&dialog, "rgTargetFormat");
+        QCOMPARE(group->layout()->count(), int(std::size(expected)));
+        for (int i = 0; i < group->layout()->count(); ++i) {
+            auto* button = qobject_cast<QRadioButton*>(group->layout()->itemAt(i)->widget());
+            QVERIFY(button);
+            QCOMPARE(button->text(), QString(expected[i].first));
+            QCOMPARE(button->isChecked(), i == 0);
+            button->setChecked(true);
+            QCOMPARE(dialog.Format(), std::string(expected[i].second));
+        }
     }
 };
 

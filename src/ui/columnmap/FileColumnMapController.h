@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/columnmap/ColumnMapModel.h"
 #include "ui/framework/DataConvertController.h"
 
@@ -16,9 +17,8 @@ class TDestOptions;
 namespace tabulex::ui {
 
 //! The columns map grid and its buttons; the set pages add "Map Columns For Similar Files".
-class TFieldMapUIPackage : public TUIPackage {
+class TFieldMapUIPackage : public TNamed<TFieldMapUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TFieldMapUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QTableView* grdFields = nullptr;
@@ -51,9 +51,8 @@ private:
 
 //! The columns map of a file destination: which source columns are written, under which
 //! names, with which date format, null text and numeric mark.
-class TFileColumnMapController : public TDataConvertController {
+class TFileColumnMapController : public TNamed<TFileColumnMapController, TDataConvertController> {
 public:
-    std::string_view ClassName() const override { return "TFileColumnMapController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;

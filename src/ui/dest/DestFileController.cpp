@@ -1,51 +1,32 @@
 #include "ui/dest/DestFileController.h"
 
 #include "platform/Folders.h"
+#include "platform/Strings.h"
+#include "ui/dest/DestFormatUi.h"
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiError.h"
+#include "writer/OutputFormat.h"
 #include "writer/dest/DestFileOptions.h"
 
 #include <QFileDialog>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <unistd.h>
 
 namespace tabulex::ui {
 
 namespace {
 
-struct TFileKind {
-    std::string Ext;
-    std::string Filter;
-};
-
-const std::map<std::string, TFileKind>& FileKinds() {
-    static const std::map<std::string, TFileKind> kinds = {
-        {"txt", {"txt", "Text file (*.txt)|*.txt"}},
-        {"csv", {"csv", "CSV file (*.csv)|*.csv"}},
-        {"tsv", {"tsv", "TSV file (*.tsv)|*.tsv"}},
-        {"sql", {"sql", "Sql file (*.sql)|*.sql"}},
-        {"html", {"html", "Html file (*.html)|*.html"}},
-        {"xml", {"xml", "Xml file (*.xml)|*.xml"}},
-        {"json", {"json", "Json file (*.json)|*.json"}},
-        {"xls (excel)", {"xls", "Excel file (*.xls)|*.xls"}},
-        {"xlsx (excel 2007)", {"xlsx", "Excel 2007 file (*.xlsx)|*.xlsx"}},
-    };
-    return kinds;
-}
-
-//! The page's own extension and filter before the export options name a kind.
-TFileKind PageKind(const std::string& destType) {
-    if (destType == "Excel")
-        return {"xls", "Excel files (*.xls,*.xlsx)|*.xls;*.xlsx"};
-    std::string kind = destType;
-    for (char& c : kind)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto found = FileKinds().find(kind);
-    return found != FileKinds().end() ? found->second : TFileKind{"txt", "Text file (*.txt)|*.txt"};
+//! The page's own kind before the export options name one: the kind named as its type.
+const TDestFileKind& PageKind(const TDestFormatUi& formatUi, const std::string& destType) {
+    const std::string kind = LowerCase(destType);
+    for (const TDestFileKind& fileKind : formatUi.FileKinds)
+        if (fileKind.Kind == kind)
+            return fileKind;
+    return formatUi.FileKinds.front();
 }
 
 } // namespace
@@ -79,8 +60,8 @@ std::string CannotCreateReason(const std::string& fileName) {
 }
 
 TDestFileView::TDestFileView(TDestFileUIPackage& package, const std::string& destType)
-    : FPackage(package) {
-    TFileKind kind = PageKind(destType);
+    : FPackage(package), FFormatUi(DestFormatUi(destType)) {
+    const TDestFileKind& kind = PageKind(FFormatUi, destType);
     FDefaultExt = kind.Ext;
     FFilter = kind.Filter;
     if (QLineEdit* edit = FPackage.edtDataFile) {
@@ -93,7 +74,7 @@ TDestFileView::TDestFileView(TDestFileUIPackage& package, const std::string& des
     RegisterEvent(FPackage.cbbEncoding, "OnChange");
     connect(FPackage.cbbEncoding, &QComboBox::currentIndexChanged, this,
             [this] { DoChange(FPackage.cbbEncoding); });
-    if (destType == "Excel") {
+    if (!FindOutputFormat(destType)->Encoded) {
         FPackage.cbbEncoding->hide();
         if (FPackage.lblEncoding)
             FPackage.lblEncoding->hide();
@@ -123,11 +104,11 @@ bool TDestFileView::Validate() {
 }
 
 void TDestFileView::SetFileKind(const std::string& kind) {
-    auto found = FileKinds().find(kind);
-    if (found == FileKinds().end())
+    auto found = std::ranges::find(FFormatUi.FileKinds, kind, &TDestFileKind::Kind);
+    if (found == FFormatUi.FileKinds.end())
         return;
-    FDefaultExt = found->second.Ext;
-    FFilter = found->second.Filter;
+    FDefaultExt = found->Ext;
+    FFilter = found->Filter;
     std::filesystem::path name(S(FileName()));
     if (!name.empty() && name.has_extension())
         SetFileName(Q(name.replace_extension(FDefaultExt).string()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/dest/DestPackages.h"
 #include "ui/framework/DataConvertController.h"
 
@@ -11,6 +12,8 @@ class TDestFileOptions;
 
 namespace tabulex::ui {
 
+struct TDestFormatUi;
+
 //! The file box with its default extension and dialog filter, and the encoding box.
 class TDestFileView : public TDataConvertView {
     Q_OBJECT
@@ -19,8 +22,8 @@ public:
 
     //! "Please input data file name." or "Can not create data file "name" : reason".
     bool Validate() override;
-    //! Follows a file kind of the export options ("csv", "xls (excel)"...): extension and
-    //! filter, and the extension of a file name that has one.
+    //! Follows a file kind of the export options ("csv", "xml"...) that its format lists:
+    //! extension and filter, and the extension of a file name that has one.
     void SetFileKind(const std::string& kind);
     //! Proposes folder + "/" + name + "." + the default extension, the name cleaned.
     void ProposeFileName(const std::string& itemName);
@@ -34,15 +37,15 @@ private:
     void Browse();
 
     TDestFileUIPackage& FPackage;
+    const TDestFormatUi& FFormatUi;
     std::string FDefaultExt;
     std::string FFilter;
 };
 
 //! File name and encoding of a one-file destination ("DestFile", "Encoding").
-class TDestFileController : public TDataConvertController {
+class TDestFileController : public TNamed<TDestFileController, TDataConvertController> {
 public:
     explicit TDestFileController(const std::string& destType) : FDestType(destType) {}
-    std::string_view ClassName() const override { return "TDestFileController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;

@@ -2,8 +2,6 @@
 
 #include "platform/Folders.h"
 #include "ui/dest/DestFormatUi.h"
-#include "ui/dest/ExcelExportController.h"
-#include "ui/dest/ExportControllers.h"
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiError.h"
 #include "writer/dest/DestSetOptions.h"
@@ -109,8 +107,8 @@ void TFolderContainController::InitUIForSubControllers() {
 }
 
 TNItemDestSetController::TNItemDestSetController(const std::string& destType) {
-    if (PartType(destType) == "Excel")
-        FContainer = std::make_unique<TExcelFolderContainController>();
+    if (const TDestFormatUi& formatUi = DestFormatUi(destType); formatUi.NewFolderController)
+        FContainer = formatUi.NewFolderController();
     else
         FContainer = std::make_unique<TFolderContainController>(destType);
     AddSubController(FContainer.get());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/dest/DestPackages.h"
 #include "ui/dest/ExportController.h"
 
@@ -33,9 +34,8 @@ private:
 };
 
 //! "DestFolder" and "Encoding".
-class TDestFolderController : public TDataConvertController {
+class TDestFolderController : public TNamed<TDestFolderController, TDataConvertController> {
 public:
-    std::string_view ClassName() const override { return "TDestFolderController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
@@ -46,11 +46,10 @@ private:
 };
 
 //! A folder of text-format files: the folder part, then the format's export part.
-class TFolderContainController : public TDataConvertController {
+class TFolderContainController : public TNamed<TFolderContainController, TDataConvertController> {
 public:
     explicit TFolderContainController(const std::string& destType);
     ~TFolderContainController() override;
-    std::string_view ClassName() const override { return "TFolderContainController"; }
     void InitUIForSubControllers() override;
     void SetOptions(TDataConvertModel* options) override;
 
@@ -63,11 +62,10 @@ private:
 };
 
 //! The destination area of a many-to-many wizard: one folder controller of the format.
-class TNItemDestSetController : public TDataConvertController {
+class TNItemDestSetController : public TNamed<TNItemDestSetController, TDataConvertController> {
 public:
     explicit TNItemDestSetController(const std::string& destType);
     ~TNItemDestSetController() override;
-    std::string_view ClassName() const override { return "TNItemDestSetController"; }
     void InitUIForSubControllers() override;
     void SetOptions(TDataConvertModel* options) override;
 

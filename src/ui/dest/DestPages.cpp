@@ -3,11 +3,9 @@
 #include "ui/dest/DestFormatUi.h"
 #include "ui/dest/DestPackages.h"
 #include "ui/framework/Controls.h"
-#include "ui/framework/UiError.h"
 #include "ui_ColumnMapPart.h"
 #include "ui_DestFilePart.h"
 #include "ui_DestFolderPart.h"
-#include "writer/OutputFormat.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -43,30 +41,30 @@ void AlignLabels(QWidget* page) {
 } // namespace
 
 std::string DestPageName(const std::string& destType, bool folder) {
-    const std::string type = PartType(destType);
-    if (folder && type == "Html")
-        return "TSaveFileSetDlg";
-    return "TSave" + type + (folder ? "SetDlg" : "Dlg");
+    const TDestFormatUi& formatUi = DestFormatUi(destType);
+    if (folder && !formatUi.FolderPageName.empty())
+        return std::string(formatUi.FolderPageName);
+    return "TSave" + std::string(formatUi.Name) + (folder ? "SetDlg" : "Dlg");
 }
 
 QWidget* NewDestPage(const std::string& destType, bool folder, QWidget* parent) {
-    const std::string type = PartType(destType);
+    const TDestFormatUi& formatUi = DestFormatUi(destType);
     auto* page = new QWidget(parent);
     page->setObjectName(QString::fromStdString(DestPageName(destType, folder)));
     page->setProperty("destFormat", QString::fromStdString(destType));
-    page->setProperty("withIsNumeric", folder || type == "Json" || type == "Sql");
+    page->setProperty("withIsNumeric", folder || formatUi.NumericColumns);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    const bool excelFolder = folder && type == "Excel";
-    if (!excelFolder)
+    // A format whose folder part holds the folder box itself has no encoding.
+    const bool ownFolder = folder && formatUi.NewFolderPackage;
+    if (!ownFolder)
         layout->addWidget(folder ? NewFormWidget<Ui::DestFolderPart>(page)
                                  : NewFormWidget<Ui::DestFilePart>(page));
-    const TDestFormatUi& formatUi = DestFormatUi(destType);
     if (QWidget* part = formatUi.NewPart ? formatUi.NewPart(folder, page) : nullptr)
         layout->addWidget(part);
-    if (excelFolder) {
-        // The workbook folder view holds the folder box itself; the map switch stays.
+    if (ownFolder) {
+        // Its folder view holds the folder box itself; the map switch stays.
         QWidget* folderPart = NewFormWidget<Ui::DestFolderPart>(page);
         DeleteControls(folderPart, {"lblEncoding", "cbbEncoding"});
         layout->insertWidget(0, folderPart);

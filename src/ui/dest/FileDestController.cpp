@@ -2,7 +2,6 @@
 
 #include "source/SourceOptions.h"
 #include "ui/dest/DestFormatUi.h"
-#include "ui/dest/ExportControllers.h"
 #include "ui/framework/Controls.h"
 #include "ui/framework/UiError.h"
 #include "writer/dest/DestSetOptions.h"

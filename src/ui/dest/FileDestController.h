@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/dest/DestFileController.h"
 #include "ui/dest/ExportController.h"
 
@@ -10,11 +11,10 @@ namespace tabulex::ui {
 
 //! A one-file destination: the file controller, then the format's export controller. The
 //! file name travels to the export part only; an export change names the file kind.
-class TFileDestController : public TDataConvertController {
+class TFileDestController : public TNamed<TFileDestController, TDataConvertController> {
 public:
     explicit TFileDestController(const std::string& destType);
     ~TFileDestController() override;
-    std::string_view ClassName() const override { return "TFileDestController"; }
     void InitUIForSubControllers() override;
     void SetOptions(TDataConvertModel* options) override;
     //! Proposes the file name after the item and hands the source to the export part.
@@ -31,11 +31,10 @@ private:
 };
 
 //! The destination area of the one-file wizards.
-class T1ItemDestSetController : public TDataConvertController {
+class T1ItemDestSetController : public TNamed<T1ItemDestSetController, TDataConvertController> {
 public:
     explicit T1ItemDestSetController(const std::string& destType);
     ~T1ItemDestSetController() override;
-    std::string_view ClassName() const override { return "T1ItemDestSetController"; }
     void InitUIForSubControllers() override;
     void SetOptions(TDataConvertModel* options) override;
     void SourceChanged(TSourceOptions* source) override { FFileDest->SourceChanged(source); }

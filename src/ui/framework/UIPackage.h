@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ClassName.h"
+
 #include <QWidget>
 #include <string_view>
 
@@ -16,9 +18,8 @@ public:
 };
 
 //! Stands wherever a page area is absent.
-class TPartUIPackage : public TUIPackage {
+class TPartUIPackage : public TNamed<TPartUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TPartUIPackage"; }
 };
 
 } // namespace tabulex::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/framework/DataConvertController.h"
 #include "ui/pages/PageView.h"
 #include "ui/pages/SetControllers.h"
@@ -23,9 +24,8 @@ class TSessionRunner;
 struct TRunProgress;
 
 //! The run page (TOutputDlg; TOutputAllDlg adds the batch controls for sets).
-class TOutputUIPackage : public TUIPackage {
+class TOutputUIPackage : public TNamed<TOutputUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TOutputUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QLabel* lblNotify = nullptr;

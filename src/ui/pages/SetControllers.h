@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/framework/DataConvertController.h"
 #include "ui/pages/PageView.h"
 
@@ -27,9 +28,8 @@ struct TItemRunResult {
 };
 
 //! The source set page (TSelectSourceDBSchemaDlg).
-class TSchemaChoiceUIPackage : public TUIPackage {
+class TSchemaChoiceUIPackage : public TNamed<TSchemaChoiceUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TSchemaChoiceUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QLabel* lblSchema = nullptr;
@@ -67,9 +67,8 @@ private:
 };
 
 //! The item map page of a many-to-many wizard (TItemMapDlg).
-class TItemMapUIPackage : public TUIPackage {
+class TItemMapUIPackage : public TNamed<TItemMapUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TItemMapUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QTableWidget* grdTables = nullptr;
@@ -78,11 +77,10 @@ public:
 };
 
 //! Which items of the set run and where each goes ("SelectedItems").
-class TNToNItemMapController : public TDataConvertController {
+class TNToNItemMapController : public TNamed<TNToNItemMapController, TDataConvertController> {
 public:
     enum { Include, SourceItem, DestItem, Fields, Result, Rows, ColumnCount };
 
-    std::string_view ClassName() const override { return "TNToNItemMapController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;

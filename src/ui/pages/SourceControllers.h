@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/framework/DataConvertController.h"
 #include "ui/pages/PageView.h"
 
@@ -21,9 +22,8 @@ class TSourceSetOptions;
 namespace tabulex::ui {
 
 //! The source page of one table (TOpenTableDlg).
-class TTableSourceUIPackage : public TUIPackage {
+class TTableSourceUIPackage : public TNamed<TTableSourceUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TTableSourceUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QLabel* lblSchema = nullptr;
@@ -35,9 +35,8 @@ public:
 };
 
 //! The source page of one query (TOpenQueryDlg).
-class TQuerySourceUIPackage : public TUIPackage {
+class TQuerySourceUIPackage : public TNamed<TQuerySourceUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TQuerySourceUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QPlainTextEdit* edtSql = nullptr;
@@ -72,9 +71,8 @@ protected:
 
 //! Schema, "Show Views" and table of a one-table source ("SourceSchema", "ShowViews",
 //! "SourceTable").
-class TTableSourceController : public TShowDataSourceController {
+class TTableSourceController : public TNamed<TTableSourceController, TShowDataSourceController> {
 public:
-    std::string_view ClassName() const override { return "TTableSourceController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
@@ -96,9 +94,8 @@ private:
 };
 
 //! The SQL text of a one-query source ("Sql"), with highlighting and a word-wrap switch.
-class TQuerySourceController : public TShowDataSourceController {
+class TQuerySourceController : public TNamed<TQuerySourceController, TShowDataSourceController> {
 public:
-    std::string_view ClassName() const override { return "TQuerySourceController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/framework/DataConvertController.h"
 #include "ui/pages/PageView.h"
 
@@ -19,9 +20,8 @@ class TConvertRowsSelectOptions;
 namespace tabulex::ui {
 
 //! "Convert Rows" with its count and "Skip Rows", on the summary page.
-class TConvertRowsSelectUIPackage : public TUIPackage {
+class TConvertRowsSelectUIPackage : public TNamed<TConvertRowsSelectUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TConvertRowsSelectUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QComboBox* cbbConvertRows = nullptr;
@@ -31,9 +31,9 @@ public:
 };
 
 //! "LoadRowsType", "LoadRows" and "SkipRows".
-class TConvertRowsSelectController : public TDataConvertController {
+class TConvertRowsSelectController
+    : public TNamed<TConvertRowsSelectController, TDataConvertController> {
 public:
-    std::string_view ClassName() const override { return "TConvertRowsSelectController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
@@ -47,9 +47,8 @@ private:
 };
 
 //! "Errors to allow" and "Log File", on the summary page.
-class TConvertMiscUIPackage : public TUIPackage {
+class TConvertMiscUIPackage : public TNamed<TConvertMiscUIPackage, TUIPackage> {
 public:
-    std::string_view ClassName() const override { return "TConvertMiscUIPackage"; }
     void BindControls(QWidget* form) override;
 
     QSpinBox* edtErrorsToAllow = nullptr;
@@ -58,9 +57,8 @@ public:
 };
 
 //! "ErrorsToAllow" and "LogFile"; the log file is chosen, never typed.
-class TConvertMiscController : public TDataConvertController {
+class TConvertMiscController : public TNamed<TConvertMiscController, TDataConvertController> {
 public:
-    std::string_view ClassName() const override { return "TConvertMiscController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClassName.h"
 #include "ui/framework/UIPackage.h"
 
 #include <memory>
@@ -14,11 +15,10 @@ namespace tabulex::ui {
 //! The packages of one wizard, in their fixed order: source area, destination area, item
 //! map, field map, preview, rows select, run page, miscellaneous. The areas this program
 //! does not yet show are empty packages.
-class TConvertUIPackage : public TUIPackage {
+class TConvertUIPackage : public TNamed<TConvertUIPackage, TUIPackage> {
 public:
     explicit TConvertUIPackage(const TConvertTypeOptions& typeOptions);
     ~TConvertUIPackage() override;
-    std::string_view ClassName() const override { return "TConvertUIPackage"; }
     //! Binds all eight packages to one form, in order.
     void BindControls(QWidget* form) override;
 

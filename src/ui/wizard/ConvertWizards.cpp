@@ -4,6 +4,7 @@
 #include "db/DbConnection.h"
 #include "log/Log.h"
 #include "model/ConvertTypeOptions.h"
+#include "platform/IniFile.h"
 #include "session/ConvertSession.h"
 #include "source/DBConvertObjectFactory.h"
 #include "source/DBLogon.h"
@@ -121,25 +122,11 @@ void Preselect(TConvertWizard& wizard, const std::string& sourceName) {
     }
 }
 
-//! The convert type of a session file as the command line reads it: the file's own keys,
-//! else its extension; a destination of "SelectFile" takes the format the file names.
+//! The convert type of a session file as the command line reads it.
 std::unique_ptr<TConvertTypeOptions> SessionType(TConvertSessionObjectFactory& factory,
                                                  const std::string& sessionFile) {
-    const std::string byExtension =
-        factory.TypeOfExtension(std::filesystem::path(sessionFile).extension().string());
-    auto type = TConvertTypeOptions::FromSessionFile(sessionFile);
-    if (!type)
-        type = TConvertTypeOptions::FromConvertType(byExtension);
-    if (type->ConvertType.empty())
-        type->ConvertType = byExtension;
-    std::string format = TConvertTypeOptions::FileTypeOfSession(sessionFile);
-    if (format.empty())
-        format = "Txt";
-    if (type->DestType == "SelectFile")
-        type->DestType = format;
-    else if (type->DestType == "SelectFileSet")
-        type->DestType = format + "Set";
-    return type;
+    return factory.UnloadedType(TIniFile(sessionFile),
+                                std::filesystem::path(sessionFile).extension().string());
 }
 
 void ShowError(QWidget* parent, const std::exception& e) {

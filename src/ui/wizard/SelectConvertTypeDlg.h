@@ -10,14 +10,15 @@ class TSelectDestFileTypeDlg;
 
 namespace tabulex::ui {
 
-//! "Select Convert Type": the target format of a new wizard, from eight choices.
+//! "Select Convert Type": the target format of a new wizard, from the buttons the formats
+//! offer; the first is chosen at first.
 class TSelectDestFileTypeDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TSelectDestFileTypeDlg(QWidget* parent = nullptr);
     ~TSelectDestFileTypeDlg() override;
 
-    //! The chosen format: "Sql", "Txt", "Csv", "Tsv", "Excel", "Xml", "Json" or "Html".
+    //! The destination type of the chosen button.
     std::string Format() const;
 
 private:

@@ -6,13 +6,19 @@ namespace tabulex {
 
 const TOutputFormat& ExcelFormat() {
     static const TOutputFormat format{
-        "Excel",
-        {"Excel"},
-        {{"xls", "Excel", {".xls", ""}}, {"xlsx", "Excel", {".xlsx", ""}}},
-        []() -> std::unique_ptr<TObject> { return std::make_unique<TExcelExportOptions>(); },
-        []() -> std::unique_ptr<TObject> {
+        .Name = "Excel",
+        .DestTypes = {"Excel"},
+        .FileKinds = {{"xls", "Excel", {".xls", ""}}, {"xlsx", "Excel", {".xlsx", ""}}},
+        .NewExportOptions = []() -> std::unique_ptr<TObject> {
+            return std::make_unique<TExcelExportOptions>();
+        },
+        .NewFolderContainOptions = []() -> std::unique_ptr<TObject> {
             return std::make_unique<TExcelFolderContainOptions>();
-        }};
+        },
+        .Encoded = false,
+        .OneLineOptions = {"sheet"},
+        .FolderKindKey = "FileType",
+    };
     return format;
 }
 

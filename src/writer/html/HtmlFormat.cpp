@@ -5,9 +5,13 @@ namespace tabulex {
 
 const TOutputFormat& HtmlFormat() {
     static const TOutputFormat format{
-        "Html", {"Html"}, {{"html", "Html", {".html", ".htm"}}}, []() -> std::unique_ptr<TObject> {
+        .Name = "Html",
+        .DestTypes = {"Html"},
+        .FileKinds = {{"html", "Html", {".html", ".htm"}}},
+        .NewExportOptions = []() -> std::unique_ptr<TObject> {
             return std::make_unique<THtmlExportOptions>();
-        }};
+        },
+    };
     return format;
 }
 

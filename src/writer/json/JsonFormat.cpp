@@ -5,11 +5,14 @@ namespace tabulex {
 
 const TOutputFormat& JsonFormat() {
     static const TOutputFormat format{
-        "Json",
-        {"Json"},
-        {{"json", "Json", {".json", ""}},
-         {"jsonl", "Json", {".jsonl", ""}, "JsonFormat", "JSON Lines"}},
-        []() -> std::unique_ptr<TObject> { return std::make_unique<TJsonExportOptions>(); }};
+        .Name = "Json",
+        .DestTypes = {"Json"},
+        .FileKinds = {{"json", "Json", {".json", ""}},
+                      {"jsonl", "Json", {".jsonl", ""}, "JsonFormat", "JSON Lines"}},
+        .NewExportOptions = []() -> std::unique_ptr<TObject> {
+            return std::make_unique<TJsonExportOptions>();
+        },
+    };
     return format;
 }
 

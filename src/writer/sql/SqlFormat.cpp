@@ -5,9 +5,14 @@ namespace tabulex {
 
 const TOutputFormat& SqlFormat() {
     static const TOutputFormat format{
-        "Sql", {"Sql"}, {{"sql", "Sql", {".sql", ""}}}, []() -> std::unique_ptr<TObject> {
+        .Name = "Sql",
+        .DestTypes = {"Sql"},
+        .FileKinds = {{"sql", "Sql", {".sql", ""}}},
+        .NewExportOptions = []() -> std::unique_ptr<TObject> {
             return std::make_unique<TSqlExportOptions>();
-        }};
+        },
+        .OneLineOptions = {"dialect", "mode"},
+    };
     return format;
 }
 

@@ -5,12 +5,16 @@ namespace tabulex {
 
 const TOutputFormat& TxtFormat() {
     static const TOutputFormat format{
-        "Txt",
-        {"Txt", "Csv", "Tsv"},
-        {{"csv", "Csv", {".csv", ""}},
-         {"tsv", "Tsv", {".tsv", ".tab"}},
-         {"txt", "Txt", {".txt", ""}}},
-        []() -> std::unique_ptr<TObject> { return std::make_unique<TTxtExportOptions>(); }};
+        .Name = "Txt",
+        .DestTypes = {"Txt", "Csv", "Tsv"},
+        .FileKinds = {{"csv", "Csv", {".csv", ""}},
+                      {"tsv", "Tsv", {".tsv", ".tab"}},
+                      {"txt", "Txt", {".txt", ""}}},
+        .NewExportOptions = []() -> std::unique_ptr<TObject> {
+            return std::make_unique<TTxtExportOptions>();
+        },
+        .OneLineOptions = {"delimiter", "quote", "header"},
+    };
     return format;
 }
 

@@ -5,9 +5,13 @@ namespace tabulex {
 
 const TOutputFormat& XmlFormat() {
     static const TOutputFormat format{
-        "Xml", {"Xml"}, {{"xml", "Xml", {".xml", ""}}}, []() -> std::unique_ptr<TObject> {
+        .Name = "Xml",
+        .DestTypes = {"Xml"},
+        .FileKinds = {{"xml", "Xml", {".xml", ""}}},
+        .NewExportOptions = []() -> std::unique_ptr<TObject> {
             return std::make_unique<TXmlExportOptions>();
-        }};
+        },
+    };
     return format;
 }
 

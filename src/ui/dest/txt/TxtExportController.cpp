@@ -1,4 +1,4 @@
-#include "ui/dest/TxtExportController.h"
+#include "ui/dest/txt/TxtExportController.h"
 
 #include "platform/SettingsStore.h"
 #include "ui/framework/Controls.h"
@@ -53,6 +53,16 @@ std::string KindOfDelimiter(const std::string& delimiter) {
 
 } // namespace
 
+void TTxtExportUIPackage::BindControls(QWidget* form) {
+    cbbDelimiter = FindControl<QComboBox>(form, "cbbDelimiter");
+    btnDelimiterCustom = FindControl<QToolButton>(form, "btnDelimiterCustom");
+    cbbQuote = FindControl<QComboBox>(form, "cbbQuote");
+    btnQuoteCustom = FindControl<QToolButton>(form, "btnQuoteCustom");
+    chkHeader = FindControl<QCheckBox>(form, "chkHeader");
+    chkReplaceCRLF = FindControl<QCheckBox>(form, "chkReplaceCRLF");
+    Format = form->property("destFormat").toString().toStdString();
+}
+
 TTxtExportView::TTxtExportView(TTxtExportUIPackage& package) : FPackage(package) {
     const std::string delimiter = DelimiterOfFormat(package.Format);
     SetComboText(package.cbbDelimiter, Q(delimiter));
@@ -99,48 +109,41 @@ void TTxtExportView::AskCustom(QComboBox* box, const QString& caption, const QSt
     SetComboText(box, *answer);
 }
 
-void TTxtExportController::SetOptions(TDataConvertModel* options) {
-    TExportController::SetOptions(options);
-    FTxt = &CheckedCast<TTxtExportOptions>(options, "TDataConvertModel", "TTxtExportOptions");
-}
-
-void TTxtExportController::InitUI() {
-    auto& package = CheckedCast<TTxtExportUIPackage>(FPackage, "TUIPackage", "TTxtExportUIPackage");
-    SetView(std::make_unique<TTxtExportView>(package));
-    FTxt->FileType = TxtView().FileKind();
+void TTxtExportController::ViewMade() {
+    Opts().FileType = TypedView().FileKind();
 }
 
 void TTxtExportController::LoadOptions() {
-    auto& package = static_cast<TTxtExportUIPackage&>(*FPackage);
+    auto& package = Pack();
     View()->DisableEvents();
-    if (!FTxt->DestDelimiter.empty())
-        SetComboText(package.cbbDelimiter, Q(FTxt->DestDelimiter));
-    if (!FTxt->DestQuotedBy.empty())
-        SetComboText(package.cbbQuote, Q(FTxt->DestQuotedBy));
-    package.chkHeader->setChecked(FTxt->DestHeader);
-    package.chkReplaceCRLF->setChecked(FTxt->DestReplaceCRLF);
+    if (!Opts().DestDelimiter.empty())
+        SetComboText(package.cbbDelimiter, Q(Opts().DestDelimiter));
+    if (!Opts().DestQuotedBy.empty())
+        SetComboText(package.cbbQuote, Q(Opts().DestQuotedBy));
+    package.chkHeader->setChecked(Opts().DestHeader);
+    package.chkReplaceCRLF->setChecked(Opts().DestReplaceCRLF);
     View()->EnableEvents();
 }
 
 void TTxtExportController::SaveOptions() {
-    auto& package = static_cast<TTxtExportUIPackage&>(*FPackage);
-    FTxt->DestDelimiter = S(package.cbbDelimiter->currentText());
-    FTxt->DestQuotedBy = S(package.cbbQuote->currentText());
-    FTxt->DestHeader = package.chkHeader->isChecked();
-    FTxt->DestReplaceCRLF = package.chkReplaceCRLF->isChecked();
+    auto& package = Pack();
+    Opts().DestDelimiter = S(package.cbbDelimiter->currentText());
+    Opts().DestQuotedBy = S(package.cbbQuote->currentText());
+    Opts().DestHeader = package.chkHeader->isChecked();
+    Opts().DestReplaceCRLF = package.chkReplaceCRLF->isChecked();
     // The page has no boxes for these: quoted numbers and no trailing delimiter.
-    FTxt->DestQuotedNumber = true;
-    FTxt->DestTrailing = false;
-    FTxt->FileType = TxtView().FileKind();
+    Opts().DestQuotedNumber = true;
+    Opts().DestTrailing = false;
+    Opts().FileType = TxtView().FileKind();
 }
 
 void TTxtExportController::SourceItemChanged(TSourceOptions&) {
     // Database sources always name their fields.
-    static_cast<TTxtExportUIPackage&>(*FPackage).chkHeader->setChecked(true);
+    Pack().chkHeader->setChecked(true);
 }
 
 std::string TTxtExportController::FileKind() const {
-    return static_cast<TTxtExportView&>(*View()).FileKind();
+    return TypedView().FileKind();
 }
 
 } // namespace tabulex::ui

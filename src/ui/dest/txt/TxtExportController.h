@@ -1,13 +1,31 @@
 #pragma once
 
-#include "ui/dest/DestPackages.h"
+#include "platform/ClassName.h"
 #include "ui/dest/ExportController.h"
+#include "ui/framework/TypedController.h"
+#include "ui/framework/UIPackage.h"
+#include "writer/txt/TxtExportOptions.h"
 
-namespace tabulex {
-class TTxtExportOptions;
-}
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
+#include <string>
 
 namespace tabulex::ui {
+
+class TTxtExportUIPackage : public TNamed<TTxtExportUIPackage, TUIPackage> {
+public:
+    void BindControls(QWidget* form) override;
+
+    QComboBox* cbbDelimiter = nullptr;
+    QToolButton* btnDelimiterCustom = nullptr;
+    QComboBox* cbbQuote = nullptr;
+    QToolButton* btnQuoteCustom = nullptr;
+    QCheckBox* chkHeader = nullptr;
+    QCheckBox* chkReplaceCRLF = nullptr;
+    //! The format the page was made for: "Txt", "Csv" or "Tsv".
+    std::string Format;
+};
 
 //! Delimiter, quote, header and line-break boxes; the last delimiter and quote the user
 //! chose are offered again.
@@ -30,20 +48,19 @@ private:
     std::string FFileKind = "txt";
 };
 
-class TTxtExportController : public TExportController {
+class TTxtExportController
+    : public TTypedController<TTxtExportController, TExportController, TTxtExportOptions,
+                              TTxtExportUIPackage, TTxtExportView> {
 public:
-    std::string_view ClassName() const override { return "TTxtExportController"; }
-    void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
-    void SetOptions(TDataConvertModel* options) override;
     void SourceItemChanged(TSourceOptions& source) override;
     std::string FileKind() const override;
 
-    TTxtExportView& TxtView() { return static_cast<TTxtExportView&>(*View()); }
+    TTxtExportView& TxtView() { return TypedView(); }
 
-private:
-    TTxtExportOptions* FTxt = nullptr;
+protected:
+    void ViewMade() override;
 };
 
 } // namespace tabulex::ui

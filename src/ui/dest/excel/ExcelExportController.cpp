@@ -1,4 +1,4 @@
-#include "ui/dest/ExcelExportController.h"
+#include "ui/dest/excel/ExcelExportController.h"
 
 #include "ui/dest/DestFolderController.h"
 #include "ui/framework/Controls.h"
@@ -9,6 +9,7 @@
 #include "writer/excel/ExcelExportOptions.h"
 #include "writer/excel/ExcelFolderContainOptions.h"
 
+#include <QGroupBox>
 #include <filesystem>
 
 namespace tabulex::ui {
@@ -26,6 +27,22 @@ bool IsXlsxName(const std::string& name) {
     return ext == ".xlsx" || ext == ".xlsb";
 }
 } // namespace
+
+void TExcelExportUIPackage::BindControls(QWidget* form) {
+    chkNewFile = FindControl<QCheckBox>(form, "chkNewFile");
+    cbbSheetName = FindControl<QComboBox>(form, "cbbSheetName");
+    btnNewSheet = FindControl<QPushButton>(form, "btnNewSheet");
+    edtRecordsPerSheet = FindControl<QSpinBox>(form, "edtRecordsPerSheet");
+}
+
+void TExcelFolderContainUIPackage::BindControls(QWidget* form) {
+    edtDataFolder = FindControl<QLineEdit>(form, "edtDataFolder");
+    btnBrowseDataFolder = FindOptionalControl<QToolButton>(form, "btnBrowseDataFolder");
+    FindControl<QGroupBox>(form, "rgFileType");
+    rbXls = FindControl<QRadioButton>(form, "rbXls");
+    rbXlsx = FindControl<QRadioButton>(form, "rbXlsx");
+    edtRecordsPerSheet = FindControl<QSpinBox>(form, "edtRecordsPerSheet");
+}
 
 TRecordLimitGuard::TRecordLimitGuard(QSpinBox* box) : QObject(box), FBox(box) {
     connect(box, &QSpinBox::valueChanged, this, [this] { Check(); });

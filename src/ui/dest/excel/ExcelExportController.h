@@ -1,9 +1,17 @@
 #pragma once
 
-#include "ui/dest/DestPackages.h"
+#include "platform/ClassName.h"
 #include "ui/dest/ExportController.h"
+#include "ui/framework/UIPackage.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdint>
 #include <functional>
 
@@ -13,6 +21,28 @@ class TExcelFolderContainOptions;
 } // namespace tabulex
 
 namespace tabulex::ui {
+
+class TExcelExportUIPackage : public TNamed<TExcelExportUIPackage, TUIPackage> {
+public:
+    void BindControls(QWidget* form) override;
+
+    QCheckBox* chkNewFile = nullptr;
+    QComboBox* cbbSheetName = nullptr;
+    QPushButton* btnNewSheet = nullptr;
+    QSpinBox* edtRecordsPerSheet = nullptr;
+};
+
+//! A folder of workbooks: folder, file type and rows per sheet.
+class TExcelFolderContainUIPackage : public TNamed<TExcelFolderContainUIPackage, TUIPackage> {
+public:
+    void BindControls(QWidget* form) override;
+
+    QLineEdit* edtDataFolder = nullptr;
+    QToolButton* btnBrowseDataFolder = nullptr;
+    QRadioButton* rbXls = nullptr;
+    QRadioButton* rbXlsx = nullptr;
+    QSpinBox* edtRecordsPerSheet = nullptr;
+};
 
 //! Keeps a rows-per-sheet box within the limit of its workbook kind, with the message.
 class TRecordLimitGuard : public QObject {
@@ -73,9 +103,8 @@ private:
     bool FListing = false;
 };
 
-class TExcelExportController : public TExportController {
+class TExcelExportController : public TNamed<TExcelExportController, TExportController> {
 public:
-    std::string_view ClassName() const override { return "TExcelExportController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
@@ -103,9 +132,9 @@ private:
     TRecordLimitGuard* FLimit;
 };
 
-class TExcelFolderContainController : public TDataConvertController {
+class TExcelFolderContainController
+    : public TNamed<TExcelFolderContainController, TDataConvertController> {
 public:
-    std::string_view ClassName() const override { return "TExcelFolderContainController"; }
     void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
