@@ -12,7 +12,7 @@ namespace tabulex {
 class TDbConnection;
 
 //! Runs a text of statements on the Access connection, one after the other. A statement
-//! that returns rows is read to its end and its row count logged; CREATE, DROP, INSERT and
+//! that returns rows is read to its end and its row count logged; CREATE, DROP, INSERT, UPDATE and
 //! DELETE statements change the file (TDbConnection::ApplyChanges), each on its own except
 //! runs of INSERT ... VALUES, which share one change; the first failing statement ends the
 //! run with its message and line, the file as after the statement before it.
