@@ -131,6 +131,9 @@ std::size_t TMdbTableEditor::Delete(const std::vector<std::uint32_t>& rowIds) {
         if (type == mtMemo || type == mtOle)
             longColumns.push_back(static_cast<int>(i));
     }
+    // Each descent decodes a few pages; for many rows one walk over the index costs less.
+    constexpr std::size_t kMaxDescents = 256;
+    const bool descend = rowIds.size() <= kMaxDescents;
     std::vector<TIndexEntries> entries(definition.Indexes.size());
     TMdbCursor cursor(FFile, FTable);
     std::unordered_set<std::uint32_t> deleted;
@@ -139,7 +142,7 @@ std::size_t TMdbTableEditor::Delete(const std::vector<std::uint32_t>& rowIds) {
             continue;
         for (std::size_t n = 0; n < definition.Indexes.size(); ++n) {
             std::string key;
-            if (RowKey(cursor, definition, definition.Indexes[n], key))
+            if (descend && RowKey(cursor, definition, definition.Indexes[n], key))
                 entries[n].Keyed.emplace_back(std::move(key), rowId);
             else
                 entries[n].Unkeyed.insert(rowId);
