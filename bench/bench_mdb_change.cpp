@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -33,10 +34,17 @@ double ReadSeconds(const std::filesystem::path& path) {
     return Seconds(start) + (bytes == 0 ? 1e-9 : 0.0);
 }
 
-double Change(TDbConnection& connection, const std::string& statement) {
+// The machine is shared: the processor time of a change tells its own cost apart from waits.
+struct TTimed {
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+TTimed Change(TDbConnection& connection, const std::string& statement) {
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu = std::clock();
     connection.ApplyChanges({statement});
-    return Seconds(start);
+    return {Seconds(start), static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC};
 }
 
 // 2,500 single-row INSERTs as one script, run the way the sql= option runs it.
@@ -59,28 +67,31 @@ void Run(const std::filesystem::path& path, long rows) {
     TDbConnection connection;
     connection.SetDatabase(path.string());
     connection.Open();
-    const double insert = Change(connection, "INSERT INTO Bench (Id, Name, Code) VALUES (" +
+    const TTimed insert = Change(connection, "INSERT INTO Bench (Id, Name, Code) VALUES (" +
                                                  std::to_string(rows + 1) + ", 'one', 'ONE')");
     const double script = InsertScript(connection, rows);
-    const double update = Change(connection, "UPDATE Bench SET Name = 'changed', Code = 'CHG' "
+    const TTimed update = Change(connection, "UPDATE Bench SET Name = 'changed', Code = 'CHG' "
                                              "WHERE Id = " +
                                                  std::to_string(rows / 3));
-    const double one =
+    const TTimed one =
         Change(connection, "DELETE FROM Bench WHERE Id = " + std::to_string(rows / 2));
-    const double half = Change(connection, "DELETE FROM Bench WHERE Id Mod 2 = 1");
+    const TTimed half = Change(connection, "DELETE FROM Bench WHERE Id Mod 2 = 1");
     std::printf("%s: %ld rows\n", path.filename().c_str(), rows);
     std::printf("  read the table          %8.3f s\n", read);
-    std::printf("  one-row INSERT          %8.3f s (goal: at most 0.020 s), ratio %.1f\n", insert,
-                insert / 0.020);
+    std::printf(
+        "  one-row INSERT          %8.3f s (goal: at most 0.020 s), ratio %.1f, cpu %.3f s\n",
+        insert.Wall, insert.Wall / 0.020, insert.Cpu);
     std::printf("  2,500 INSERTs, sql=     %8.3f s (goal: at most 2 s), ratio %.2f\n", script,
                 script / 2.0);
-    std::printf("  one-row UPDATE          %8.3f s (goal: at most 0.020 s), ratio %.1f\n", update,
-                update / 0.020);
-    std::printf("  one-row DELETE          %8.3f s (goal: at most 0.020 s), ratio %.1f\n", one,
-                one / 0.020);
+    std::printf(
+        "  one-row UPDATE          %8.3f s (goal: at most 0.020 s), ratio %.1f, cpu %.3f s\n",
+        update.Wall, update.Wall / 0.020, update.Cpu);
+    std::printf(
+        "  one-row DELETE          %8.3f s (goal: at most 0.020 s), ratio %.1f, cpu %.3f s\n",
+        one.Wall, one.Wall / 0.020, one.Cpu);
     std::printf("  DELETE of every other row %6.3f s, %.2f x the read (goal for a full UPDATE: "
                 "at most 3)\n",
-                half, half / read);
+                half.Wall, half.Wall / read);
     std::printf("  peak memory %ld KB\n", PeakKb());
 }
 

@@ -350,6 +350,8 @@ std::size_t TAccessRowChange::Update(const std::string& statement) {
     }
     std::string from = update.From;
     if (const auto sought = SeekRows(FPages, FConnection.File(), *table, update.From)) {
+        if (sought->empty())
+            return 0; // no row holds the key; "IN ()" is no SQL
         // The rows the index named, each read by its row id.
         std::string ids;
         for (const std::uint32_t id : *sought)

@@ -320,3 +320,62 @@ std::uint32_t TMdbIndexEditor::NewPage(const TMdbIndexPage& entries, std::uint32
 }
 
 } // namespace tabulex
+
+namespace tabulex {
+
+bool TMdbIndexEditor::RemoveEntry(const std::string& key, std::uint32_t rowId) {
+    const std::string entry = key + BigEndian(rowId);
+    std::vector<std::pair<std::uint32_t, std::size_t>> path; // node page, child taken
+    std::uint32_t page = FRoot;
+    TMdbIndexPage leaf;
+    for (int depth = 0;; ++depth) {
+        if (depth > kMaxDepth)
+            Damaged(page, "its tree is deeper than any index can be");
+        const TMdbPageBytes& bytes = FPages.Read(page);
+        if (bytes[0] == kMdbIndexNodePage && MdbU32(bytes.data() + 20) != 0)
+            return false;
+        leaf = TMdbIndexPage::Decode(bytes, FTdefPage, page);
+        if (leaf.Leaf)
+            break;
+        const std::size_t child = leaf.ChildFor(entry, page);
+        path.emplace_back(page, child);
+        page = TMdbIndexPage::Pointer(leaf.Entries[child]);
+    }
+    const auto at = std::lower_bound(leaf.Entries.begin(), leaf.Entries.end(), entry);
+    if (at == leaf.Entries.end() || *at != entry || leaf.Entries.size() == 1)
+        return false;
+    const bool wasLast = at + 1 == leaf.Entries.end();
+    leaf.Entries.erase(at);
+    TMdbPageBytes bytes = FPages.Read(page);
+    try {
+        leaf.Encode(bytes);
+    } catch (const EDbError&) {
+        return false; // a shorter shared prefix can make fewer entries longer
+    }
+    FPages.Change(page) = bytes;
+    if (wasLast)
+        RenameUpwards(std::move(path), leaf.Entries.back(), page);
+    return true;
+}
+
+// As in Prune: a node entry whose new name does not fit keeps the old one, which is still no
+// smaller than any key below it.
+void TMdbIndexEditor::RenameUpwards(std::vector<std::pair<std::uint32_t, std::size_t>> path,
+                                    std::string last, std::uint32_t below) {
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+        TMdbPageBytes bytes = FPages.Read(step->first);
+        TMdbIndexPage node = TMdbIndexPage::Decode(bytes, FTdefPage, step->first);
+        node.Entries[step->second] = last + BigEndian(below);
+        try {
+            node.Encode(bytes);
+        } catch (const EDbError&) {
+            return;
+        }
+        FPages.Change(step->first) = bytes;
+        if (step->second + 1 != node.Entries.size())
+            return;
+        below = step->first;
+    }
+}
+
+} // namespace tabulex

@@ -43,6 +43,11 @@ public:
     //! above removed); the root stays, as an empty leaf when nothing is left. Returns the
     //! number of entries removed.
     std::size_t RemoveRows(const std::unordered_set<std::uint32_t>& rows);
+    //! Removes the entry of key for the row (page << 8 | row), descending the tree to the one
+    //! leaf that holds it; the pages above take the leaf's new last entry where it changed.
+    //! Returns false, changing nothing, where a descent cannot do it (no such entry, a leaf
+    //! that would be left empty, a page of Access's own layout): RemoveRows then must.
+    bool RemoveEntry(const std::string& key, std::uint32_t rowId);
     //! True when a leaf entry holds this key, whatever its row.
     bool Contains(const std::string& key);
     //! The rows (page << 8 | row) whose entries hold this key, in index order.
@@ -67,6 +72,8 @@ private:
     std::size_t Prune(std::uint32_t page, int depth, const std::unordered_set<std::uint32_t>& rows,
                       std::string& last);
     void Unlink(std::uint32_t page);
+    void RenameUpwards(std::vector<std::pair<std::uint32_t, std::size_t>> path, std::string last,
+                       std::uint32_t below);
 
     TMdbPageWriter& FPages;
     std::uint32_t FTdefPage;

@@ -33,9 +33,11 @@ bool IsLongValue(int type) {
     return type == mtMemo || type == mtOle;
 }
 
-// The column an index names by its number; files whose column was re-created keep the old
-// number there, which then matches the column's display index.
-int ColumnOfNumber(const TMdbTable& table, int number) {
+} // namespace
+
+// Files whose column was re-created keep the old number in their indexes, which then matches
+// the column's display index.
+int MdbColumnOfNumber(const TMdbTable& table, int number) {
     const auto& columns = table.Columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i].Number == number)
@@ -45,6 +47,12 @@ int ColumnOfNumber(const TMdbTable& table, int number) {
             return static_cast<int>(i);
     return -1;
 }
+
+bool MdbWritableTextOrder(std::uint32_t sortOrder) {
+    return sortOrder == 0 || sortOrder == kGeneralLegacy;
+}
+
+namespace {
 
 std::string RandomGuid() {
     static std::mt19937_64 random{std::random_device{}()};
@@ -239,7 +247,8 @@ std::string TMdbRowInserter::IndexName(const TMdbStoredIndex& index) const {
             continue;
         bool same = true;
         for (std::size_t k = 0; k < index.Columns.size(); ++k)
-            same = same && logical.Columns[k] == ColumnOfNumber(*FTable, index.Columns[k].Number);
+            same =
+                same && logical.Columns[k] == MdbColumnOfNumber(*FTable, index.Columns[k].Number);
         if (same)
             return logical.Name;
     }
@@ -260,7 +269,7 @@ TMdbRowInserter::Keys(const TMdbDefinition& definition,
         std::size_t nulls = 0;
         std::string shown;
         for (const TMdbStoredKeyColumn& part : index.Columns) {
-            const int c = ColumnOfNumber(*FTable, part.Number);
+            const int c = MdbColumnOfNumber(*FTable, part.Number);
             if (c < 0)
                 refuse("names a column the table does not have.");
             const TMdbColumn& column = FTable->Columns()[static_cast<std::size_t>(c)];
@@ -272,8 +281,8 @@ TMdbRowInserter::Keys(const TMdbDefinition& definition,
                                                         : std::string("NULL"));
             const bool text = column.Type == mtText || column.Type == mtMemo;
             for (const auto& entry : definition.Columns)
-                if (text && stored && entry.Number == column.Number && entry.SortOrder != 0 &&
-                    entry.SortOrder != kGeneralLegacy)
+                if (text && stored && entry.Number == column.Number &&
+                    !MdbWritableTextOrder(entry.SortOrder))
                     refuse("orders its text in a sort order whose index keys this program cannot "
                            "write yet; the row is not added.");
             TMdbIndexColumn keyColumn;

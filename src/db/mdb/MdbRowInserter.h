@@ -16,6 +16,11 @@ class TMdbFile;
 class TMdbTable;
 struct TMdbIndexColumn;
 
+//! The position in the table of the column an index names by its number; -1 for none.
+int MdbColumnOfNumber(const TMdbTable& table, int number);
+//! True when index keys of text in this sort order can be made.
+bool MdbWritableTextOrder(std::uint32_t sortOrder);
+
 //! Adds rows to one table of an existing file in place, through a page writer, as Access
 //! does: each row goes onto the table's last data page when it has room, else onto a new
 //! page entered in the table's page map; Memo and OLE values longer than a row keeps go to

@@ -5,6 +5,9 @@
 #include "db/mdb/MdbDefinition.h"
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbIndexEditor.h"
+#include "db/mdb/MdbIndexWriter.h"
+#include "db/mdb/MdbNewTable.h"
+#include "db/mdb/MdbRowInserter.h"
 #include "db/mdb/MdbTable.h"
 #include "db/mdb/MdbValue.h"
 
@@ -128,11 +131,22 @@ std::size_t TMdbTableEditor::Delete(const std::vector<std::uint32_t>& rowIds) {
         if (type == mtMemo || type == mtOle)
             longColumns.push_back(static_cast<int>(i));
     }
+    // Each descent decodes a few pages; for many rows one walk over the index costs less.
+    constexpr std::size_t kMaxDescents = 256;
+    const bool descend = rowIds.size() <= kMaxDescents;
+    std::vector<TIndexEntries> entries(definition.Indexes.size());
     TMdbCursor cursor(FFile, FTable);
     std::unordered_set<std::uint32_t> deleted;
     for (const std::uint32_t rowId : rowIds) {
         if (deleted.count(rowId) || !cursor.Seek(rowId))
             continue;
+        for (std::size_t n = 0; n < definition.Indexes.size(); ++n) {
+            std::string key;
+            if (descend && RowKey(cursor, definition, definition.Indexes[n], key))
+                entries[n].Keyed.emplace_back(std::move(key), rowId);
+            else
+                entries[n].Unkeyed.insert(rowId);
+        }
         for (const int column : longColumns)
             FreeLongValue(cursor.StoredField(column));
         if (MarkDeleted(rowId, FTable->DefPage(), true))
@@ -145,10 +159,61 @@ std::size_t TMdbTableEditor::Delete(const std::vector<std::uint32_t>& rowIds) {
     PutU32(tdef.data() + TMdbDefinition::RowCountOffset,
            definition.RowCount > count ? definition.RowCount - count : 0);
     std::unordered_set<std::uint32_t> roots;
-    for (const TMdbStoredIndex& index : definition.Indexes)
-        if (roots.insert(index.Root).second)
-            TMdbIndexEditor(FPages, FTable->DefPage(), index.Root).RemoveRows(deleted);
+    for (std::size_t n = 0; n < definition.Indexes.size(); ++n)
+        if (roots.insert(definition.Indexes[n].Root).second)
+            RemoveEntries(definition.Indexes[n].Root, entries[n], deleted);
     return deleted.size();
+}
+
+// A descent to the leaf is a few pages; the walk reads every page of the index, so it runs
+// once, for all rows whose entry the descent could not remove.
+void TMdbTableEditor::RemoveEntries(std::uint32_t root, TIndexEntries& entries,
+                                    const std::unordered_set<std::uint32_t>& deleted) {
+    TMdbIndexEditor index(FPages, FTable->DefPage(), root);
+    for (const auto& [key, rowId] : entries.Keyed)
+        if (deleted.count(rowId) && !index.RemoveEntry(key, rowId))
+            entries.Unkeyed.insert(rowId);
+    std::unordered_set<std::uint32_t> rest;
+    for (const std::uint32_t rowId : entries.Unkeyed)
+        if (deleted.count(rowId))
+            rest.insert(rowId);
+    if (!rest.empty())
+        index.RemoveRows(rest);
+}
+
+// The key the inserter gives a row, made from the row as the file keeps it; false where it
+// cannot be made the same way.
+bool TMdbTableEditor::RowKey(TMdbCursor& cursor, const TMdbDefinition& definition,
+                             const TMdbStoredIndex& index, std::string& key) const {
+    const bool ace = FFile->Header().JetVersion() >= 2;
+    for (const TMdbStoredKeyColumn& part : index.Columns) {
+        const int c = MdbColumnOfNumber(*FTable, part.Number);
+        if (c < 0)
+            return false;
+        const TMdbColumn& column = FTable->Columns()[static_cast<std::size_t>(c)];
+        std::optional<std::string> stored;
+        if (column.Type == mtBool) {
+            stored = std::string(1, cursor.Boolean(c) ? '\1' : '\0');
+        } else if (cursor.IsNull(c)) {
+        } else if (column.Type == mtText || column.Type == mtMemo) {
+            for (const auto& entry : definition.Columns)
+                if (entry.Number == column.Number && !MdbWritableTextOrder(entry.SortOrder))
+                    return false;
+            stored.emplace();
+            MdbAppendVariable(MdbNewColumnOf(column), cursor.Text(c), *stored);
+        } else if (column.Fixed) {
+            stored = std::string(cursor.StoredField(c));
+        } else {
+            return false;
+        }
+        TMdbIndexColumn keyColumn;
+        keyColumn.Column = static_cast<std::size_t>(c);
+        keyColumn.Type = static_cast<TMdbColumnType>(column.Type);
+        keyColumn.Ascending = part.Ascending;
+        if (!MdbAppendIndexKey(keyColumn, ace, stored, key))
+            return false;
+    }
+    return true;
 }
 
 } // namespace tabulex

@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tabulex {
 
+class TMdbCursor;
 class TMdbFile;
 class TMdbTable;
+struct TMdbDefinition;
+struct TMdbStoredIndex;
 
 //! Throws EDbError when this program cannot change the file in place: Jet3 files, encrypted
 //! files and files whose pages Jet encodes.
@@ -32,7 +37,15 @@ public:
     std::size_t Delete(const std::vector<std::uint32_t>& rowIds);
 
 private:
+    struct TIndexEntries {
+        std::vector<std::pair<std::string, std::uint32_t>> Keyed; // key, row id
+        std::unordered_set<std::uint32_t> Unkeyed;                // rows without a key made
+    };
     void RefuseOwnedValues() const;
+    void RemoveEntries(std::uint32_t root, TIndexEntries& entries,
+                       const std::unordered_set<std::uint32_t>& deleted);
+    bool RowKey(TMdbCursor& cursor, const TMdbDefinition& definition, const TMdbStoredIndex& index,
+                std::string& key) const;
     bool MarkDeleted(std::uint32_t rowId, std::uint32_t owner, bool followOverflow);
     void FreeLongValue(std::string_view field);
 
