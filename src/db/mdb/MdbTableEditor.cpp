@@ -210,8 +210,14 @@ bool TMdbTableEditor::RowKey(TMdbCursor& cursor, const TMdbDefinition& definitio
         keyColumn.Column = static_cast<std::size_t>(c);
         keyColumn.Type = static_cast<TMdbColumnType>(column.Type);
         keyColumn.Ascending = part.Ascending;
-        if (!MdbAppendIndexKey(keyColumn, ace, stored, key))
+        // A type the key writer does not know (Date/Time Extended, say) leaves the entry to
+        // the walk over the whole index.
+        try {
+            if (!MdbAppendIndexKey(keyColumn, ace, stored, key))
+                return false;
+        } catch (const EDbError&) {
             return false;
+        }
     }
     return true;
 }
