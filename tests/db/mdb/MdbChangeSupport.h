@@ -5,8 +5,10 @@
 
 #include "db/DbConnection.h"
 #include "db/mdb/AccessReaders.h"
+#include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbPageFile.h"
 #include "db/mdb/MdbPageWriter.h"
+#include "db/mdb/MdbTable.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
@@ -36,6 +38,24 @@ inline void ChangeAll(const std::filesystem::path& path, const std::vector<std::
     connection.SetDatabase(path.string());
     connection.Open();
     connection.ApplyChanges(changes);
+}
+
+//! What one statement run on a file changed: the table's definition page (to tell its pages)
+//! and the rows the statement reports.
+struct TOneChange {
+    std::uint32_t TablePage = 0;
+    std::size_t Rows = 0;
+};
+inline TOneChange ApplyOne(const std::filesystem::path& path, const std::string& table,
+                           const std::string& statement) {
+    TDbConnection connection;
+    connection.SetDatabase(path.string());
+    connection.Open();
+    TOneChange change;
+    change.TablePage = connection.File().Table(table)->DefPage();
+    connection.ApplyChanges({statement});
+    change.Rows = connection.ChangedRows();
+    return change;
 }
 
 //! Pages the change did not touch stay byte for byte; changed ones belong to the table (its

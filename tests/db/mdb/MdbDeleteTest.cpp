@@ -18,12 +18,14 @@ namespace tabulex {
 namespace {
 
 using dbtest::AccessCheck;
+using dbtest::ApplyOne;
 using dbtest::CopyOf;
 using dbtest::ExpectIndependentReadersAgree;
 using dbtest::ExpectOnlyTablePagesChanged;
 using dbtest::OurRows;
 using dbtest::RunCommand;
 using dbtest::ShellQuote;
+using dbtest::TOneChange;
 using test::ReadBytes;
 using test::TTempDir;
 
@@ -52,17 +54,10 @@ TEST_P(MdbDeleteFixture, DeletesInPlaceAndEveryReaderAgrees) {
     const auto path = CopyOf(dir, c.Fixture);
     ASSERT_EQ(Count(path, c.Table), c.RowsBefore);
     const std::string before = ReadBytes(path);
-    std::uint32_t tdefPage = 0;
-    {
-        TDbConnection connection;
-        connection.SetDatabase(path.string());
-        connection.Open();
-        tdefPage = connection.File().Table(c.Table)->DefPage();
-        connection.ApplyChanges({c.Statement});
-        EXPECT_EQ(connection.ChangedRows(), c.RowsBefore - c.RowsAfter);
-    }
+    const TOneChange change = ApplyOne(path, c.Table, c.Statement);
+    EXPECT_EQ(change.Rows, c.RowsBefore - c.RowsAfter);
     EXPECT_EQ(Count(path, c.Table), c.RowsAfter);
-    ExpectOnlyTablePagesChanged(before, ReadBytes(path), tdefPage);
+    ExpectOnlyTablePagesChanged(before, ReadBytes(path), change.TablePage);
     ExpectIndependentReadersAgree(path, c.Table, c.RowsAfter);
 }
 

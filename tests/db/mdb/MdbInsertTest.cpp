@@ -17,6 +17,7 @@
 namespace tabulex {
 namespace {
 
+using dbtest::ApplyOne;
 using dbtest::ChangeAll;
 using dbtest::CopyOf;
 using dbtest::ExpectIndependentReadersAgree;
@@ -24,6 +25,7 @@ using dbtest::ExpectOnlyTablePagesChanged;
 using dbtest::OurRows;
 using dbtest::RunCommand;
 using dbtest::ShellQuote;
+using dbtest::TOneChange;
 using test::ReadBytes;
 using test::TTempDir;
 
@@ -65,17 +67,10 @@ TEST_P(MdbChangeFixture, ChangesInPlaceAndEveryReaderAgrees) {
     TTempDir dir;
     const auto path = CopyOf(dir, c.Fixture);
     const std::string before = ReadBytes(path);
-    std::uint32_t tdefPage = 0;
-    {
-        TDbConnection connection;
-        connection.SetDatabase(path.string());
-        connection.Open();
-        tdefPage = connection.File().Table(c.Table)->DefPage();
-        connection.ApplyChanges({c.Statement});
-        EXPECT_EQ(connection.ChangedRows(), c.Changed);
-    }
+    const TOneChange change = ApplyOne(path, c.Table, c.Statement);
+    EXPECT_EQ(change.Rows, c.Changed);
     EXPECT_EQ(Rows(path, c.Check), std::vector<std::string>{std::to_string(c.Changed)});
-    ExpectOnlyTablePagesChanged(before, ReadBytes(path), tdefPage);
+    ExpectOnlyTablePagesChanged(before, ReadBytes(path), change.TablePage);
     ExpectIndexesInOrder(path, c.Table);
     ExpectIndependentReadersAgree(path, c.Table, c.Rows);
 }
