@@ -30,7 +30,8 @@ void TWorkbookStrings::Clear() {
 
 std::uint64_t TWorkbookStrings::InlineKey(std::string_view text) {
     std::uint64_t key = kInline | (std::uint64_t(text.size()) << 56);
-    std::memcpy(&key, text.data(), text.size()); // the low bytes on this little-endian machine
+    if (!text.empty())                               // an empty view may have no data at all
+        std::memcpy(&key, text.data(), text.size()); // the low bytes on this little-endian machine
     return key;
 }
 
