@@ -33,12 +33,9 @@ bool IsTextType(TFieldType type) {
     case ftWideString:
     case ftFixedChar:
     case ftFixedWideChar:
-    case ftMemo:
-    case ftWideMemo:
-    case ftFmtMemo:
         return true;
     default:
-        return false;
+        return IsMemoFieldType(type);
     }
 }
 
@@ -47,15 +44,11 @@ bool IsNumberType(TFieldType type) {
            type == ftSingle || type == ftExtended;
 }
 
-bool IsDateType(TFieldType type) {
-    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
-}
-
 // The types a cell edit can be written back as; binary, GUID and complex columns stay as
 // they are.
 bool IsEditableType(TFieldType type) {
-    return IsWholeNumberType(type) || IsTextType(type) || IsNumberType(type) || IsDateType(type) ||
-           type == ftBoolean;
+    return IsWholeNumberType(type) || IsTextType(type) || IsNumberType(type) ||
+           IsDateTimeFieldType(type) || type == ftBoolean;
 }
 
 // Names come from the file's catalog; Access allows no "]" in them, so one that has it is
@@ -218,7 +211,7 @@ std::string AccessLiteral(TFieldType type, std::string_view text, std::string_vi
     }
     if (type == ftBoolean)
         return BooleanLiteral(text, column);
-    if (IsDateType(type))
+    if (IsDateTimeFieldType(type))
         return DateLiteral(text, column);
     throw EDbError("Column " + std::string(column) + " cannot be changed in the grid.");
 }

@@ -65,6 +65,10 @@ void TSqlScriptRunner::Apply(std::vector<std::string>& changes, std::int64_t row
     std::vector<std::string> batch;
     batch.swap(changes);
     FConnection.ApplyChanges(batch);
+    Changed(rows, outcome);
+}
+
+void TSqlScriptRunner::Changed(std::int64_t rows, TSqlScriptOutcome& outcome) {
     outcome.Changed = true;
     const std::int64_t before = outcome.Affected;
     outcome.Affected += rows;
@@ -74,11 +78,7 @@ void TSqlScriptRunner::Apply(std::vector<std::string>& changes, std::int64_t row
 
 void TSqlScriptRunner::ChangeRows(const std::string& statement, TSqlScriptOutcome& outcome) {
     FConnection.ApplyChanges({statement});
-    outcome.Changed = true;
-    const std::int64_t before = outcome.Affected;
-    outcome.Affected += static_cast<std::int64_t>(FConnection.ChangedRows());
-    if (OnProgress && outcome.Affected / kProgressRows > before / kProgressRows)
-        OnProgress(outcome.Affected);
+    Changed(static_cast<std::int64_t>(FConnection.ChangedRows()), outcome);
 }
 
 void TSqlScriptRunner::Query(const std::string& statement, TSqlScriptOutcome& outcome) {

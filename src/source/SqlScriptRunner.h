@@ -39,6 +39,8 @@ public:
 
 private:
     void Apply(std::vector<std::string>& changes, std::int64_t rows, TSqlScriptOutcome& outcome);
+    //! Counts rows a change affected, with the running count at every kProgressRows.
+    void Changed(std::int64_t rows, TSqlScriptOutcome& outcome);
     //! A statement that changes rows in place runs alone; its changed rows are counted.
     void ChangeRows(const std::string& statement, TSqlScriptOutcome& outcome);
     void Query(const std::string& statement, TSqlScriptOutcome& outcome);
