@@ -4,13 +4,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-scripts/setup.sh
 # The Access fixtures, for the targets that read them (a worktree may sit elsewhere).
 TABULEX_FIXTURES=${TABULEX_FIXTURES:-$(pwd)/../shared/fixtures/access}
 export TABULEX_FIXTURES
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTABULEX_FUZZ=ON >/dev/null
-cmake --build build-fuzz
+# The tree the sanitized tests use; after them this builds nothing more.
+scripts/sanitized-tree.sh
 for target in build-fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")

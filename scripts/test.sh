@@ -6,12 +6,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--sanitize" ]; then
-    # -O1: the sanitized tests run about twice as fast as at -O0 and keep their asserts.
-    scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-        -DTABULEX_SANITIZE=ON
+    scripts/sanitized-tree.sh
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    dir=build-asan
+    export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp"
+    dir=build-fuzz
 else
     scripts/build.sh build
     dir=build
