@@ -3,11 +3,9 @@
 #include "log/Log.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/ConvertSession.h"
-#include "source/AheadDataReader.h"
 #include "source/PartRowDataReader.h"
 #include "source/SourceOptions.h"
 #include "source/SourceSetOptions.h"
-#include "source/UniDBReader.h"
 #include "writer/dest/DestOptions.h"
 #include "writer/dest/DestSetOptions.h"
 #include "writer/dest/FileDestOptions.h"
@@ -41,7 +39,6 @@ void TConvertItem::Prepare() {
     MatchColumnsByName();
     LogDebug("SourceOptions.DataReader");
     DataReader = SourceOptions->DataReader();
-    ReadAheadOnSecondThread();
     // A shared writer is made by the first item, or by the first that gets this far when
     // earlier items failed before it.
     if (!SharesWriter() || DestOptions->IsFirstItem || !DataWriter) {
@@ -93,18 +90,6 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
     FRowWindow =
         std::make_unique<TPartRowDataReader>(DataReader, skip + 1, RowsSelectOptions->LoadRows);
     DataReader = FRowWindow.get();
-}
-
-void TConvertItem::ReadAheadOnSecondThread() {
-    // The rows of a table read from its pages are decoded on a second core while this one
-    // writes them; the reader decides once it is open, when it knows how it reads.
-    FReadAhead.reset();
-    auto* database = dynamic_cast<TUniDBReader*>(DataReader);
-    if (!database)
-        return;
-    FReadAhead = std::make_unique<TAheadDataReader>(
-        database, [database] { return database->ReadsDirectly(); });
-    DataReader = FReadAhead.get();
 }
 
 bool TConvertItem::SharesWriter() const {

@@ -12,7 +12,6 @@ class TConvertSession;
 class TDataReader;
 class TDataWriter;
 class TDestOptions;
-class TAheadDataReader;
 class TPartRowDataReader;
 class TSourceOptions;
 
@@ -52,12 +51,10 @@ public:
 
 private:
     void ConfigDataReaderWithConvertRowsSelectOptions();
-    void ReadAheadOnSecondThread();
     void CheckColumnCount() const;
     void MatchColumnsByName();
 
     std::unique_ptr<TBadFileCreator> FBadFileCreator;
-    std::unique_ptr<TAheadDataReader> FReadAhead;
     std::unique_ptr<TPartRowDataReader> FRowWindow;
 };
 

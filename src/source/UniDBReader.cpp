@@ -166,10 +166,6 @@ void TUniDBReader::Next() {
     std::fill(FFormatted.begin(), FFormatted.end(), 0);
 }
 
-bool TUniDBReader::ReadsDirectly() const {
-    return FQuery && FQuery->Active() && FQuery->ReadsDirectly();
-}
-
 std::string TUniDBReader::ColumnName(int column) const {
     return FQuery->FieldName(column);
 }

@@ -42,9 +42,6 @@ public:
     std::string_view FilteredValue(int column) override { return RawValue(column); }
     bool IsNull(int column) override;
     void CountRecords();
-    //! True when the open statement reads a table's pages itself rather than through
-    //! SQLite, so that its rows may be read on another thread than the one that opened it.
-    bool ReadsDirectly() const;
 
 private:
     void NewQuery();
