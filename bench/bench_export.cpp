@@ -121,6 +121,13 @@ int WriteWithXlsxWriter(long rows, const fs::path& file) {
 }
 #endif
 
+//! One goal of the export and whether this run met it.
+void Goal(const char* what, double value, const char* unit, double goal, bool atMost) {
+    const bool met = atMost ? value <= goal : value >= goal;
+    std::printf("    goal: %-34s %10.3f %-4s (goal %s %g): %s\n", what, value, unit,
+                atMost ? "<=" : ">=", goal, met ? "met" : "NOT met");
+}
+
 void Print(const char* what, const TMeasure& m, long rows) {
     std::printf("    %-14s %7.3f s wall (%9.0f rows/s), %7.3f s CPU, peak %7ld KiB\n", what, m.Wall,
                 static_cast<double>(rows) / m.Wall, m.Cpu, m.PeakKb);
@@ -145,6 +152,10 @@ void Run(const fs::path& dir, long rows, const char* extension, bool workbook) {
                 "peak goal < 65536 KiB\n",
                 ours.Wall / theirs.Wall, ours.Cpu / theirs.Cpu);
     if (workbook) {
+        Goal("CSV 1,000,000 rows, wall", ours.Wall, "s", 0.3, true);
+        Goal("CSV peak memory", static_cast<double>(ours.PeakKb), "KiB", 65536, true);
+    }
+    if (workbook) {
         std::printf("  %s %ld rows to XLSX\n", extension, rows);
         const TMeasure book = ExportWithTabulex({"database=" + database.string(), "table=Bench",
                                                  "dest=" + (dir / "ours.xlsx").string()});
@@ -157,11 +168,38 @@ void Run(const fs::path& dir, long rows, const char* extension, bool workbook) {
 #else
         std::printf("    libxlsxwriter not available: no reference time\n");
 #endif
+        Goal("XLSX 1,000,000 rows, wall", book.Wall, "s", 1.5, true);
+        Goal("XLSX peak memory", static_cast<double>(book.PeakKb), "KiB", 65536, true);
     }
     // A folder in TABULEX_BENCH_KEEP keeps the databases, to profile the export on its own.
     if (const char* keep = std::getenv("TABULEX_BENCH_KEEP"))
         fs::copy_file(database, fs::path(keep) / database.filename(),
                       fs::copy_options::overwrite_existing);
+    fs::remove(database);
+}
+
+//! Both programs writing the table to standard output into a pipe, as a shell user runs
+//! them: the pipe's reader counts the bytes.
+void RunPipe(const fs::path& dir, long rows) {
+    const fs::path database = dir / ("bench_pipe_" + std::to_string(rows) + ".mdb");
+    bench::WriteBenchDatabase(database, rows);
+    const std::string quoted = "'" + database.string() + "'";
+    std::printf("  .mdb %ld rows to CSV through a pipe\n", rows);
+    // The program as users start it, beside the benchmarks in the build tree; else this one.
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path program = self.parent_path().parent_path() / "src" / "tabulex";
+    const std::string start =
+        fs::exists(program) ? "'" + program.string() + "'" : "'" + self.string() + "' --tabulex";
+    const std::string oursCommand =
+        start + " database=" + quoted + " table=Bench dest=- header=yes | wc -c >/dev/null";
+    const TMeasure ours = InChild([&] { return std::system(oursCommand.c_str()) == 0 ? 0 : 1; });
+    const std::string theirsCommand = "mdb-export " + quoted + " Bench | wc -c >/dev/null";
+    const TMeasure theirs =
+        InChild([&] { return std::system(theirsCommand.c_str()) == 0 ? 0 : 1; });
+    Print("tabulex", ours, rows);
+    Print("mdb-export", theirs, rows);
+    Goal("pipe 200,000 rows, times faster (wall)", theirs.Wall / ours.Wall, "x", 50, false);
+    Goal("pipe 200,000 rows, times faster (CPU)", theirs.Cpu / ours.Cpu, "x", 50, false);
     fs::remove(database);
 }
 
@@ -173,6 +211,11 @@ int main(int argc, char** argv) {
         bench::WriteBenchDatabase(argv[3], std::atol(argv[2]));
         return 0;
     }
+    // "--tabulex ARGUMENTS" runs the program itself, so that a shell can pipe its output.
+    if (argc > 1 && std::string_view(argv[1]) == "--tabulex") {
+        TTabulex application;
+        return application.Run(std::vector<std::string>(argv + 2, argv + argc));
+    }
     const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
     fs::path dir = fs::temp_directory_path() / ("tabulex-bench-export-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -181,6 +224,7 @@ int main(int argc, char** argv) {
         Run(dir, rows / 10, extension, false);
         Run(dir, rows, extension, std::string_view(extension) == ".mdb");
     }
+    RunPipe(dir, rows / 5);
     fs::remove_all(dir);
     return 0;
 }

@@ -11,12 +11,19 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABULEX_TESTS=
 # shellcheck disable=SC2046 # one target a word
 cmake --build build-release --target tabulex $(cd bench && ls bench_*.cpp | sed 's/\.cpp$//') \
     >/dev/null
-for b in build-release/bench/bench_*; do
-    [ -x "$b" ] || continue
-    echo "== $(basename "$b")"
-    "$b"
-done
-echo "== bench_session.sh"
-bench/bench_session.sh build-release/src/tabulex
-echo "== bench_startup.sh"
-bench/bench_startup.sh build-release/src/tabulex
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+{
+    for b in build-release/bench/bench_*; do
+        [ -x "$b" ] || continue
+        echo "== $(basename "$b")"
+        "$b"
+    done
+    echo "== bench_session.sh"
+    bench/bench_session.sh build-release/src/tabulex
+    echo "== bench_startup.sh"
+    bench/bench_startup.sh build-release/src/tabulex
+} | tee "$log"
+# Every goal line of the run once more, together: the figures the issue asks for.
+echo "== goals (CPU beside wall: other builds load the machine)"
+grep -E 'goal|ratio' "$log"

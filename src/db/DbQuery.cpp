@@ -537,11 +537,10 @@ int TDbQuery::FieldIndex(std::string_view name) const {
     return -1;
 }
 
-void TDbQuery::CheckRow(int field) const {
+void TDbQuery::NoRow(int field) const {
     if (!FActive || FEof)
         throw EDbError("The query has no current row.");
-    if (field < 0 || field >= FieldCount())
-        throw EDbError("The query has no field number " + std::to_string(field) + ".");
+    throw EDbError("The query has no field number " + std::to_string(field) + ".");
 }
 
 bool TDbQuery::IsNull(int field) {

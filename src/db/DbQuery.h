@@ -90,7 +90,12 @@ private:
         std::string Name;
         TFieldType Type = ftUnknown;
     };
-    void CheckRow(int field) const;
+    // Runs before every value a row hands out: the test stays inline, the error apart.
+    void CheckRow(int field) const {
+        if (!FActive || FEof || static_cast<std::size_t>(field) >= FFields.size()) [[unlikely]]
+            NoRow(field);
+    }
+    [[noreturn]] void NoRow(int field) const;
 
     TDbConnection& FConnection;
     std::string FSql;

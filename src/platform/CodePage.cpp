@@ -203,11 +203,23 @@ const std::string& AnsiCodePage() {
     return CodePageState().Name;
 }
 
+namespace {
+// The code pages DefaultCodePageForLanguage gives, all of which glibc's converter has:
+// opening one only to check its name loaded a converter module at every start.
+bool IsLanguageDefault(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"CP874",  "CP932",  "CP936",  "CP949",  "CP950",
+                                                  "CP1250", "CP1251", "CP1252", "CP1253", "CP1254",
+                                                  "CP1255", "CP1256", "CP1257", "CP1258"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+} // namespace
+
 void SetAnsiCodePage(const std::string& name) {
     std::string normalized = NormalizeCodePageName(name);
     if (normalized.empty())
         throw std::runtime_error("Unknown code page \"" + name + "\"");
-    iconv_close(OpenIconv(normalized.c_str(), "UTF-8", name));
+    if (!IsLanguageDefault(normalized))
+        iconv_close(OpenIconv(normalized.c_str(), "UTF-8", name));
     CodePageState().Name = normalized;
 }
 

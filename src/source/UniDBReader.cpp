@@ -78,6 +78,7 @@ void TUniDBReader::ReadFieldNames() {
         for (int i = 0; i < FQuery->FieldCount(); ++i)
             FieldNameList.push_back(FQuery->FieldName(i));
     FValues.assign(FTypes.size(), std::string());
+    FViews.assign(FTypes.size(), std::string_view());
     FFormatted.assign(FTypes.size(), 0);
     // The regional settings of the moment apply to the whole read.
     FValueText = TValueText();
@@ -176,10 +177,10 @@ bool TUniDBReader::IsNull(int column) {
 std::string_view TUniDBReader::RawValue(int column) {
     auto i = static_cast<std::size_t>(column);
     if (!FFormatted.at(i)) {
-        FValueText.Format(*FQuery, column, FTypes[i], FValues[i]);
+        FViews[i] = FValueText.Text(*FQuery, column, FTypes[i], FValues[i]);
         FFormatted[i] = 1;
     }
-    return FValues[i];
+    return FViews[i];
 }
 
 } // namespace tabulex

@@ -55,7 +55,9 @@ private:
     int FFetchRows = 50;
     TValueText FValueText;
     std::vector<TFieldType> FTypes;
-    //! One text per column of the current row, formatted on first use.
+    //! One text per column of the current row, formatted on first use: a view of the
+    //! query's own text where that is already the text, else of the column's buffer.
+    std::vector<std::string_view> FViews;
     std::vector<std::string> FValues;
     std::vector<char> FFormatted;
 };

@@ -85,6 +85,10 @@ void TValueText::PutDecimalSeparator(std::string& text) const {
 
 void TValueText::FormatDate(TDbQuery& query, int field, TFieldType type, std::string& out) const {
     TDbDateTime value = query.AsDateTime(field);
+    // A date has a year from 1 on: all zero is NULL or no date, told apart only then, so
+    // that the common case decodes the value once.
+    if (value.Year == 0 && query.IsNull(field))
+        return;
     TDateTime moment;
     moment.Year = value.Year;
     moment.Month = value.Month;
@@ -111,34 +115,46 @@ void TValueText::FormatDate(TDbQuery& query, int field, TFieldType type, std::st
 }
 
 void TValueText::Format(TDbQuery& query, int field, TFieldType type, std::string& out) const {
-    out.clear();
+    const std::string_view text = Text(query, field, type, out);
+    if (text.data() != out.data())
+        out.assign(text);
+}
+
+std::string_view TValueText::Text(TDbQuery& query, int field, TFieldType type,
+                                  std::string& buffer) const {
+    buffer.clear();
+    switch (type) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        FormatDate(query, field, type, buffer);
+        return buffer;
+    default:
+        break;
+    }
     if (query.IsNull(field))
-        return;
+        return {};
     switch (type) {
     case ftFloat:
     case ftCurrency:
     case ftSingle:
     case ftExtended:
-        AppendGeneralFloat(out, query.AsDouble(field), FSettings.DecimalSeparator);
-        return;
+        AppendGeneralFloat(buffer, query.AsDouble(field), FSettings.DecimalSeparator);
+        return buffer;
     case ftBCD:
     case ftFMTBcd:
-        out.assign(query.AsText(field));
-        PutDecimalSeparator(out);
-        return;
+        if (FSettings.DecimalSeparator == ".")
+            return query.AsText(field);
+        buffer.assign(query.AsText(field));
+        PutDecimalSeparator(buffer);
+        return buffer;
     case ftBoolean:
-        out = query.AsBoolean(field) ? "True" : "False";
-        return;
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-        FormatDate(query, field, type, out);
-        return;
+        return query.AsBoolean(field) ? "True" : "False";
     default:
         // Integers as digits, texts as stored, GUIDs in braces, binary data as hexadecimal:
         // the query's own text of these is already what the writers receive.
-        out.assign(query.AsText(field));
+        return query.AsText(field);
     }
 }
 

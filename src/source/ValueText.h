@@ -22,6 +22,9 @@ public:
 
     //! Writes the text of field of the query's current row into out (replacing it).
     void Format(TDbQuery& query, int field, TFieldType type, std::string& out) const;
+    //! The same text without a copy where the query's own text already is it: a view of
+    //! the query's value (valid until the query moves) or of buffer, which it formats into.
+    std::string_view Text(TDbQuery& query, int field, TFieldType type, std::string& buffer) const;
 
     //! At most 15 significant digits, no thousands separator, exponent form ("E" and the
     //! exponent) only when the plain form would need more digits.

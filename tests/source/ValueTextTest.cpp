@@ -1,5 +1,9 @@
 #include "source/ValueText.h"
 
+#include "db/DbConnection.h"
+#include "db/DbQuery.h"
+#include "support/TestSupport.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +93,34 @@ TEST(ValueTextTest, GeneralFloatMatchesPrintfOnManyValues) {
         }
         ASSERT_EQ(GeneralFloat(value, ","), PrintfGeneralFloat(value, ",")) << value;
     }
+}
+
+// A table read hands its texts and integers to the writers as the query's own text, with no
+// copy; the other types are formatted. Either way the text is the one Format writes.
+TEST(ValueTextTest, TextIsFormatWithoutCopyingTheQuerysOwnText) {
+    TDbConnection connection;
+    connection.SetDatabase(test::TestTables().string());
+    connection.Open();
+    TDbQuery query(connection);
+    query.SetSql("SELECT * FROM Table1");
+    query.Open();
+    const TValueText texts;
+    std::string buffer;
+    std::string formatted;
+    int rows = 0;
+    for (; !query.Eof(); query.Next(), ++rows) {
+        for (int field = 0; field < query.FieldCount(); ++field) {
+            SCOPED_TRACE(query.FieldName(field));
+            const TFieldType type = query.FieldType(field);
+            const std::string_view text = texts.Text(query, field, type, buffer);
+            texts.Format(query, field, type, formatted);
+            EXPECT_EQ(text, formatted);
+            EXPECT_FALSE(text.empty());
+            if (query.FieldName(field) == "A" || query.FieldName(field) == "E")
+                EXPECT_EQ(text.data(), query.AsText(field).data());
+        }
+    }
+    EXPECT_EQ(rows, 2);
 }
 
 } // namespace

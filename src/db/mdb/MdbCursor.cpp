@@ -101,6 +101,7 @@ TMdbCursor::TMdbCursor(std::shared_ptr<TMdbFile> file, std::shared_ptr<const TMd
         throw EDbDamaged(
             FFile->DamagedMessage("the pages of table \"" + FTable->Name() + "\" cannot be found"));
     CheckPages();
+    PlanLayout();
     const std::size_t columns = FTable->Columns().size();
     FFields.resize(columns);
     FCells.resize(columns);
@@ -109,6 +110,23 @@ TMdbCursor::TMdbCursor(std::shared_ptr<TMdbFile> file, std::shared_ptr<const TMd
 }
 
 TMdbCursor::~TMdbCursor() = default;
+
+void TMdbCursor::PlanLayout() {
+    const std::uint32_t countSize = FJet3 ? 1 : 2;
+    for (const TMdbColumn& column : FTable->Columns()) {
+        TColumnLayout layout;
+        layout.Type = column.Type;
+        layout.Bit = static_cast<unsigned>(column.Number);
+        layout.Fixed = column.Fixed;
+        layout.FixedStart = countSize + static_cast<std::uint32_t>(column.FixedOffset);
+        layout.FixedEnd = layout.FixedStart + static_cast<std::uint32_t>(column.Size);
+        layout.VarIndex = static_cast<unsigned>(column.VarIndex);
+        layout.Needed = static_cast<std::uint32_t>(NeededSize(column));
+        layout.Calculated = column.Calculated;
+        layout.MaskOnly = column.Type == mtBool && !column.Calculated;
+        FLayout.push_back(layout);
+    }
+}
 
 void TMdbCursor::CheckPages() const {
     // libmdb's page walk stops quietly at a page it cannot read, which would deliver part of
@@ -208,7 +226,7 @@ bool TMdbCursor::NextPage() {
         } else if (next > 0) {
             FDef->cur_phys_pg = static_cast<guint32>(next);
             // Read in place: a copy of every page through libmdb cost more than its rows.
-            data = FFile->ReadPage(static_cast<std::uint32_t>(next), FRowPage);
+            data = FFile->ReadScanPage(static_cast<std::uint32_t>(next), FRowPage);
             if (!data)
                 Damaged(static_cast<std::uint32_t>(next), "the page cannot be read");
             page = next;
@@ -394,16 +412,14 @@ void TMdbCursor::Crack() {
         }
     }
 
-    const auto& columns = FTable->Columns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const TMdbColumn& column = columns[i];
-        const unsigned bit = static_cast<unsigned>(column.Number);
-        if (bit >= rowColumns)
+    for (std::size_t i = 0; i < FLayout.size(); ++i) {
+        const TColumnLayout& column = FLayout[i];
+        if (column.Bit >= rowColumns)
             continue; // the column was added after this row was written
-        const bool notNull = (mask[bit / 8] >> (bit % 8)) & 1;
+        const bool notNull = (mask[column.Bit / 8] >> (column.Bit % 8)) & 1;
         TField& field = FFields[i];
-        if (column.Type == mtBool && !column.Calculated) {
-            field.Present = notNull; // a Yes/No value lives in the null mask alone
+        if (column.MaskOnly) {
+            field.Present = notNull;
             continue;
         }
         if (!notNull)
@@ -411,16 +427,15 @@ void TMdbCursor::Crack() {
         std::uint32_t start = 0;
         std::uint32_t end = 0;
         if (column.Fixed) {
-            start = countSize + static_cast<std::uint32_t>(column.FixedOffset);
-            end = start + static_cast<std::uint32_t>(column.Size);
+            start = column.FixedStart;
+            end = column.FixedEnd;
             if (end > fixedEnd)
                 continue;
         } else {
-            const unsigned index = static_cast<unsigned>(column.VarIndex);
-            if (index >= varCount)
+            if (column.VarIndex >= varCount)
                 continue;
-            start = offsets[index];
-            end = offsets[index + 1];
+            start = offsets[column.VarIndex];
+            end = offsets[column.VarIndex + 1];
             if (start > end || end > varEnd || start < countSize)
                 continue;
         }
@@ -442,8 +457,8 @@ std::string_view TMdbCursor::Raw(int column) {
         return {};
     std::string_view bytes(reinterpret_cast<const char*>(FRow + field.Offset),
                            static_cast<std::size_t>(field.Size));
-    const TMdbColumn& info = FTable->Columns()[static_cast<std::size_t>(column)];
-    if (info.Calculated && info.Type != mtMemo && info.Type != mtOle)
+    const TColumnLayout& layout = FLayout[static_cast<std::size_t>(column)];
+    if (layout.Calculated && layout.Type != mtMemo && layout.Type != mtOle)
         return Unwrap(bytes);
     return bytes;
 }
@@ -514,38 +529,34 @@ std::string_view TMdbCursor::ComplexText(int column) {
 }
 
 bool TMdbCursor::IsNull(int column) {
-    const TMdbColumn& info = FTable->Columns()[static_cast<std::size_t>(column)];
-    if (info.Type == mtBool && !info.Calculated) {
-        Field(column);
+    const TColumnLayout& layout = FLayout[static_cast<std::size_t>(column)];
+    const bool present = Field(column).Present;
+    if (layout.MaskOnly)
         return false;
-    }
-    if (!Field(column).Present)
+    if (!present)
         return true;
-    switch (info.Type) {
+    switch (layout.Type) {
     case mtDateTime:
     case mtExtDateTime: {
         TDbDateTime value;
-        return !DateTime(column, value);
+        return !DecodeDateTime(column, value);
     }
     case mtComplex:
         return ComplexText(column).empty();
     case mtBool:
         return Raw(column).empty();
-    default: {
-        const std::size_t needed = NeededSize(info);
-        return needed > 0 && Raw(column).size() < needed;
-    }
+    default:
+        return layout.Needed > 0 && Raw(column).size() < layout.Needed;
     }
 }
 
 void TMdbCursor::FormatText(int column, std::string& out) {
-    const TMdbColumn& info = FTable->Columns()[static_cast<std::size_t>(column)];
+    const TColumnLayout& layout = FLayout[static_cast<std::size_t>(column)];
     const std::string_view raw = Raw(column);
     const std::uint8_t* p = Bytes8(raw);
-    const std::size_t needed = NeededSize(info);
-    if (needed > 0 && raw.size() < needed)
+    if (raw.size() < layout.Needed)
         return;
-    switch (info.Type) {
+    switch (layout.Type) {
     case mtBool:
         out = Boolean(column) ? "True" : "False";
         break;
@@ -565,10 +576,11 @@ void TMdbCursor::FormatText(int column, std::string& out) {
         AppendCurrencyText(out, static_cast<std::int64_t>(MdbU64(p)));
         break;
     case mtNumeric:
-        if (info.Calculated)
+        if (layout.Calculated)
             AppendCalculatedDecimalText(out, p, raw.size());
         else
-            AppendDecimalText(out, p, raw.size(), info.Scale);
+            AppendDecimalText(out, p, raw.size(),
+                              FTable->Columns()[static_cast<std::size_t>(column)].Scale);
         break;
     case mtFloat:
         AppendDouble(out, FloatToDouble(MdbFloat(p)));
@@ -579,7 +591,7 @@ void TMdbCursor::FormatText(int column, std::string& out) {
     case mtDateTime:
     case mtExtDateTime: {
         TDbDateTime value;
-        if (DateTime(column, value))
+        if (DecodeDateTime(column, value))
             AppendDateTimeText(out, value);
         break;
     }
@@ -592,7 +604,7 @@ void TMdbCursor::FormatText(int column, std::string& out) {
     case mtMemo: {
         std::string& bytes = FCells[static_cast<std::size_t>(column)].Bytes;
         ReadLongValue(raw, bytes);
-        std::string_view text = info.Calculated ? Unwrap(bytes) : std::string_view(bytes);
+        std::string_view text = layout.Calculated ? Unwrap(bytes) : std::string_view(bytes);
         FFile->AppendText(out, Bytes8(text), text.size());
         break;
     }
@@ -707,13 +719,12 @@ bool TMdbCursor::Boolean(int column) {
 }
 
 std::int64_t TMdbCursor::Int64(int column) {
-    const TMdbColumn& info = FTable->Columns()[static_cast<std::size_t>(column)];
+    const TColumnLayout& info = FLayout[static_cast<std::size_t>(column)];
     if (info.Type == mtBool)
         return Boolean(column) ? -1 : 0;
     const std::string_view raw = Raw(column);
     const std::uint8_t* p = Bytes8(raw);
-    const std::size_t needed = NeededSize(info);
-    if (needed > 0 && raw.size() < needed)
+    if (raw.size() < info.Needed)
         return 0;
     switch (info.Type) {
     case mtByte:
@@ -733,11 +744,10 @@ std::int64_t TMdbCursor::Int64(int column) {
 }
 
 double TMdbCursor::Double(int column) {
-    const TMdbColumn& info = FTable->Columns()[static_cast<std::size_t>(column)];
+    const TColumnLayout& info = FLayout[static_cast<std::size_t>(column)];
     const std::string_view raw = Raw(column);
     const std::uint8_t* p = Bytes8(raw);
-    const std::size_t needed = NeededSize(info);
-    if (needed > 0 && raw.size() < needed)
+    if (raw.size() < info.Needed)
         return 0;
     switch (info.Type) {
     case mtBool:
@@ -767,13 +777,26 @@ double TMdbCursor::Double(int column) {
 }
 
 bool TMdbCursor::DateTime(int column, TDbDateTime& out) {
-    const TMdbColumn& info = FTable->Columns()[static_cast<std::size_t>(column)];
-    const std::string_view raw = Raw(column);
-    if (info.Type == mtDateTime)
-        return raw.size() >= 8 && DateTimeFromSerial(MdbDouble(Bytes8(raw)), out);
-    if (info.Type == mtExtDateTime)
-        return DecodeExtendedDateTime(Bytes8(raw), raw.size(), out);
-    return false;
+    return DecodeDateTime(column, out);
+}
+
+bool TMdbCursor::DecodeDateTime(int column, TDbDateTime& out) {
+    TCell& cell = FCells[static_cast<std::size_t>(column)];
+    if (cell.DateGeneration != FGeneration) {
+        const int type = FLayout[static_cast<std::size_t>(column)].Type;
+        const std::string_view raw = Raw(column);
+        cell.Date = TDbDateTime{};
+        if (type == mtDateTime)
+            cell.DateValid =
+                raw.size() >= 8 && DateTimeFromSerial(MdbDouble(Bytes8(raw)), cell.Date);
+        else if (type == mtExtDateTime)
+            cell.DateValid = DecodeExtendedDateTime(Bytes8(raw), raw.size(), cell.Date);
+        else
+            cell.DateValid = false;
+        cell.DateGeneration = FGeneration;
+    }
+    out = cell.Date;
+    return cell.DateValid;
 }
 
 } // namespace tabulex

@@ -74,9 +74,25 @@ private:
         std::int32_t Size = 0;
         bool Present = false; // not NULL
     };
+    // What a row's layout needs of a column, taken from its definition once: the definition
+    // is too large a structure to walk for every value of every row.
+    struct TColumnLayout {
+        int Type = 0;
+        unsigned Bit = 0; // in the null mask
+        std::uint32_t FixedStart = 0;
+        std::uint32_t FixedEnd = 0;
+        unsigned VarIndex = 0;
+        std::uint32_t Needed = 0; // bytes a fixed-size value needs; 0 for variable ones
+        bool Fixed = false;
+        bool Calculated = false;
+        bool MaskOnly = false; // a Yes/No value, kept in the null mask alone
+    };
     struct TCell {
         std::uint64_t TextGeneration = 0;
         std::uint64_t BytesGeneration = 0;
+        std::uint64_t DateGeneration = 0;
+        bool DateValid = false;
+        TDbDateTime Date;
         std::string Text;
         std::string Bytes;
     };
@@ -88,7 +104,10 @@ private:
     bool LocateRow(const std::uint8_t* page, unsigned row, std::uint32_t rowId);
     static bool RowBounds(const TMdbFile& file, const std::uint8_t* page, unsigned row,
                           std::uint32_t& start, std::uint32_t& end, std::uint16_t& flags);
+    void PlanLayout();
     void Crack();
+    //! The decoded date of the current row, decoded once however often it is asked for.
+    bool DecodeDateTime(int column, TDbDateTime& out);
     const TField& Field(int column);
     // The field's bytes with the calculated-value wrapper removed.
     std::string_view Raw(int column);
@@ -122,6 +141,7 @@ private:
     std::uint32_t FRowSize = 0;
     std::uint64_t FGeneration = 0;
     bool FCracked = false;
+    std::vector<TColumnLayout> FLayout;
     std::vector<TField> FFields;
     std::vector<TCell> FCells;
     std::vector<std::uint8_t> FRowPage; // the current page, when it has to be decoded

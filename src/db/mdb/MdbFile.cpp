@@ -77,6 +77,8 @@ TMdbFile::~TMdbFile() {
         iconv_close(static_cast<iconv_t>(FCodePageIconv));
     if (FMap)
         munmap(FMap, FSize);
+    if (FFd >= 0)
+        ::close(FFd);
 }
 
 void TMdbFile::MapFile() {
@@ -101,11 +103,13 @@ void TMdbFile::MapFile() {
     FSize = static_cast<std::size_t>(info.st_size);
     void* map = ::mmap(nullptr, FSize, PROT_READ, MAP_PRIVATE, fd, 0);
     const int mapError = errno;
-    ::close(fd);
-    if (map == MAP_FAILED)
+    if (map == MAP_FAILED) {
+        ::close(fd);
         throw EDbError("The database file " + Quoted(FPath) +
                        " cannot be read: " + std::strerror(mapError) + ".");
+    }
     FMap = map;
+    FFd = fd;
     FData = static_cast<const std::uint8_t*>(map);
 }
 
@@ -222,6 +226,24 @@ void TMdbFile::SetCountedRows(std::uint32_t defPage, std::int64_t rows) const {
 void TMdbFile::TrimResidentPages() const {
     if (FMap)
         ::madvise(FMap, FSize, MADV_DONTNEED);
+}
+
+const std::uint8_t* TMdbFile::ReadScanPage(std::uint32_t page,
+                                           std::vector<std::uint8_t>& buffer) const {
+    if (FFd < 0 || FHeader.PageKey() != 0 || FCipher || page >= PageCount())
+        return ReadPage(page, buffer);
+    const std::size_t pageSize = PageSize();
+    buffer.resize(pageSize);
+    const off_t offset = static_cast<off_t>(page) * static_cast<off_t>(pageSize);
+    std::size_t done = 0;
+    while (done < pageSize) {
+        const ssize_t got =
+            ::pread(FFd, buffer.data() + done, pageSize - done, offset + static_cast<off_t>(done));
+        if (got <= 0)
+            return ReadPage(page, buffer); // the mapping still has it, or says what is wrong
+        done += static_cast<std::size_t>(got);
+    }
+    return buffer.data();
 }
 
 const std::uint8_t* TMdbFile::ReadPage(std::uint32_t page,

@@ -76,6 +76,9 @@ public:
     //! page touched again is simply read back from the page cache; a long scan thus keeps its
     //! memory flat instead of growing with the file.
     void TrimResidentPages() const;
+    //! ReadPage for a scan that reads each page once: the page is copied into buffer, as
+    //! mapping page after page in and out again cost far more than the copy.
+    const std::uint8_t* ReadScanPage(std::uint32_t page, std::vector<std::uint8_t>& buffer) const;
 
     //! The handle that reads table definitions and the catalog.
     MdbHandle* MainHandle() const { return FHandle.get(); }
@@ -122,6 +125,7 @@ private:
     std::string FPath;
     std::string FImage; // owns the bytes of an in-memory image
     void* FMap = nullptr;
+    int FFd = -1; // the mapped file, kept open for ReadScanPage
     std::size_t FSize = 0;
     const std::uint8_t* FData = nullptr;
     TMdbHeader FHeader;
