@@ -10,8 +10,8 @@ namespace tabulex {
 void BiffAppendRecord(std::string& out, std::uint16_t type, std::string_view data) {
     if (data.size() > kBiffMaxData)
         throw std::logic_error("BIFF record data too long");
-    BiffPut16(out, type);
-    BiffPut16(out, static_cast<std::uint16_t>(data.size()));
+    AppendLe16(out, type);
+    AppendLe16(out, static_cast<std::uint16_t>(data.size()));
     out.append(data);
 }
 
@@ -77,7 +77,7 @@ void AppendCharacters(std::string& out, const std::u16string& chars) {
         if (compressed)
             BiffPut8(out, static_cast<std::uint8_t>(c));
         else
-            BiffPut16(out, c);
+            AppendLe16(out, c);
     }
 }
 
@@ -98,7 +98,7 @@ std::string BiffLongString(std::string_view utf8) {
     if (chars.size() > 0xFFFF)
         chars.resize(0xFFFF);
     std::string out;
-    BiffPut16(out, static_cast<std::uint16_t>(chars.size()));
+    AppendLe16(out, static_cast<std::uint16_t>(chars.size()));
     AppendCharacters(out, chars);
     return out;
 }
@@ -110,7 +110,7 @@ std::string BiffReadString(std::string_view data, std::size_t& pos, int lengthBy
     };
     need(static_cast<std::size_t>(lengthBytes) + 1);
     std::size_t count =
-        lengthBytes == 1 ? static_cast<unsigned char>(data[pos]) : BiffGet16(data.data() + pos);
+        lengthBytes == 1 ? static_cast<unsigned char>(data[pos]) : LoadLe16(data.data() + pos);
     pos += lengthBytes;
     bool wide = data[pos] & 1;
     ++pos;
@@ -118,7 +118,7 @@ std::string BiffReadString(std::string_view data, std::size_t& pos, int lengthBy
     std::u16string chars(count, u'\0');
     for (std::size_t i = 0; i < count; ++i) {
         chars[i] =
-            wide ? BiffGet16(data.data() + pos + 2 * i) : static_cast<unsigned char>(data[pos + i]);
+            wide ? LoadLe16(data.data() + pos + 2 * i) : static_cast<unsigned char>(data[pos + i]);
     }
     pos += count * (wide ? 2 : 1);
     return WorkbookUtf8(chars);
