@@ -4,6 +4,7 @@
 #include "dialect/Dialects.h"
 #include "platform/Strings.h"
 #include "platform/Utf8.h"
+#include "source/SourceError.h"
 #include "source/SqlExecutor.h"
 
 #include <random>
@@ -228,7 +229,7 @@ std::string TTableCreator::CleanName(const std::string& name, bool column) const
 
 void TTableCreator::Build(const TTableInfo& info) {
     if (!FHelper)
-        throw std::runtime_error("The table creator has no SQL dialect.");
+        throw ESourceError("The table creator has no SQL dialect.");
     const TColumnNames names = FitColumnNames(info, MaxNameLength);
     const std::string table = FHelper->QualifiedName(info.Schema, info.TableName);
     FCreate = CreateText(*this, info, names, table);
@@ -291,8 +292,8 @@ std::unique_ptr<TTableCreator> NewTableCreator(const std::string& dbType) {
     const TDialect* dialect = FindDialect(dbType);
     if (dialect && dialect->Name == "Access")
         return std::make_unique<TAccessTableCreator>();
-    throw std::runtime_error("Can not find class type: U" + dbType + "TableCreator.T" + dbType +
-                             "TableCreator");
+    throw ESourceError("Can not find class type: U" + dbType + "TableCreator.T" + dbType +
+                       "TableCreator");
 }
 
 } // namespace tabulex

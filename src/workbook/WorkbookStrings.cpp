@@ -1,5 +1,6 @@
 #include "workbook/WorkbookStrings.h"
 
+#include "workbook/WorkbookError.h"
 #include "workbook/xls/BiffRecord.h"
 
 #include <cstring>
@@ -92,7 +93,7 @@ std::uint32_t TWorkbookStrings::Add(std::string_view text) {
         slot = (slot + 1) & mask;
     }
     if (FCount >= 0xFFFFFFF0u)
-        throw std::runtime_error("The workbook holds too many distinct texts");
+        throw EWorkbookTooLarge("The workbook holds too many distinct texts");
     auto number = static_cast<std::uint32_t>(FCount++);
     if (!FTexts)
         FTexts = std::make_unique<TWorkbookTempFile>(FFolder);

@@ -1,5 +1,6 @@
 #include "workbook/xls/BiffRecord.h"
 
+#include "workbook/WorkbookError.h"
 #include "workbook/WorkbookText.h"
 
 #include <cmath>
@@ -106,7 +107,7 @@ std::string BiffLongString(std::string_view utf8) {
 std::string BiffReadString(std::string_view data, std::size_t& pos, int lengthBytes) {
     auto need = [&](std::size_t n) {
         if (pos + n > data.size())
-            throw std::runtime_error("The file is damaged: a text runs past its record");
+            throw EWorkbookDamaged("The file is damaged: a text runs past its record");
     };
     need(static_cast<std::size_t>(lengthBytes) + 1);
     std::size_t count =

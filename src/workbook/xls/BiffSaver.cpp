@@ -2,6 +2,7 @@
 
 #include "platform/Strings.h"
 #include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
 #include "workbook/WorkbookTempFile.h"
 #include "workbook/WorkbookText.h"
 #include "workbook/xls/BiffDefaults.h"
@@ -17,7 +18,7 @@ namespace tabulex {
 namespace {
 
 [[noreturn]] void Damaged(const std::string& what) {
-    throw std::runtime_error("The file is damaged: " + what);
+    throw EWorkbookDamaged("The file is damaged: " + what);
 }
 
 } // namespace
@@ -467,7 +468,7 @@ void TBiffSaver::WriteSheet(TCompoundFileWriter& writer, const TSheetPlan& plan)
 
 void TBiffSaver::Save() {
     if (FBook.Sheets().empty())
-        throw std::runtime_error("A workbook needs at least one sheet");
+        throw EWorkbookError("A workbook needs at least one sheet");
     for (const TWorkbookSheet& sheet : FBook.Sheets())
         if (sheet.Data)
             sheet.Data->Finish();
@@ -480,7 +481,7 @@ void TBiffSaver::Save() {
     for (std::size_t j = 0; j < FPlans.size(); ++j) {
         FPlans[j].Begin = position;
         if (position > 0xFFFFFFFFull)
-            throw std::runtime_error("The workbook is larger than an XLS file can be");
+            throw EWorkbookTooLarge("The workbook is larger than an XLS file can be");
         StoreLe32(&globals[FBoundSheetAt[j]], static_cast<std::uint32_t>(position));
         position += FPlans[j].Size;
     }

@@ -1,6 +1,7 @@
 #include "workbook/xls/BiffSource.h"
 
 #include "platform/Strings.h"
+#include "workbook/WorkbookError.h"
 #include "workbook/WorkbookText.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace tabulex {
 namespace {
 
 [[noreturn]] void Damaged(const std::string& what) {
-    throw std::runtime_error("The file is damaged: " + what);
+    throw EWorkbookDamaged("The file is damaged: " + what);
 }
 
 //! Reads the records of a range of the workbook stream one after the other.
@@ -116,22 +117,22 @@ TBiffSource::TBiffSource(const std::filesystem::path& path) {
     try {
         FFile = std::make_unique<TCompoundFileReader>(path);
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("The file is not an Excel workbook (") + e.what() +
-                                 ")");
+        throw EWorkbookNotExcel(std::string("The file is not an Excel workbook (") + e.what() +
+                                ")");
     }
     for (const std::string& name : FFile->RootNames()) {
         if (SameText(name, "Workbook"))
             FStreamName = name;
         else if (SameText(name, "Book") && FStreamName.empty())
-            throw std::runtime_error("The file is an Excel 5.0/95 workbook; only Excel 97-2003 "
-                                     "and Excel 2007 workbooks can be read");
+            throw EWorkbookNotExcel("The file is an Excel 5.0/95 workbook; only Excel 97-2003 "
+                                    "and Excel 2007 workbooks can be read");
         else if (SameText(name, "EncryptedPackage"))
-            throw std::runtime_error("The workbook is encrypted with a password");
+            throw EWorkbookEncrypted("The workbook is encrypted with a password");
     }
     if (!FStreamName.empty())
         FStream = FFile->OpenStream(FStreamName);
     if (!FStream)
-        throw std::runtime_error("The file is not an Excel workbook");
+        throw EWorkbookNotExcel("The file is not an Excel workbook");
     ReadGlobals();
     for (TBiffSourceSheet& sheet : Sheets)
         ScanSheet(sheet);
@@ -142,16 +143,16 @@ TBiffSource::~TBiffSource() = default;
 void TBiffSource::ReadGlobals() {
     TBiffStreamReader reader(*FStream, 0, FStream->Size());
     if (!reader.Next() || reader.Type() != btBof || reader.Data().size() < 4)
-        throw std::runtime_error("The file is not an Excel workbook");
+        throw EWorkbookNotExcel("The file is not an Excel workbook");
     std::uint16_t version = LoadLe16(reader.Data().data());
     if (version != 0x0600)
-        throw std::runtime_error("The file is an Excel 5.0/95 workbook or older; only Excel "
-                                 "97-2003 and Excel 2007 workbooks can be read");
+        throw EWorkbookNotExcel("The file is an Excel 5.0/95 workbook or older; only Excel "
+                                "97-2003 and Excel 2007 workbooks can be read");
     Globals.push_back({reader.Type(), reader.Data()});
     bool ended = false;
     while (!ended && reader.Next()) {
         if (reader.Type() == btFilePass)
-            throw std::runtime_error("The workbook is encrypted with a password");
+            throw EWorkbookEncrypted("The workbook is encrypted with a password");
         Globals.push_back({reader.Type(), reader.Data()});
         ended = reader.Type() == btEof;
     }

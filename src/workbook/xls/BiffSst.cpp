@@ -1,5 +1,6 @@
 #include "workbook/xls/BiffSst.h"
 
+#include "workbook/WorkbookError.h"
 #include "workbook/xls/BiffRecord.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace tabulex {
 namespace {
 
 [[noreturn]] void Damaged() {
-    throw std::runtime_error("The file is damaged: its shared string table is cut short");
+    throw EWorkbookDamaged("The file is damaged: its shared string table is cut short");
 }
 
 //! Reads across the SST record and its CONTINUE records.

@@ -3,6 +3,7 @@
 #include "platform/LittleEndian.h"
 #include "platform/Strings.h"
 #include "platform/Utf8.h"
+#include "workbook/WorkbookError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,7 +106,7 @@ struct TCompoundFileSource {
             ::close(Fd);
     }
     [[noreturn]] void Damaged(const std::string& what) const {
-        throw std::runtime_error("The file \"" + Path + "\" is damaged: " + what);
+        throw EWorkbookDamaged("The file \"" + Path + "\" is damaged: " + what);
     }
     void Read(std::uint64_t at, std::size_t length, void* out) const {
         auto* p = static_cast<char*>(out);
@@ -114,7 +115,7 @@ struct TCompoundFileSource {
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                throw std::runtime_error("Cannot read the file \"" + Path +
+                throw EWorkbookFileError("Cannot read the file \"" + Path +
                                          "\": " + std::strerror(errno));
             if (got == 0)
                 Damaged("the file is cut short");
@@ -216,10 +217,10 @@ void TCompoundFileReader::TState::ReadHeader() {
     const std::string& path = Source->Path;
     std::uint8_t header[kHeaderSize];
     if (Source->FileSize < kHeaderSize)
-        throw std::runtime_error("The file \"" + path + "\" is not a compound file");
+        throw EWorkbookNotExcel("The file \"" + path + "\" is not a compound file");
     Source->Read(0, kHeaderSize, header);
     if (std::memcmp(header, kSignature, sizeof kSignature) != 0)
-        throw std::runtime_error("The file \"" + path + "\" is not a compound file");
+        throw EWorkbookNotExcel("The file \"" + path + "\" is not a compound file");
     Version = LoadLe16(header + 26);
     std::uint16_t shift = LoadLe16(header + 30);
     if (Version != 3 && Version != 4)
@@ -472,11 +473,11 @@ TCompoundFileReader::TCompoundFileReader(const std::filesystem::path& path)
     F->Source->Path = path.string();
     F->Source->Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (F->Source->Fd < 0)
-        throw std::runtime_error("Cannot open the file \"" + path.string() +
+        throw EWorkbookFileError("Cannot open the file \"" + path.string() +
                                  "\": " + std::strerror(errno));
     struct stat info {};
     if (::fstat(F->Source->Fd, &info) != 0 || !S_ISREG(info.st_mode))
-        throw std::runtime_error("The file \"" + path.string() + "\" is not a compound file");
+        throw EWorkbookNotExcel("The file \"" + path.string() + "\" is not a compound file");
     F->Source->FileSize = static_cast<std::uint64_t>(info.st_size);
     F->ReadHeader();
 }
@@ -544,7 +545,7 @@ struct TCompoundFileWriter::TState {
     bool Closed = false;
 
     [[noreturn]] void Failed() const {
-        throw std::runtime_error("Cannot write file \"" + Path.string() + "\"");
+        throw EWorkbookFileError("Cannot write file \"" + Path.string() + "\"");
     }
     void Put(const void* bytes, std::size_t length) {
         if (length > 0 && std::fwrite(bytes, 1, length, File) != length)
@@ -556,8 +557,8 @@ struct TCompoundFileWriter::TState {
         for (std::size_t at = 0; at < bytes.size(); at += 512) {
             auto sector = static_cast<std::uint32_t>(Fat.size());
             if (sector > kMaxRegular - 1)
-                throw std::runtime_error("The file \"" + Path.string() +
-                                         "\" would be larger than a compound file can be");
+                throw EWorkbookTooLarge("The file \"" + Path.string() +
+                                        "\" would be larger than a compound file can be");
             Fat.push_back(kEndOfChain);
             if (last != kEndOfChain)
                 Fat[last] = sector;
@@ -583,13 +584,13 @@ struct TCompoundFileWriter::TState {
         std::u16string wide = Utf8ToUtf16(name);
         if (wide.empty() || wide.size() > 31 ||
             wide.find_first_of(u"/\\:!") != std::u16string::npos)
-            throw std::runtime_error("The name \"" + std::string(name) +
-                                     "\" cannot be given to an entry of a compound file");
+            throw EWorkbookError("The name \"" + std::string(name) +
+                                 "\" cannot be given to an entry of a compound file");
         TNode& parent = Nodes[Open.back()];
         for (std::size_t index : parent.Children)
             if (!NameLess(Nodes[index].Name, wide) && !NameLess(wide, Nodes[index].Name))
-                throw std::runtime_error("The compound file already holds an entry named \"" +
-                                         std::string(name) + "\"");
+                throw EWorkbookError("The compound file already holds an entry named \"" +
+                                     std::string(name) + "\"");
         Nodes.push_back(TNode::Named(wide, type));
         Nodes[Open.back()].Children.push_back(Nodes.size() - 1);
         return Nodes.size() - 1;
@@ -692,8 +693,8 @@ void TCompoundFileWriter::TState::Finish() {
         difatCount = difat;
     }
     if (data + fatCount + difatCount > kMaxRegular)
-        throw std::runtime_error("The file \"" + Path.string() +
-                                 "\" would be larger than a compound file can be");
+        throw EWorkbookTooLarge("The file \"" + Path.string() +
+                                "\" would be larger than a compound file can be");
     auto fatStart = static_cast<std::uint32_t>(data);
     auto difatStart = static_cast<std::uint32_t>(data + fatCount);
     Fat.insert(Fat.end(), fatCount, kFatSector);
@@ -742,7 +743,7 @@ TCompoundFileWriter::TCompoundFileWriter(const std::filesystem::path& path)
     F->Path = path;
     F->File = std::fopen(path.c_str(), "wb");
     if (!F->File)
-        throw std::runtime_error("Cannot create file \"" + path.string() + "\"");
+        throw EWorkbookFileError("Cannot create file \"" + path.string() + "\"");
     std::setvbuf(F->File, nullptr, _IOFBF, 1 << 20);
     // The header goes in last, once the layout is known.
     std::uint8_t header[kHeaderSize] = {};

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
 #include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
 #include "workbook/WorkbookTempFile.h"
 #include "workbook/WorkbookText.h"
 #include "workbook/xlsx/XlsxPackage.h"
@@ -670,7 +671,7 @@ void TXlsxSaver::SaveKeptSheet(TXlsxZipWriter& zip, std::size_t sheet, std::int6
 TXlsxPartContent TXlsxSaver::ExtendedStrings(std::int64_t index) {
     const TXlsxSharedStringsPart& sst = FSource->SharedStrings;
     if (sst.RootTag.empty())
-        throw std::runtime_error("The shared strings of the workbook cannot be extended");
+        throw EWorkbookError("The shared strings of the workbook cannot be extended");
     TXlsxZipReader& reader = FSource->Zip();
     TXlsxPartContent content;
     content.AddEntry(reader, index, 0, sst.RootBegin);
@@ -707,7 +708,7 @@ void TXlsxSaver::SaveAddedParts(TXlsxZipWriter& zip) {
 
 void TXlsxSaver::Save() {
     if (FBook.Sheets().empty())
-        throw std::runtime_error("A workbook needs at least one sheet");
+        throw EWorkbookError("A workbook needs at least one sheet");
     for (const TWorkbookSheet& sheet : FBook.Sheets())
         if (sheet.Data)
             sheet.Data->Finish();
