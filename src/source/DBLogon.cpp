@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/Strings.h"
+#include "source/SourceError.h"
 
 #include <stdexcept>
 
@@ -32,7 +33,7 @@ void TDBLogon::Connect(const std::string& failurePrefix) {
         FOption.ApplyTo(*FConnection);
         FConnection->Open();
     } catch (const std::exception& e) {
-        throw std::runtime_error(failurePrefix + FOption.Database + ". " + e.what());
+        throw ESourceLogonFailed(failurePrefix + FOption.Database + ". " + e.what());
     }
     TLog::GetLogger().Debug(FOption.Describe());
 }
@@ -40,7 +41,7 @@ void TDBLogon::Connect(const std::string& failurePrefix) {
 bool TDBLogon::ConnectFromSessionFile(const std::string& fileName, const std::string& section) {
     FOption.LoadFromIni(TIniFile(fileName), section);
     if (FOption.UseSSH)
-        throw std::runtime_error("Can not via ini login database " + FOption.Database +
+        throw ESourceLogonFailed("Can not via ini login database " + FOption.Database +
                                  ". At SSH connect: an Access database is a file and has no "
                                  "port to forward; turn UseSSH off for this logon.");
     Connect("Can not via ini login database ");
@@ -66,7 +67,7 @@ bool TDBLogon::ConnectFromDialog() {
         FOption.ApplyTo(*FConnection);
         FConnection->Open();
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string(e.what()) + "  Please close Access file \"" +
+        throw ESourceLogonFailed(std::string(e.what()) + "  Please close Access file \"" +
                                  FOption.Database + "\" if it opened in other program.");
     }
     TLog::GetLogger().Debug(FOption.Describe());

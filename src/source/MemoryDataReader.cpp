@@ -1,5 +1,7 @@
 #include "source/MemoryDataReader.h"
 
+#include "source/SourceError.h"
+
 #include <stdexcept>
 
 namespace tabulex {
@@ -38,7 +40,7 @@ std::string_view TMemoryDataReader::RawValue(int column) {
     if (!HasNext())
         throw std::out_of_range("No current record");
     if (FFails && FFails(FRecordIndex, column))
-        throw std::runtime_error("Cannot read column " + std::to_string(column));
+        throw ESourceError("Cannot read column " + std::to_string(column));
     const Row& row = FRows[static_cast<std::size_t>(FRecordIndex - 1)];
     return column < static_cast<int>(row.size()) ? std::string_view(row[column])
                                                  : std::string_view();

@@ -1,5 +1,7 @@
 #include "source/PasswordCipher.h"
 
+#include "source/SourceError.h"
+
 // The stored-password format is single DES, kept for the files it must read; only the
 // low-level routines still offer it without the legacy provider.
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -68,7 +70,7 @@ std::string StoredPasswordKey() {
 
 std::string EncipherPassword(const std::string& password) {
     if (!password.empty() && password.back() == '\0')
-        throw std::runtime_error("Error: the last char is NULL char.");
+        throw ESourceError("Error: the last char is NULL char.");
     std::string padded = password;
     padded.resize((password.size() + 7) / 8 * 8, '\0');
     DES_key_schedule schedule = Schedule();
@@ -81,12 +83,12 @@ std::string EncipherPassword(const std::string& password) {
 
 std::string DecipherPassword(const std::string& cipherText) {
     if (cipherText.size() % 2 != 0)
-        throw std::runtime_error("Error: not a Hex String");
+        throw ESourceError("Error: not a Hex String");
     std::string cipher;
     for (std::size_t i = 0; i < cipherText.size(); i += 2) {
         int high = HexDigit(cipherText[i]), low = HexDigit(cipherText[i + 1]);
         if (high < 0 || low < 0)
-            throw std::runtime_error("Error: not a Hex String");
+            throw ESourceError("Error: not a Hex String");
         cipher.push_back(static_cast<char>(high * 16 + low));
     }
     cipher.resize((cipher.size() + 7) / 8 * 8, '\0');

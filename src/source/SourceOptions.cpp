@@ -3,6 +3,7 @@
 #include "log/Log.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
+#include "source/SourceError.h"
 
 #include <algorithm>
 #include <charconv>
@@ -129,8 +130,8 @@ void TSourceOptions::IndexesFromNames() {
                          [&](const std::string& origin) { return SameText(origin, name); });
         if (found == OriginColumnNames.end()) {
             SelectedColumnIndexes.clear();
-            throw std::runtime_error("The chosen column \"" + name + "\" is not a column of " +
-                                     ItemName + ".");
+            throw ESourceNotFound("The chosen column \"" + name + "\" is not a column of " +
+                                  ItemName + ".");
         }
         SelectedColumnIndexes.push_back(std::to_string(found - OriginColumnNames.begin()));
     }

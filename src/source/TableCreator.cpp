@@ -4,6 +4,7 @@
 #include "dialect/Dialects.h"
 #include "platform/Strings.h"
 #include "platform/Utf8.h"
+#include "source/SourceError.h"
 #include "source/SqlExecutor.h"
 
 #include <random>
@@ -45,6 +46,143 @@ std::vector<std::string> SplitColumns(const std::string& list) {
 
 bool IsTrue(const std::string& value) {
     return SameText(value, "True");
+}
+
+bool HasName(const std::vector<std::string>& names, const std::string& name) {
+    for (const auto& other : names)
+        if (SameText(other, name))
+            return true;
+    return false;
+}
+
+// The name cut to the maximum; a name already taken gets "_2", "_3"... within it.
+std::string UniqueColumnName(const std::string& original, const std::vector<std::string>& names,
+                             std::size_t maximum) {
+    std::string name = LeftCharacters(original, maximum);
+    if (!HasName(names, name))
+        return name;
+    const std::string stem =
+        CharacterCount(name) == maximum ? LeftCharacters(name, maximum - 2) : name;
+    int n = 2;
+    while (HasName(names, stem + "_" + std::to_string(n)))
+        ++n;
+    return stem + "_" + std::to_string(n);
+}
+
+//! The column names of a new table, in its order, and what each name of the structure became.
+struct TColumnNames {
+    std::vector<std::string> Names;
+    TNameValueList Renamed;
+    std::string NewName(const std::string& column) const {
+        return Renamed.Contains(column) ? Renamed.Value(column) : column;
+    }
+};
+
+// Column names fit the maximum and are unique; indexes and keys follow the renames.
+TColumnNames FitColumnNames(const TTableInfo& info, std::size_t maximum) {
+    TColumnNames columns;
+    for (const auto& original : info.ColumnNames) {
+        std::string name = UniqueColumnName(original, columns.Names, maximum);
+        columns.Names.push_back(name);
+        columns.Renamed.Set(original, name);
+    }
+    return columns;
+}
+
+// Not Null: what the user chose, and every key column and every column that alone makes a
+// unique index.
+bool NotNull(const TTableInfo& info, const std::string& column) {
+    if (info.Nullables.Contains(column) && !IsTrue(info.Nullables.Value(column)))
+        return true;
+    if (IsTrue(info.PrimaryKeys.Value(column)))
+        return true;
+    for (const auto& [index, list] : info.IndexColumns.Entries())
+        if (SameText(info.IndexKinds.Value(index), "UNIQUE") &&
+            SplitColumns(list) == std::vector<std::string>{column})
+            return true;
+    return false;
+}
+
+std::string ColumnDefinition(const TTableCreator& creator, const TTableInfo& info,
+                             const std::string& column, const std::string& name) {
+    std::string text = name + " " + creator.SqlType(info.ColumnTypes.Value(column));
+    if (!info.Defaults.Value(column).empty())
+        text += creator.DefaultClause(info.Defaults.Value(column));
+    if (NotNull(info, column))
+        text += " not null ";
+    if (IsTrue(info.AutoIncrements.Value(column)))
+        text += creator.AutoIncrementClause();
+    return text + "," + kLineBreak;
+}
+
+std::vector<std::string> KeyColumns(const TTableInfo& info, const TColumnNames& names) {
+    std::vector<std::string> keys;
+    for (const auto& column : info.ColumnNames)
+        if (IsTrue(info.PrimaryKeys.Value(column)))
+            keys.push_back(names.NewName(column));
+    return keys;
+}
+
+std::string KeyConstraint(const TTableInfo& info, const std::vector<std::string>& keys,
+                          std::size_t maximum) {
+    std::string keyName = ReplaceAll(ReplaceAll(info.TableName, " ", ""), "-", "_");
+    keyName = LeftCharacters("pk_" + keyName, maximum);
+    std::string text = "CONSTRAINT " + keyName + " PRIMARY KEY(";
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        text += (k ? "," : "") + keys[k];
+    return text + ")";
+}
+
+std::string WithoutLastComma(const std::string& text) {
+    std::string trimmed(Trim(text));
+    if (!trimmed.empty() && trimmed.back() == ',')
+        trimmed.pop_back();
+    return trimmed;
+}
+
+std::string CreateText(const TTableCreator& creator, const TTableInfo& info,
+                       const TColumnNames& names, const std::string& table) {
+    std::string text = "create table " + table + " (" + kLineBreak;
+    for (std::size_t i = 0; i < info.ColumnNames.size(); ++i)
+        text += ColumnDefinition(creator, info, info.ColumnNames[i], names.Names[i]);
+    const std::vector<std::string> keys = KeyColumns(info, names);
+    if (!keys.empty() && LowerCase(text).find("primary key") == std::string::npos)
+        text += KeyConstraint(info, keys, creator.MaxNameLength);
+    else
+        text = WithoutLastComma(text);
+    return text + kLineBreak + ")" + creator.TableOptions();
+}
+
+// The index's columns by their new names; none when a key column is among them.
+std::vector<std::string> IndexedColumns(const TTableInfo& info, const std::string& list,
+                                        const TColumnNames& names) {
+    std::vector<std::string> columns = SplitColumns(list);
+    bool hasKey = false;
+    for (auto& column : columns) {
+        hasKey = hasKey || IsTrue(info.PrimaryKeys.Value(column));
+        column = names.NewName(column);
+    }
+    return hasKey ? std::vector<std::string>{} : columns;
+}
+
+// A name no other index of the table has; taken gets it.
+std::string UniqueIndexName(const std::string& index, std::vector<std::string>& taken,
+                            std::size_t maximum, std::mt19937& random) {
+    std::string name = ReplaceAll(LeftCharacters(ReplaceAll(index, " ", ""), maximum), ".", "_");
+    if (CharacterCount(name) > 3)
+        while (HasName(taken, name))
+            name = LeftCharacters(name, 3) + "_" + std::to_string(random() % 100);
+    taken.push_back(name);
+    return name;
+}
+
+std::string IndexStatement(const TDBHelper& helper, bool unique, const std::string& name,
+                           const std::string& table, const std::vector<std::string>& columns) {
+    std::string statement = std::string("create ") + (unique ? "unique " : "") + "index " + name +
+                            " on " + table + " (";
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        statement += (c ? "," : "") + helper.QuoteName(columns[c]);
+    return statement + ")";
 }
 
 } // namespace
@@ -91,109 +229,20 @@ std::string TTableCreator::CleanName(const std::string& name, bool column) const
 
 void TTableCreator::Build(const TTableInfo& info) {
     if (!FHelper)
-        throw std::runtime_error("The table creator has no SQL dialect.");
-    // Column names fit the maximum and are unique; indexes and keys follow the renames.
-    TNameValueList renamed;
-    std::vector<std::string> names;
-    for (const auto& original : info.ColumnNames) {
-        std::string name = LeftCharacters(original, MaxNameLength);
-        auto used = [&](const std::string& n) {
-            for (const auto& other : names)
-                if (SameText(other, n))
-                    return true;
-            return false;
-        };
-        if (used(name)) {
-            const std::string stem = CharacterCount(name) == MaxNameLength
-                                         ? LeftCharacters(name, MaxNameLength - 2)
-                                         : name;
-            int n = 2;
-            while (used(stem + "_" + std::to_string(n)))
-                ++n;
-            name = stem + "_" + std::to_string(n);
-        }
-        names.push_back(name);
-        renamed.Set(original, name);
-    }
-    auto newName = [&](const std::string& column) {
-        return renamed.Contains(column) ? renamed.Value(column) : column;
-    };
-    // Not Null: what the user chose, and every key column and every column that alone
-    // makes a unique index.
-    std::vector<std::string> keys;
-    for (const auto& column : info.ColumnNames)
-        if (IsTrue(info.PrimaryKeys.Value(column)))
-            keys.push_back(newName(column));
-    auto notNull = [&](const std::string& column) {
-        if (info.Nullables.Contains(column) && !IsTrue(info.Nullables.Value(column)))
-            return true;
-        if (IsTrue(info.PrimaryKeys.Value(column)))
-            return true;
-        for (const auto& [index, list] : info.IndexColumns.Entries())
-            if (SameText(info.IndexKinds.Value(index), "UNIQUE") &&
-                SplitColumns(list) == std::vector<std::string>{column})
-                return true;
-        return false;
-    };
-
+        throw ESourceError("The table creator has no SQL dialect.");
+    const TColumnNames names = FitColumnNames(info, MaxNameLength);
     const std::string table = FHelper->QualifiedName(info.Schema, info.TableName);
-    std::string text = "create table " + table + " (" + kLineBreak;
-    for (std::size_t i = 0; i < info.ColumnNames.size(); ++i) {
-        const std::string& column = info.ColumnNames[i];
-        text += names[i] + " " + SqlType(info.ColumnTypes.Value(column));
-        if (!info.Defaults.Value(column).empty())
-            text += DefaultClause(info.Defaults.Value(column));
-        if (notNull(column))
-            text += " not null ";
-        if (IsTrue(info.AutoIncrements.Value(column)))
-            text += AutoIncrementClause();
-        text += std::string(",") + kLineBreak;
-    }
-    if (!keys.empty() && LowerCase(text).find("primary key") == std::string::npos) {
-        std::string keyName = ReplaceAll(ReplaceAll(info.TableName, " ", ""), "-", "_");
-        keyName = LeftCharacters("pk_" + keyName, MaxNameLength);
-        text += "CONSTRAINT " + keyName + " PRIMARY KEY(";
-        for (std::size_t k = 0; k < keys.size(); ++k)
-            text += (k ? "," : "") + keys[k];
-        text += ")";
-    } else {
-        text = std::string(Trim(text));
-        if (!text.empty() && text.back() == ',')
-            text.pop_back();
-    }
-    FCreate = text + kLineBreak + ")" + TableOptions();
-
+    FCreate = CreateText(*this, info, names, table);
     FIndexes.clear();
     std::vector<std::string> indexNames;
     std::mt19937 random(std::random_device{}());
     for (const auto& [index, list] : info.IndexColumns.Entries()) {
-        std::vector<std::string> columns = SplitColumns(list);
-        bool hasKey = false;
-        for (auto& column : columns) {
-            hasKey = hasKey || IsTrue(info.PrimaryKeys.Value(column));
-            column = newName(column);
-        }
-        if (hasKey || columns.empty())
+        const std::vector<std::string> columns = IndexedColumns(info, list, names);
+        if (columns.empty())
             continue;
-        std::string name =
-            ReplaceAll(LeftCharacters(ReplaceAll(index, " ", ""), MaxNameLength), ".", "_");
-        auto taken = [&](const std::string& n) {
-            for (const auto& other : indexNames)
-                if (SameText(other, n))
-                    return true;
-            return false;
-        };
-        if (CharacterCount(name) > 3)
-            while (taken(name))
-                name = LeftCharacters(name, 3) + "_" + std::to_string(random() % 100);
-        indexNames.push_back(name);
-        std::string statement =
-            std::string("create ") +
-            (SameText(info.IndexKinds.Value(index), "UNIQUE") ? "unique " : "") + "index " + name +
-            " on " + table + " (";
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            statement += (c ? "," : "") + FHelper->QuoteName(columns[c]);
-        FIndexes.push_back(statement + ")");
+        const std::string name = UniqueIndexName(index, indexNames, MaxNameLength, random);
+        const bool unique = SameText(info.IndexKinds.Value(index), "UNIQUE");
+        FIndexes.push_back(IndexStatement(*FHelper, unique, name, table, columns));
     }
 }
 
@@ -243,8 +292,8 @@ std::unique_ptr<TTableCreator> NewTableCreator(const std::string& dbType) {
     const TDialect* dialect = FindDialect(dbType);
     if (dialect && dialect->Name == "Access")
         return std::make_unique<TAccessTableCreator>();
-    throw std::runtime_error("Can not find class type: U" + dbType + "TableCreator.T" + dbType +
-                             "TableCreator");
+    throw ESourceError("Can not find class type: U" + dbType + "TableCreator.T" + dbType +
+                       "TableCreator");
 }
 
 } // namespace tabulex

@@ -9,6 +9,7 @@
 #include "source/DBLogon.h"
 #include "source/DBObjectFactory.h"
 #include "source/DBTableStruct.h"
+#include "source/SourceError.h"
 
 #include <stdexcept>
 
@@ -95,11 +96,11 @@ bool TTableSourceOptions::SelectColumnsByName(const std::vector<std::string>& na
 std::string TTableSourceOptions::QualifiedTable() const {
     const std::string& table = TableOptions.SourceTable;
     if (table.empty())
-        throw std::runtime_error("No source table is chosen.");
+        throw ESourceNotFound("No source table is chosen.");
     // Only a table or saved query of this database is read: a name from a session file
     // never becomes more than the quoted name of an existing object.
     if (!TDBObjectFactory::Source().Logon().Connection().HasTableOrView(table))
-        throw std::runtime_error("Table \"" + table + "\" does not exist in the database.");
+        throw ESourceNotFound("Table \"" + table + "\" does not exist in the database.");
     return FHelper->QualifiedName(SchemaOptions.SourceSchema, table);
 }
 

@@ -1,6 +1,7 @@
 #include "source/TableStruct.h"
 
 #include "format/DateFormatParser.h"
+#include "source/SourceError.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -102,9 +103,9 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows, TDateForma
         while (FieldNames[i] != name)
             ++i;
         if (i + 1 > n)
-            throw std::runtime_error("TTableStruct.ReadSourceSampleForToFile, FieldName: " + name +
-                                     " FieldIndex: " + std::to_string(i) + " > " +
-                                     " Source Column Count: " + std::to_string(n) + " - 1");
+            throw ESourceError("TTableStruct.ReadSourceSampleForToFile, FieldName: " + name +
+                               " FieldIndex: " + std::to_string(i) + " > " +
+                               " Source Column Count: " + std::to_string(n) + " - 1");
         std::string format = parser.DetectColumnDateFormat(rows, i);
         std::string upper = UpperCase(format);
         if (upper != "CANNOT DETECT" && upper.find("EXCEL") == std::string::npos &&

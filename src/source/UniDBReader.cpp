@@ -7,6 +7,7 @@
 #include "dialect/Dialects.h"
 #include "log/Log.h"
 #include "platform/Strings.h"
+#include "source/SourceError.h"
 
 #include <stdexcept>
 
@@ -60,14 +61,14 @@ void TUniDBReader::CheckSingleSelect() const {
     // whatever a session file holds.
     std::vector<std::string> statements = SplitSqlStatements(Sql);
     if (statements.empty())
-        throw std::runtime_error("The source has no query text.");
+        throw ESourceNotASelect("The source has no query text.");
     if (statements.size() != 1)
-        throw std::runtime_error("A source must be exactly one SELECT statement; this text holds " +
-                                 std::to_string(statements.size()) + ".");
+        throw ESourceNotASelect("A source must be exactly one SELECT statement; this text holds " +
+                                std::to_string(statements.size()) + ".");
     std::string keyword = FirstSqlKeyword(statements.front());
     if (keyword != "SELECT" && keyword != "TRANSFORM" && keyword != "WITH")
-        throw std::runtime_error("A source must be a SELECT statement, not " +
-                                 (keyword.empty() ? std::string("this text") : keyword) + ".");
+        throw ESourceNotASelect("A source must be a SELECT statement, not " +
+                                (keyword.empty() ? std::string("this text") : keyword) + ".");
 }
 
 void TUniDBReader::ReadFieldNames() {
@@ -146,11 +147,11 @@ void TUniDBReader::GotoIndex(int index) {
              ", RecNo: " + std::to_string(FQuery ? FQuery->RecNo() : 0));
     if (index == 1 && FRecordIndex != 1) {
         if (!FQuery)
-            throw std::runtime_error("Query is nil");
+            throw ESourceError("Query is nil");
         if (!FQuery->Active())
-            throw std::runtime_error("Query is not active");
+            throw ESourceError("Query is not active");
         if (FQuery->Eof())
-            throw std::runtime_error("Query is end");
+            throw ESourceError("Query is end");
     }
     while (FRecordIndex < index && HasNext())
         Next();

@@ -5,6 +5,7 @@
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
 #include "log/Log.h"
+#include "source/SourceError.h"
 #include "source/UniDBReader.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ bool TUniSqlExecutor::Execute(const std::string& sql) {
     TLog::GetLogger().Debug(sql);
     Succeeded = true;
     if (!FConnection)
-        throw std::runtime_error("No database connection to run the statements on");
+        throw ESourceError("No database connection to run the statements on");
     const std::vector<std::string> statements = SplitSqlStatements(sql);
     std::vector<std::size_t> lines;
     std::size_t searched = 0;

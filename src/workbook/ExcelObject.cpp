@@ -1,6 +1,7 @@
 #include "workbook/ExcelObject.h"
 
 #include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
 
 #include <stdexcept>
 
@@ -34,7 +35,7 @@ void TNativeExcelObject::ReadFile(const std::string& fileName) {
     } catch (const std::exception& e) {
         Sheets.clear();
         TotalRows = 0;
-        throw std::runtime_error("Can not read file \"" + fileName +
+        throw EWorkbookFileError("Can not read file \"" + fileName +
                                  "\" as Excel file: " + e.what());
     }
 }

@@ -3,6 +3,7 @@
 #include "log/Log.h"
 #include "platform/OutputFile.h"
 #include "platform/Strings.h"
+#include "workbook/WorkbookError.h"
 #include "workbook/WorkbookSource.h"
 #include "workbook/WorkbookTempFile.h"
 #include "workbook/WorkbookText.h"
@@ -103,7 +104,7 @@ int TWorkbook::InsertSheet(int index) {
         FSheets.insert(FSheets.begin() + index, std::move(sheet));
         return index;
     }
-    throw std::runtime_error("Can not create unique worksheet name");
+    throw EWorkbookError("Can not create unique worksheet name");
 }
 
 void TWorkbook::DeleteSheet(int index) {
@@ -189,9 +190,9 @@ void TWorkbook::CheckBelowSource(int sheet, int row) {
         return;
     int last = Source()->Extent(entry.SourceIndex).LastRow;
     if (row <= last)
-        throw std::runtime_error("Cells of the existing sheet \"" + entry.Name +
-                                 "\" can be added only below its last used row " +
-                                 std::to_string(last + 1));
+        throw EWorkbookError("Cells of the existing sheet \"" + entry.Name +
+                             "\" can be added only below its last used row " +
+                             std::to_string(last + 1));
 }
 
 TWorkbookSheetData& TWorkbook::DataFor(int sheet) {
@@ -200,13 +201,13 @@ TWorkbookSheetData& TWorkbook::DataFor(int sheet) {
         std::string prefix;
         if (entry.SourceIndex >= 0) {
             if (!Source()->IsWorksheet(entry.SourceIndex))
-                throw std::runtime_error("The sheet \"" + entry.Name +
-                                         "\" is not a worksheet and takes no cells");
+                throw EWorkbookError("The sheet \"" + entry.Name +
+                                     "\" is not a worksheet and takes no cells");
             if (FXlsx) {
                 const TXlsxSourceSheet& scanned = FXlsx->Scan(entry.SourceIndex);
                 if (!scanned.Patchable)
-                    throw std::runtime_error("Rows cannot be added to the sheet \"" + entry.Name +
-                                             "\": its part is stored in UTF-16");
+                    throw EWorkbookError("Rows cannot be added to the sheet \"" + entry.Name +
+                                         "\": its part is stored in UTF-16");
                 prefix = scanned.Prefix;
             }
         }
@@ -229,8 +230,8 @@ TWorkbookSheetData& TWorkbook::DataFor(int sheet) {
 
 void TWorkbook::SetCellFloat(int sheet, int column, int row, double value) {
     if (!std::isfinite(value))
-        throw std::runtime_error("An Excel cell cannot hold the number " +
-                                 ShortestNumberText(value));
+        throw EWorkbookTooLarge("An Excel cell cannot hold the number " +
+                                ShortestNumberText(value));
     CheckBelowSource(sheet, row);
     DataFor(sheet).SetNumber(column, row, value);
 }
@@ -240,9 +241,9 @@ void TWorkbook::SetCellString(int sheet, int column, int row, std::string_view t
     if (text.size() > MaxTextLength) {
         std::size_t length = WorkbookTextLength(text);
         if (length > MaxTextLength)
-            throw std::runtime_error(
-                "A text of " + std::to_string(length) + " characters is longer than the " +
-                std::to_string(MaxTextLength) + " characters an Excel cell can hold");
+            throw EWorkbookError("A text of " + std::to_string(length) +
+                                 " characters is longer than the " + std::to_string(MaxTextLength) +
+                                 " characters an Excel cell can hold");
     }
     CheckBelowSource(sheet, row);
     TWorkbookSheetData& data = DataFor(sheet);

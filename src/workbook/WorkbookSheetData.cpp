@@ -1,5 +1,7 @@
 #include "workbook/WorkbookSheetData.h"
 
+#include "workbook/WorkbookError.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -13,12 +15,12 @@ TWorkbookCell& TWorkbookSheetData::CellAt(int column, int row) {
     if (FFinished)
         throw std::logic_error("Cells cannot be added to a sheet after another sheet was written");
     if (row < 0 || row >= FMaxRows)
-        throw std::runtime_error("Row " + std::to_string(row + 1) + " is beyond the " +
-                                 std::to_string(FMaxRows) + " rows a sheet of this format holds");
+        throw EWorkbookTooLarge("Row " + std::to_string(row + 1) + " is beyond the " +
+                                std::to_string(FMaxRows) + " rows a sheet of this format holds");
     if (column < 0 || column >= FMaxColumns)
-        throw std::runtime_error("Column " + std::to_string(column + 1) + " is beyond the " +
-                                 std::to_string(FMaxColumns) +
-                                 " columns a sheet of this format holds");
+        throw EWorkbookTooLarge("Column " + std::to_string(column + 1) + " is beyond the " +
+                                std::to_string(FMaxColumns) +
+                                " columns a sheet of this format holds");
     if (row <= FDoneRow || (FPendingRow >= 0 && row < FPendingRow))
         throw std::logic_error("Row " + std::to_string(row + 1) +
                                " comes after a later row of the sheet was written");

@@ -1,5 +1,6 @@
 #include "workbook/WorkbookStrings.h"
 
+#include "workbook/WorkbookError.h"
 #include "workbook/xls/BiffRecord.h"
 
 #include <cstring>
@@ -61,7 +62,7 @@ bool TWorkbookStrings::Matches(std::size_t entry, std::string_view text) {
         return false;
     FReadBack.resize(4 + text.size());
     FTexts->ReadAt(key, FReadBack.size(), FReadBack.data());
-    if (BiffGet32(FReadBack.data()) != text.size() ||
+    if (LoadLe32(FReadBack.data()) != text.size() ||
         std::memcmp(FReadBack.data() + 4, text.data(), text.size()) != 0)
         return false;
     Recall(entry, text);
@@ -92,13 +93,13 @@ std::uint32_t TWorkbookStrings::Add(std::string_view text) {
         slot = (slot + 1) & mask;
     }
     if (FCount >= 0xFFFFFFF0u)
-        throw std::runtime_error("The workbook holds too many distinct texts");
+        throw EWorkbookTooLarge("The workbook holds too many distinct texts");
     auto number = static_cast<std::uint32_t>(FCount++);
     if (!FTexts)
         FTexts = std::make_unique<TWorkbookTempFile>(FFolder);
     const std::uint64_t at = FTexts->Size();
     std::string length;
-    BiffPut32(length, static_cast<std::uint32_t>(text.size()));
+    AppendLe32(length, static_cast<std::uint32_t>(text.size()));
     FTexts->Append(length);
     FTexts->Append(text);
     if (FEntries.size() < MaxRemembered && FRememberedBytes + text.size() <= MaxRememberedBytes) {
@@ -124,7 +125,7 @@ void TWorkbookStrings::ForEach(const std::function<void(std::string_view)>& sink
         pending.append(chunk);
         std::size_t at = 0;
         while (pending.size() - at >= 4) {
-            std::size_t length = BiffGet32(pending.data() + at);
+            std::size_t length = LoadLe32(pending.data() + at);
             if (pending.size() - at - 4 < length)
                 break;
             sink(std::string_view(pending).substr(at + 4, length));

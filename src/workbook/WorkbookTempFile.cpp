@@ -1,5 +1,7 @@
 #include "workbook/WorkbookTempFile.h"
 
+#include "workbook/WorkbookError.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,7 +13,7 @@ namespace tabulex {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+    throw EWorkbookFileError(what + ": " + std::strerror(errno));
 }
 
 int OpenUnnamed(const std::filesystem::path& folder) {

@@ -8,28 +8,37 @@ TFlatFileWriter::~TFlatFileWriter() = default;
 void TFlatFileWriter::OpenFile() {
     // Checked before anything is made: a misspelt name must not pick an encoding silently.
     Encoding = CanonicalEncodingName(Encoding);
-    ForceFileFolder();
+    if (!FSink)
+        ForceFileFolder();
     FEncoder = std::make_unique<TTextEncoder>(Encoding);
-    FStream.Open(ExpandedFileName);
+    if (FSink) {
+        FOut = FSink;
+    } else {
+        FStream.Open(ExpandedFileName);
+        FOut = &FFileSink;
+    }
     WriteBom();
 }
 
 void TFlatFileWriter::WriteBom() {
-    FStream.Write(FEncoder->Bom());
+    FOut->Write(FEncoder->Bom());
 }
 
 void TFlatFileWriter::WriteText(std::string_view text) {
     if (FEncoder->Target() == TTextEncoder::TTarget::Utf8) {
-        FStream.Write(text);
+        FOut->Write(text);
         return;
     }
     FScratch.clear();
     FEncoder->Encode(text, FScratch);
-    FStream.Write(FScratch);
+    FOut->Write(FScratch);
 }
 
 void TFlatFileWriter::CloseFile() {
-    FStream.Commit();
+    if (FOut == &FFileSink)
+        FStream.Commit();
+    else
+        FOut = nullptr;
 }
 
 std::int64_t TFlatFileWriter::UnmappableCount() const {

@@ -6,6 +6,7 @@
 #include "db/mdb/MdbFile.h"
 #include "db/mdb/MdbTable.h"
 #include "dialect/ColumnTypeMap.h"
+#include "source/SourceError.h"
 #include "source/UniSqlExecutor.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,18 @@ TEST(ColumnTypeMap, GivesEachDialectsTypeForAGenericType) {
         EXPECT_EQ(TColumnTypeMap(c.Dialect).TypeFor(c.Generic), c.Type)
             << c.Dialect << " " << c.Generic;
     EXPECT_EQ(TColumnTypeMap("Unknown").TypeFor("string"), "");
+}
+
+TEST(TableCreator, ADatabaseTypeWithoutACreatorIsASourceErrorTheUserCanRead) {
+    try {
+        NewTableCreator("Paradox");
+        ADD_FAILURE() << "no error";
+    } catch (const ESourceError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Can not find class type: UParadoxTableCreator.TParadoxTableCreator");
+    }
+    TTableCreator bare;
+    EXPECT_THROW(bare.Build(Orders()), ESourceError);
 }
 
 } // namespace

@@ -48,8 +48,8 @@ TEST(BiffSst, LongTextsSplitAcrossContinueRecordsReadBack) {
     std::vector<std::string_view> pieces;
     std::size_t pos = 3;
     while (pos < stream.size()) {
-        std::uint16_t type = BiffGet16(stream.data() + pos);
-        std::uint16_t length = BiffGet16(stream.data() + pos + 2);
+        std::uint16_t type = LoadLe16(stream.data() + pos);
+        std::uint16_t length = LoadLe16(stream.data() + pos + 2);
         EXPECT_LE(length, kBiffMaxData);
         if (type == btSst || type == btContinue)
             pieces.emplace_back(stream.data() + pos + 4, length);

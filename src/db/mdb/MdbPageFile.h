@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LittleEndian.h"
 #include "platform/OutputFile.h"
 
 #include <array>
@@ -16,8 +17,7 @@ constexpr std::size_t kMdbPageSize = 4096;
 using TMdbPageBytes = std::array<std::uint8_t, kMdbPageSize>;
 
 inline void PutU16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
+    StoreLe16(p, static_cast<std::uint16_t>(v));
 }
 inline void PutU32(std::uint8_t* p, std::uint32_t v) {
     PutU16(p, v);
@@ -37,8 +37,7 @@ inline void AppendU8(std::string& out, std::uint32_t v) {
     out.push_back(static_cast<char>(v));
 }
 inline void AppendU16(std::string& out, std::uint32_t v) {
-    AppendU8(out, v);
-    AppendU8(out, v >> 8);
+    AppendLe16(out, static_cast<std::uint16_t>(v));
 }
 inline void AppendU32(std::string& out, std::uint32_t v) {
     AppendU16(out, v);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/mdb/DbValue.h"
+#include "platform/LittleEndian.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,15 +12,13 @@ namespace tabulex {
 
 // Little-endian readers for raw page bytes; callers check the bounds.
 inline std::uint16_t MdbU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return LoadLe16(p);
 }
 inline std::uint32_t MdbU24(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+    return LoadLe24(p);
 }
 inline std::uint32_t MdbU32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
+    return LoadLe32(p);
 }
 inline std::uint64_t MdbU64(const std::uint8_t* p) {
     std::uint64_t v;

@@ -5,7 +5,6 @@
 #include "session/ConvertRowsSelectOptions.h"
 #include "ui/dest/DestFileController.h"
 #include "ui/framework/Controls.h"
-#include "ui/framework/UiError.h"
 #include "ui/pages/PageHooks.h"
 
 #include <QDate>
@@ -30,20 +29,8 @@ void TConvertRowsSelectUIPackage::BindControls(QWidget* form) {
     edtSkipRows = FindControl<QSpinBox>(form, "edtSkipRows");
 }
 
-TConvertRowsSelectUIPackage& TConvertRowsSelectController::Package() const {
-    return CheckedCast<TConvertRowsSelectUIPackage>(FPackage, "TUIPackage",
-                                                    "TConvertRowsSelectUIPackage");
-}
-
-void TConvertRowsSelectController::SetOptions(TDataConvertModel* options) {
-    TDataConvertController::SetOptions(options);
-    FRows = &CheckedCast<TConvertRowsSelectOptions>(options, "TDataConvertModel",
-                                                    "TConvertRowsSelectOptions");
-}
-
-void TConvertRowsSelectController::InitUI() {
+std::unique_ptr<TPageView> TConvertRowsSelectController::NewView(TConvertRowsSelectUIPackage& p) {
     auto view = std::make_unique<TPageView>();
-    TConvertRowsSelectUIPackage& p = Package();
     p.cbbConvertRows->addItems({"All", "Part"});
     p.edtConvertRows->setRange(0, std::numeric_limits<int>::max());
     p.edtSkipRows->setRange(0, std::numeric_limits<int>::max());
@@ -51,31 +38,31 @@ void TConvertRowsSelectController::InitUI() {
     QObject::connect(p.cbbConvertRows, &QComboBox::currentTextChanged, view.get(),
                      [this](const QString& text) { ShowPart(text == "Part"); });
     ShowPart(false);
-    SetView(std::move(view));
+    return view;
 }
 
 void TConvertRowsSelectController::ShowPart(bool part) {
-    TConvertRowsSelectUIPackage& p = Package();
+    TConvertRowsSelectUIPackage& p = Pack();
     p.edtConvertRows->setVisible(part);
     p.lblSkipRows->setVisible(part);
     p.edtSkipRows->setVisible(part);
 }
 
 void TConvertRowsSelectController::LoadOptions() {
-    TConvertRowsSelectUIPackage& p = Package();
+    TConvertRowsSelectUIPackage& p = Pack();
     View()->DisableEvents();
-    SetComboText(p.cbbConvertRows, Q(FRows->LoadRowsType));
-    ShowPart(FRows->IsPart());
-    p.edtConvertRows->setValue(FRows->LoadRows);
-    p.edtSkipRows->setValue(FRows->SkipRows);
+    SetComboText(p.cbbConvertRows, Q(Opts().LoadRowsType));
+    ShowPart(Opts().IsPart());
+    p.edtConvertRows->setValue(Opts().LoadRows);
+    p.edtSkipRows->setValue(Opts().SkipRows);
     View()->EnableEvents();
 }
 
 void TConvertRowsSelectController::SaveOptions() {
-    TConvertRowsSelectUIPackage& p = Package();
-    FRows->LoadRowsType = S(p.cbbConvertRows->currentText());
-    FRows->LoadRows = p.cbbConvertRows->currentText() == "Part" ? p.edtConvertRows->value() : 0;
-    FRows->SkipRows = p.edtSkipRows->value();
+    TConvertRowsSelectUIPackage& p = Pack();
+    Opts().LoadRowsType = S(p.cbbConvertRows->currentText());
+    Opts().LoadRows = p.cbbConvertRows->currentText() == "Part" ? p.edtConvertRows->value() : 0;
+    Opts().SkipRows = p.edtSkipRows->value();
 }
 
 void TConvertMiscUIPackage::BindControls(QWidget* form) {
@@ -84,53 +71,42 @@ void TConvertMiscUIPackage::BindControls(QWidget* form) {
     btnLogFile = FindOptionalControl<QToolButton>(form, "btnLogFile");
 }
 
-TConvertMiscUIPackage& TConvertMiscController::Package() const {
-    return CheckedCast<TConvertMiscUIPackage>(FPackage, "TUIPackage", "TConvertMiscUIPackage");
-}
-
-void TConvertMiscController::SetOptions(TDataConvertModel* options) {
-    TDataConvertController::SetOptions(options);
-    FMisc = &CheckedCast<TConvertMiscOptions>(options, "TDataConvertModel", "TConvertMiscOptions");
-}
-
-void TConvertMiscController::InitUI() {
+std::unique_ptr<TPageView> TConvertMiscController::NewView(TConvertMiscUIPackage& p) {
     auto view = std::make_unique<TPageView>();
-    TConvertMiscUIPackage& p = Package();
     p.edtErrorsToAllow->setRange(0, std::numeric_limits<int>::max());
     p.edtLogFile->setReadOnly(true);
     if (p.btnLogFile)
         QObject::connect(p.btnLogFile, &QToolButton::clicked, view.get(), [this] {
-            QString file = TPageHooks::ChooseFile(Package().edtLogFile->window(), "Log File",
+            QString file = TPageHooks::ChooseFile(Pack().edtLogFile->window(), "Log File",
                                                   "Log file (*.log);;All files (*)", true);
             if (!file.isEmpty())
                 SetLogFile(file);
         });
-    SetView(std::move(view));
+    return view;
 }
 
 bool TConvertMiscController::SetLogFile(const QString& fileName) {
     const std::string reason = CannotCreateReason(S(fileName));
     if (!reason.empty()) {
-        Package().edtLogFile->clear();
-        return View()->Reject(Package().edtLogFile, "Can not create log file \"" + fileName +
-                                                        "\": " + Q(reason) +
-                                                        ", please select another file.");
+        Pack().edtLogFile->clear();
+        return View()->Reject(Pack().edtLogFile, "Can not create log file \"" + fileName + "\": " +
+                                                     Q(reason) + ", please select another file.");
     }
-    Package().edtLogFile->setText(fileName);
+    Pack().edtLogFile->setText(fileName);
     return true;
 }
 
 void TConvertMiscController::LoadOptions() {
-    TConvertMiscUIPackage& p = Package();
+    TConvertMiscUIPackage& p = Pack();
     View()->DisableEvents();
-    p.edtErrorsToAllow->setValue(FMisc->ErrorsToAllow);
-    p.edtLogFile->setText(Q(FMisc->LogFile.empty() ? DefaultLogFile() : FMisc->LogFile));
+    p.edtErrorsToAllow->setValue(Opts().ErrorsToAllow);
+    p.edtLogFile->setText(Q(Opts().LogFile.empty() ? DefaultLogFile() : Opts().LogFile));
     View()->EnableEvents();
 }
 
 void TConvertMiscController::SaveOptions() {
-    FMisc->ErrorsToAllow = Package().edtErrorsToAllow->value();
-    FMisc->LogFile = S(Package().edtLogFile->text());
+    Opts().ErrorsToAllow = Pack().edtErrorsToAllow->value();
+    Opts().LogFile = S(Pack().edtLogFile->text());
 }
 
 } // namespace tabulex::ui

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/ClassName.h"
+#include "session/ConvertMiscOptions.h"
+#include "session/ConvertRowsSelectOptions.h"
 #include "ui/framework/DataConvertController.h"
+#include "ui/framework/TypedController.h"
 #include "ui/pages/PageView.h"
 
 #include <QComboBox>
@@ -11,11 +14,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <string>
-
-namespace tabulex {
-class TConvertMiscOptions;
-class TConvertRowsSelectOptions;
-} // namespace tabulex
 
 namespace tabulex::ui {
 
@@ -32,18 +30,17 @@ public:
 
 //! "LoadRowsType", "LoadRows" and "SkipRows".
 class TConvertRowsSelectController
-    : public TNamed<TConvertRowsSelectController, TDataConvertController> {
+    : public TTypedController<TConvertRowsSelectController, TDataConvertController,
+                              TConvertRowsSelectOptions, TConvertRowsSelectUIPackage, TPageView> {
 public:
-    void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
-    void SetOptions(TDataConvertModel* options) override;
+
+protected:
+    std::unique_ptr<TPageView> NewView(TConvertRowsSelectUIPackage& p) override;
 
 private:
-    TConvertRowsSelectUIPackage& Package() const;
     void ShowPart(bool part);
-
-    TConvertRowsSelectOptions* FRows = nullptr;
 };
 
 //! "Errors to allow" and "Log File", on the summary page.
@@ -57,21 +54,19 @@ public:
 };
 
 //! "ErrorsToAllow" and "LogFile"; the log file is chosen, never typed.
-class TConvertMiscController : public TNamed<TConvertMiscController, TDataConvertController> {
+class TConvertMiscController
+    : public TTypedController<TConvertMiscController, TDataConvertController, TConvertMiscOptions,
+                              TConvertMiscUIPackage, TPageView> {
 public:
-    void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
-    void SetOptions(TDataConvertModel* options) override;
 
     //! Takes a chosen log file; one that cannot be created is refused with a message and
     //! clears the box.
     bool SetLogFile(const QString& fileName);
 
-private:
-    TConvertMiscUIPackage& Package() const;
-
-    TConvertMiscOptions* FMisc = nullptr;
+protected:
+    std::unique_ptr<TPageView> NewView(TConvertMiscUIPackage& p) override;
 };
 
 //! The log file a new session proposes: the "Tabulex" application-data folder (made when

@@ -7,7 +7,7 @@ namespace {
 std::string U16s(std::initializer_list<std::uint16_t> values) {
     std::string data;
     for (std::uint16_t v : values)
-        BiffPut16(data, v);
+        AppendLe16(data, v);
     return data;
 }
 
@@ -29,8 +29,8 @@ std::string Xf(std::uint16_t font, bool style) {
     BiffPut8(data, 0);
     BiffPut8(data, style ? 0xF4 : 0x00);
     data += U16s({0, 0});
-    BiffPut32(data, 0);
-    BiffPut16(data, 0x20C0); // automatic pattern colours
+    AppendLe32(data, 0);
+    AppendLe16(data, 0x20C0); // automatic pattern colours
     return data;
 }
 
@@ -49,8 +49,8 @@ std::string Window1() {
 
 std::string BiffBofData(std::uint16_t substream) {
     std::string data = U16s({0x0600, substream, 0x0DBB, 0x07CC});
-    BiffPut32(data, 0x00000041);
-    BiffPut32(data, 0x00000006);
+    AppendLe32(data, 0x00000041);
+    AppendLe32(data, 0x00000006);
     return data;
 }
 
@@ -109,7 +109,7 @@ std::string BiffNewSheetPrefix(const TBiffNewSheet& sheet) {
     BiffAppendRecord(out, btRefMode, U16s({1}));
     BiffAppendRecord(out, btIteration, U16s({0}));
     std::string delta;
-    BiffPutDouble(delta, 0.001);
+    AppendLeDouble(delta, 0.001);
     BiffAppendRecord(out, btDelta, delta);
     BiffAppendRecord(out, btSaveRecalc, U16s({1}));
     BiffAppendRecord(out, btPrintHeaders, U16s({0}));
@@ -123,29 +123,29 @@ std::string BiffNewSheetPrefix(const TBiffNewSheet& sheet) {
     BiffAppendRecord(out, btHCenter, U16s({0}));
     BiffAppendRecord(out, btVCenter, U16s({0}));
     std::string setup = U16s({0, 100, 1, 1, 1, 0x0044, 0, 0});
-    BiffPutDouble(setup, 0.5);
-    BiffPutDouble(setup, 0.5);
-    BiffPut16(setup, 1);
+    AppendLeDouble(setup, 0.5);
+    AppendLeDouble(setup, 0.5);
+    AppendLe16(setup, 1);
     BiffAppendRecord(out, btSetup, setup);
     std::size_t defColWidthAt = out.size();
     BiffAppendRecord(out, btDefColWidth, U16s({8}));
     bool empty = sheet.LastRow < 0;
     std::string dimensions;
-    BiffPut32(dimensions, empty ? 0 : static_cast<std::uint32_t>(sheet.FirstRow));
-    BiffPut32(dimensions, empty ? 0 : static_cast<std::uint32_t>(sheet.LastRow + 1));
-    BiffPut16(dimensions, empty ? 0 : static_cast<std::uint16_t>(sheet.FirstColumn));
-    BiffPut16(dimensions, empty ? 0 : static_cast<std::uint16_t>(sheet.LastColumn + 1));
-    BiffPut16(dimensions, 0);
+    AppendLe32(dimensions, empty ? 0 : static_cast<std::uint32_t>(sheet.FirstRow));
+    AppendLe32(dimensions, empty ? 0 : static_cast<std::uint32_t>(sheet.LastRow + 1));
+    AppendLe16(dimensions, empty ? 0 : static_cast<std::uint16_t>(sheet.FirstColumn));
+    AppendLe16(dimensions, empty ? 0 : static_cast<std::uint16_t>(sheet.LastColumn + 1));
+    AppendLe16(dimensions, 0);
     BiffAppendRecord(out, btDimensions, dimensions);
 
     // INDEX: the rows used and where the DBCELL records and DEFCOLWIDTH sit in the stream.
     std::size_t at = indexAt + kBiffHeader;
-    BiffSet32(out, at, 0);
-    BiffSet32(out, at + 4, empty ? 0 : static_cast<std::uint32_t>(sheet.FirstRow));
-    BiffSet32(out, at + 8, empty ? 0 : static_cast<std::uint32_t>(sheet.LastRow + 1));
-    BiffSet32(out, at + 12, static_cast<std::uint32_t>(sheet.Begin + defColWidthAt));
+    StoreLe32(&out[at], 0);
+    StoreLe32(&out[at + 4], empty ? 0 : static_cast<std::uint32_t>(sheet.FirstRow));
+    StoreLe32(&out[at + 8], empty ? 0 : static_cast<std::uint32_t>(sheet.LastRow + 1));
+    StoreLe32(&out[at + 12], static_cast<std::uint32_t>(sheet.Begin + defColWidthAt));
     for (std::size_t i = 0; i < blocks; ++i)
-        BiffSet32(out, at + 16 + 4 * i,
+        StoreLe32(&out[at + 16 + 4 * i],
                   static_cast<std::uint32_t>(sheet.Begin + out.size() + (*sheet.DbCells)[i]));
     return out;
 }
@@ -153,9 +153,9 @@ std::string BiffNewSheetPrefix(const TBiffNewSheet& sheet) {
 std::string BiffNewSheetSuffix(bool selected) {
     std::string out;
     std::string window = U16s({static_cast<std::uint16_t>(selected ? 0x06B6 : 0x00B6), 0, 0});
-    BiffPut32(window, 64);
+    AppendLe32(window, 64);
     window += U16s({0, 0});
-    BiffPut32(window, 0);
+    AppendLe32(window, 0);
     BiffAppendRecord(out, btWindow2, window);
     BiffAppendRecord(out, btEof, {});
     return out;

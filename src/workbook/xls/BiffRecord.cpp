@@ -1,5 +1,6 @@
 #include "workbook/xls/BiffRecord.h"
 
+#include "workbook/WorkbookError.h"
 #include "workbook/WorkbookText.h"
 
 #include <cmath>
@@ -10,8 +11,8 @@ namespace tabulex {
 void BiffAppendRecord(std::string& out, std::uint16_t type, std::string_view data) {
     if (data.size() > kBiffMaxData)
         throw std::logic_error("BIFF record data too long");
-    BiffPut16(out, type);
-    BiffPut16(out, static_cast<std::uint16_t>(data.size()));
+    AppendLe16(out, type);
+    AppendLe16(out, static_cast<std::uint16_t>(data.size()));
     out.append(data);
 }
 
@@ -77,7 +78,7 @@ void AppendCharacters(std::string& out, const std::u16string& chars) {
         if (compressed)
             BiffPut8(out, static_cast<std::uint8_t>(c));
         else
-            BiffPut16(out, c);
+            AppendLe16(out, c);
     }
 }
 
@@ -98,7 +99,7 @@ std::string BiffLongString(std::string_view utf8) {
     if (chars.size() > 0xFFFF)
         chars.resize(0xFFFF);
     std::string out;
-    BiffPut16(out, static_cast<std::uint16_t>(chars.size()));
+    AppendLe16(out, static_cast<std::uint16_t>(chars.size()));
     AppendCharacters(out, chars);
     return out;
 }
@@ -106,11 +107,11 @@ std::string BiffLongString(std::string_view utf8) {
 std::string BiffReadString(std::string_view data, std::size_t& pos, int lengthBytes) {
     auto need = [&](std::size_t n) {
         if (pos + n > data.size())
-            throw std::runtime_error("The file is damaged: a text runs past its record");
+            throw EWorkbookDamaged("The file is damaged: a text runs past its record");
     };
     need(static_cast<std::size_t>(lengthBytes) + 1);
     std::size_t count =
-        lengthBytes == 1 ? static_cast<unsigned char>(data[pos]) : BiffGet16(data.data() + pos);
+        lengthBytes == 1 ? static_cast<unsigned char>(data[pos]) : LoadLe16(data.data() + pos);
     pos += lengthBytes;
     bool wide = data[pos] & 1;
     ++pos;
@@ -118,7 +119,7 @@ std::string BiffReadString(std::string_view data, std::size_t& pos, int lengthBy
     std::u16string chars(count, u'\0');
     for (std::size_t i = 0; i < count; ++i) {
         chars[i] =
-            wide ? BiffGet16(data.data() + pos + 2 * i) : static_cast<unsigned char>(data[pos + i]);
+            wide ? LoadLe16(data.data() + pos + 2 * i) : static_cast<unsigned char>(data[pos + i]);
     }
     pos += count * (wide ? 2 : 1);
     return WorkbookUtf8(chars);

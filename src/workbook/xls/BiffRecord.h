@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/LittleEndian.h"
+
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,41 +93,6 @@ constexpr std::size_t kBiffHeader = 4;
 
 inline void BiffPut8(std::string& out, std::uint8_t value) {
     out += static_cast<char>(value);
-}
-inline void BiffPut16(std::string& out, std::uint16_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>(value >> 8);
-}
-inline void BiffPut32(std::string& out, std::uint32_t value) {
-    BiffPut16(out, static_cast<std::uint16_t>(value & 0xFFFF));
-    BiffPut16(out, static_cast<std::uint16_t>(value >> 16));
-}
-inline void BiffPutDouble(std::string& out, double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    BiffPut32(out, static_cast<std::uint32_t>(bits));
-    BiffPut32(out, static_cast<std::uint32_t>(bits >> 32));
-}
-inline std::uint16_t BiffGet16(const char* p) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
-                                      (static_cast<unsigned char>(p[1]) << 8));
-}
-inline std::uint32_t BiffGet32(const char* p) {
-    return BiffGet16(p) | (static_cast<std::uint32_t>(BiffGet16(p + 2)) << 16);
-}
-inline double BiffGetDouble(const char* p) {
-    std::uint64_t bits = BiffGet32(p) | (static_cast<std::uint64_t>(BiffGet32(p + 4)) << 32);
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
-}
-inline void BiffSet16(std::string& data, std::size_t offset, std::uint16_t value) {
-    data[offset] = static_cast<char>(value & 0xFF);
-    data[offset + 1] = static_cast<char>(value >> 8);
-}
-inline void BiffSet32(std::string& data, std::size_t offset, std::uint32_t value) {
-    BiffSet16(data, offset, static_cast<std::uint16_t>(value & 0xFFFF));
-    BiffSet16(data, offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
 //! Appends one record, header and data; the data must fit one record.

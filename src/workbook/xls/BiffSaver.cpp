@@ -2,6 +2,7 @@
 
 #include "platform/Strings.h"
 #include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
 #include "workbook/WorkbookTempFile.h"
 #include "workbook/WorkbookText.h"
 #include "workbook/xls/BiffDefaults.h"
@@ -17,7 +18,7 @@ namespace tabulex {
 namespace {
 
 [[noreturn]] void Damaged(const std::string& what) {
-    throw std::runtime_error("The file is damaged: " + what);
+    throw EWorkbookDamaged("The file is damaged: " + what);
 }
 
 } // namespace
@@ -77,7 +78,7 @@ std::uint16_t IndexSizeOf(TBiffSource& source, const TBiffSourceSheet& sheet) {
         return 0;
     char head[kBiffHeader];
     source.Stream().ReadAt(sheet.Begin + sheet.Layout.IndexAt, kBiffHeader, head);
-    return BiffGet16(head + 2);
+    return LoadLe16(head + 2);
 }
 
 //! How much longer the INDEX record of a sheet with added rows gets: one entry per new block.
@@ -97,7 +98,7 @@ void TBiffSaver::MapSheets() {
     FSourceToNew = MapSourceSheets(FBook.Sheets(), names);
     for (const TBiffRecord& record : FSource->Globals)
         if (record.Type == btWindow1 && record.Data.size() >= 12) {
-            FActive = std::max(0, Mapped(BiffGet16(record.Data.data() + 10)));
+            FActive = std::max(0, Mapped(LoadLe16(record.Data.data() + 10)));
             break;
         }
 }
@@ -131,7 +132,7 @@ void TBiffSaver::PlanSheets() {
 void TBiffSaver::AppendBoundSheets(std::string& out) {
     for (const TSheetPlan& plan : FPlans) {
         std::string data;
-        BiffPut32(data, 0);
+        AppendLe32(data, 0);
         BiffPut8(data, plan.Source ? plan.Source->Visibility : 0);
         BiffPut8(data, plan.Source ? plan.Source->Kind : 0);
         data += BiffShortString(plan.Sheet->Name);
@@ -196,9 +197,9 @@ void TBiffSaver::PatchGroup(std::vector<TBiffRecord>& group, int& supBookIndex) 
     switch (group.front().Type) {
     case btSupBook:
         // The workbook's reference to itself counts its sheets.
-        if (data.size() >= 4 && BiffGet16(data.data() + 2) == 0x0401) {
+        if (data.size() >= 4 && LoadLe16(data.data() + 2) == 0x0401) {
             FSelfSupBook = supBookIndex;
-            BiffSet16(data, 0, static_cast<std::uint16_t>(sheetCount));
+            StoreLe16(&data[0], static_cast<std::uint16_t>(sheetCount));
         }
         ++supBookIndex;
         break;
@@ -220,26 +221,26 @@ void TBiffSaver::PatchGroup(std::vector<TBiffRecord>& group, int& supBookIndex) 
         break;
     }
     case btName:
-        if (data.size() >= 10 && BiffGet16(data.data() + 8) > 0) {
-            int mapped = Mapped(BiffGet16(data.data() + 8) - 1);
+        if (data.size() >= 10 && LoadLe16(data.data() + 8) > 0) {
+            int mapped = Mapped(LoadLe16(data.data() + 8) - 1);
             if (mapped >= 0) {
-                BiffSet16(data, 8, static_cast<std::uint16_t>(mapped + 1));
+                StoreLe16(&data[8], static_cast<std::uint16_t>(mapped + 1));
             } else {
                 // The sheet is gone: the name stays (formulas count names by position) but
                 // becomes a hidden name of the workbook.
-                BiffSet16(data, 8, 0);
-                BiffSet16(data, 0, BiffGet16(data.data()) | 0x0001);
+                StoreLe16(&data[8], 0);
+                StoreLe16(&data[0], LoadLe16(data.data()) | 0x0001);
             }
         }
         break;
     case btWindow1:
         if (data.size() >= 16) {
-            BiffSet16(data, 10, static_cast<std::uint16_t>(FActive));
+            StoreLe16(&data[10], static_cast<std::uint16_t>(FActive));
             // The first tab shown must not scroll the active one out of sight.
-            int first = std::min(FActive, std::max(0, Mapped(BiffGet16(data.data() + 12))));
-            BiffSet16(data, 12, static_cast<std::uint16_t>(first));
-            int selected = std::clamp<int>(BiffGet16(data.data() + 14), 1, std::max(1, sheetCount));
-            BiffSet16(data, 14, static_cast<std::uint16_t>(selected));
+            int first = std::min(FActive, std::max(0, Mapped(LoadLe16(data.data() + 12))));
+            StoreLe16(&data[12], static_cast<std::uint16_t>(first));
+            int selected = std::clamp<int>(LoadLe16(data.data() + 14), 1, std::max(1, sheetCount));
+            StoreLe16(&data[14], static_cast<std::uint16_t>(selected));
         }
         break;
     default:
@@ -302,12 +303,12 @@ std::string TBiffSaver::BuildGlobals() {
             const std::string& old = group.front().Data;
             int next = 1;
             for (std::size_t k = 0; k + 1 < old.size(); k += 2)
-                next = std::max(next, BiffGet16(old.data() + k) + 1);
+                next = std::max(next, LoadLe16(old.data() + k) + 1);
             std::string data;
             for (const TSheetPlan& plan : FPlans) {
                 std::size_t at = plan.Source ? 2 * plan.Sheet->SourceIndex : old.size();
-                BiffPut16(data, at + 1 < old.size() ? BiffGet16(old.data() + at)
-                                                    : static_cast<std::uint16_t>(next++));
+                AppendLe16(data, at + 1 < old.size() ? LoadLe16(old.data() + at)
+                                                     : static_cast<std::uint16_t>(next++));
             }
             // Excel leaves the record out when it would not fit one record.
             if (data.size() <= kBiffMaxData)
@@ -361,9 +362,9 @@ void TBiffSaver::WriteKept(TCompoundFileWriter& writer, const TSheetPlan& plan) 
         static_cast<std::int64_t>(plan.Begin) - static_cast<std::int64_t>(source.Begin);
     // ibXF and every DBCELL position; zero means "none" and stays.
     for (std::size_t at = kBiffHeader + 12; at + 4 <= record.size(); at += 4) {
-        std::uint32_t value = BiffGet32(record.data() + at);
+        std::uint32_t value = LoadLe32(record.data() + at);
         if (value != 0)
-            BiffSet32(record, at, static_cast<std::uint32_t>(value + delta));
+            StoreLe32(&record[at], static_cast<std::uint32_t>(value + delta));
     }
     CopySource(writer, source.Begin, source.Begin + index);
     writer.Write(record);
@@ -394,33 +395,33 @@ void TBiffSaver::WriteAppended(TCompoundFileWriter& writer, const TSheetPlan& pl
     if (layout.DimensionsAt >= 0) {
         std::string old = ReadSource(source.Begin + layout.DimensionsAt, kBiffHeader + 14);
         // Keep whatever larger area the file declared (formatted columns, for instance).
-        std::uint32_t oldLastRow = BiffGet32(old.data() + kBiffHeader + 4);
-        std::uint16_t oldLastColumn = BiffGet16(old.data() + kBiffHeader + 10);
+        std::uint32_t oldLastRow = LoadLe32(old.data() + kBiffHeader + 4);
+        std::uint16_t oldLastColumn = LoadLe16(old.data() + kBiffHeader + 10);
         std::string dimensions;
-        BiffPut32(dimensions, static_cast<std::uint32_t>(extent.FirstRow));
-        BiffPut32(dimensions, std::max<std::uint32_t>(oldLastRow, extent.LastRow + 1));
-        BiffPut16(dimensions, static_cast<std::uint16_t>(extent.FirstColumn));
-        BiffPut16(dimensions, std::max<std::uint16_t>(oldLastColumn, extent.LastColumn + 1));
-        BiffPut16(dimensions, 0);
+        AppendLe32(dimensions, static_cast<std::uint32_t>(extent.FirstRow));
+        AppendLe32(dimensions, std::max<std::uint32_t>(oldLastRow, extent.LastRow + 1));
+        AppendLe16(dimensions, static_cast<std::uint16_t>(extent.FirstColumn));
+        AppendLe16(dimensions, std::max<std::uint16_t>(oldLastColumn, extent.LastColumn + 1));
+        AppendLe16(dimensions, 0);
         std::string record;
         BiffAppendRecord(record, btDimensions, dimensions);
-        std::uint16_t oldSize = BiffGet16(old.data() + 2);
+        std::uint16_t oldSize = LoadLe16(old.data() + 2);
         edits.push_back(
             {static_cast<std::uint64_t>(layout.DimensionsAt), kBiffHeader + oldSize, record});
     }
     if (layout.IndexAt >= 0) {
         std::string old = ReadSource(source.Begin + layout.IndexAt, kBiffHeader + 16);
         std::string index;
-        BiffPut32(index, 0);
-        BiffPut32(index, static_cast<std::uint32_t>(extent.FirstRow));
-        BiffPut32(index, static_cast<std::uint32_t>(extent.LastRow + 1));
-        BiffPut32(index, layout.DefColWidthAt >= 0
-                             ? static_cast<std::uint32_t>(moved(layout.DefColWidthAt))
-                             : BiffGet32(old.data() + kBiffHeader + 12));
+        AppendLe32(index, 0);
+        AppendLe32(index, static_cast<std::uint32_t>(extent.FirstRow));
+        AppendLe32(index, static_cast<std::uint32_t>(extent.LastRow + 1));
+        AppendLe32(index, layout.DefColWidthAt >= 0
+                              ? static_cast<std::uint32_t>(moved(layout.DefColWidthAt))
+                              : LoadLe32(old.data() + kBiffHeader + 12));
         for (std::uint32_t at : layout.DbCells)
-            BiffPut32(index, static_cast<std::uint32_t>(moved(at)));
+            AppendLe32(index, static_cast<std::uint32_t>(moved(at)));
         for (std::uint32_t at : data.DbCells())
-            BiffPut32(index, static_cast<std::uint32_t>(moved(layout.InsertAt) + at));
+            AppendLe32(index, static_cast<std::uint32_t>(moved(layout.InsertAt) + at));
         std::string record;
         BiffAppendRecord(record, btIndex, index);
         edits.push_back(
@@ -467,7 +468,7 @@ void TBiffSaver::WriteSheet(TCompoundFileWriter& writer, const TSheetPlan& plan)
 
 void TBiffSaver::Save() {
     if (FBook.Sheets().empty())
-        throw std::runtime_error("A workbook needs at least one sheet");
+        throw EWorkbookError("A workbook needs at least one sheet");
     for (const TWorkbookSheet& sheet : FBook.Sheets())
         if (sheet.Data)
             sheet.Data->Finish();
@@ -480,8 +481,8 @@ void TBiffSaver::Save() {
     for (std::size_t j = 0; j < FPlans.size(); ++j) {
         FPlans[j].Begin = position;
         if (position > 0xFFFFFFFFull)
-            throw std::runtime_error("The workbook is larger than an XLS file can be");
-        BiffSet32(globals, FBoundSheetAt[j], static_cast<std::uint32_t>(position));
+            throw EWorkbookTooLarge("The workbook is larger than an XLS file can be");
+        StoreLe32(&globals[FBoundSheetAt[j]], static_cast<std::uint32_t>(position));
         position += FPlans[j].Size;
     }
     TCompoundFileWriter writer(FPath);

@@ -19,19 +19,19 @@ void TBiffSheetData::EncodeCells(int row, std::span<const TWorkbookCell> cells,
     while (i < cells.size()) {
         const TWorkbookCell& cell = cells[i];
         data.clear();
-        BiffPut16(data, static_cast<std::uint16_t>(row));
-        BiffPut16(data, static_cast<std::uint16_t>(cell.Column));
+        AppendLe16(data, static_cast<std::uint16_t>(row));
+        AppendLe16(data, static_cast<std::uint16_t>(cell.Column));
         if (cell.IsText) {
-            BiffPut16(data, FFormat);
-            BiffPut32(data, cell.StringIndex);
+            AppendLe16(data, FFormat);
+            AppendLe32(data, cell.StringIndex);
             BiffAppendRecord(out, btLabelSst, data);
             ++i;
             continue;
         }
         auto rk = BiffEncodeRk(cell.Number);
         if (!rk) {
-            BiffPut16(data, FFormat);
-            BiffPutDouble(data, cell.Number);
+            AppendLe16(data, FFormat);
+            AppendLeDouble(data, cell.Number);
             BiffAppendRecord(out, btNumber, data);
             ++i;
             continue;
@@ -48,13 +48,13 @@ void TBiffSheetData::EncodeCells(int row, std::span<const TWorkbookCell> cells,
             ++end;
         }
         for (std::uint32_t value : run) {
-            BiffPut16(data, FFormat);
-            BiffPut32(data, value);
+            AppendLe16(data, FFormat);
+            AppendLe32(data, value);
         }
         if (run.size() == 1) {
             BiffAppendRecord(out, btRk, data);
         } else {
-            BiffPut16(data, static_cast<std::uint16_t>(cells[end - 1].Column));
+            AppendLe16(data, static_cast<std::uint16_t>(cells[end - 1].Column));
             BiffAppendRecord(out, btMulRk, data);
         }
         i = end;
@@ -79,14 +79,14 @@ void TBiffSheetData::WriteBlock() {
     std::string data;
     for (std::size_t i = 0; i < FBlockRows.size(); ++i) {
         data.clear();
-        BiffPut16(data, static_cast<std::uint16_t>(FBlockRows[i]));
-        BiffPut16(data, FBlockSpans[i].first);
-        BiffPut16(data, FBlockSpans[i].second);
-        BiffPut16(data, 0x00FF); // default height
-        BiffPut16(data, 0);
-        BiffPut16(data, 0);
-        BiffPut16(data, 0x0100); // the reserved bit that must be set
-        BiffPut16(data, 0x000F); // default cell format
+        AppendLe16(data, static_cast<std::uint16_t>(FBlockRows[i]));
+        AppendLe16(data, FBlockSpans[i].first);
+        AppendLe16(data, FBlockSpans[i].second);
+        AppendLe16(data, 0x00FF); // default height
+        AppendLe16(data, 0);
+        AppendLe16(data, 0);
+        AppendLe16(data, 0x0100); // the reserved bit that must be set
+        AppendLe16(data, 0x000F); // default cell format
         BiffAppendRecord(FScratch, btRow, data);
     }
     std::size_t firstRow = 0;
@@ -95,10 +95,10 @@ void TBiffSheetData::WriteBlock() {
     // DBCELL: back to the first ROW, then from each row's first cell to the next one's.
     data.clear();
     std::size_t dbCell = FScratch.size();
-    BiffPut32(data, static_cast<std::uint32_t>(dbCell - firstRow));
+    AppendLe32(data, static_cast<std::uint32_t>(dbCell - firstRow));
     std::size_t previous = kRowRecordSize;
     for (std::size_t start : FRowStarts) {
-        BiffPut16(data, static_cast<std::uint16_t>(cellsStart + start - previous));
+        AppendLe16(data, static_cast<std::uint16_t>(cellsStart + start - previous));
         previous = cellsStart + start;
     }
     BiffAppendRecord(FScratch, btDbCell, data);

@@ -1,6 +1,7 @@
 #include "workbook/xls/BiffSource.h"
 
 #include "platform/Strings.h"
+#include "workbook/WorkbookError.h"
 #include "workbook/WorkbookText.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace tabulex {
 namespace {
 
 [[noreturn]] void Damaged(const std::string& what) {
-    throw std::runtime_error("The file is damaged: " + what);
+    throw EWorkbookDamaged("The file is damaged: " + what);
 }
 
 //! Reads the records of a range of the workbook stream one after the other.
@@ -26,8 +27,8 @@ public:
             return false;
         char head[kBiffHeader];
         Read(FPosition, kBiffHeader, head);
-        FType = BiffGet16(head);
-        std::size_t length = BiffGet16(head + 2);
+        FType = LoadLe16(head);
+        std::size_t length = LoadLe16(head + 2);
         if (FPosition + kBiffHeader + length > FEnd)
             Damaged("a record runs past the end of the workbook stream");
         FData.resize(length);
@@ -116,22 +117,22 @@ TBiffSource::TBiffSource(const std::filesystem::path& path) {
     try {
         FFile = std::make_unique<TCompoundFileReader>(path);
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("The file is not an Excel workbook (") + e.what() +
-                                 ")");
+        throw EWorkbookNotExcel(std::string("The file is not an Excel workbook (") + e.what() +
+                                ")");
     }
     for (const std::string& name : FFile->RootNames()) {
         if (SameText(name, "Workbook"))
             FStreamName = name;
         else if (SameText(name, "Book") && FStreamName.empty())
-            throw std::runtime_error("The file is an Excel 5.0/95 workbook; only Excel 97-2003 "
-                                     "and Excel 2007 workbooks can be read");
+            throw EWorkbookNotExcel("The file is an Excel 5.0/95 workbook; only Excel 97-2003 "
+                                    "and Excel 2007 workbooks can be read");
         else if (SameText(name, "EncryptedPackage"))
-            throw std::runtime_error("The workbook is encrypted with a password");
+            throw EWorkbookEncrypted("The workbook is encrypted with a password");
     }
     if (!FStreamName.empty())
         FStream = FFile->OpenStream(FStreamName);
     if (!FStream)
-        throw std::runtime_error("The file is not an Excel workbook");
+        throw EWorkbookNotExcel("The file is not an Excel workbook");
     ReadGlobals();
     for (TBiffSourceSheet& sheet : Sheets)
         ScanSheet(sheet);
@@ -142,16 +143,16 @@ TBiffSource::~TBiffSource() = default;
 void TBiffSource::ReadGlobals() {
     TBiffStreamReader reader(*FStream, 0, FStream->Size());
     if (!reader.Next() || reader.Type() != btBof || reader.Data().size() < 4)
-        throw std::runtime_error("The file is not an Excel workbook");
-    std::uint16_t version = BiffGet16(reader.Data().data());
+        throw EWorkbookNotExcel("The file is not an Excel workbook");
+    std::uint16_t version = LoadLe16(reader.Data().data());
     if (version != 0x0600)
-        throw std::runtime_error("The file is an Excel 5.0/95 workbook or older; only Excel "
-                                 "97-2003 and Excel 2007 workbooks can be read");
+        throw EWorkbookNotExcel("The file is an Excel 5.0/95 workbook or older; only Excel "
+                                "97-2003 and Excel 2007 workbooks can be read");
     Globals.push_back({reader.Type(), reader.Data()});
     bool ended = false;
     while (!ended && reader.Next()) {
         if (reader.Type() == btFilePass)
-            throw std::runtime_error("The workbook is encrypted with a password");
+            throw EWorkbookEncrypted("The workbook is encrypted with a password");
         Globals.push_back({reader.Type(), reader.Data()});
         ended = reader.Type() == btEof;
     }
@@ -167,7 +168,7 @@ void TBiffSource::ReadGlobals() {
             if (data.size() < 8)
                 Damaged("a sheet record is too short");
             TBiffSourceSheet sheet;
-            sheet.Begin = BiffGet32(data.data());
+            sheet.Begin = LoadLe32(data.data());
             sheet.Visibility = static_cast<std::uint8_t>(data[4]);
             sheet.Kind = static_cast<std::uint8_t>(data[5]);
             std::size_t pos = 6;
@@ -180,8 +181,8 @@ void TBiffSource::ReadGlobals() {
             Sst = ParseBiffSst(pieces);
         } else if (record.Type == btXf) {
             // The first cell format (not a style) with the General number format.
-            if (!formatFound && data.size() >= 6 && BiffGet16(data.data() + 2) == 0 &&
-                (BiffGet16(data.data() + 4) & 0x0004) == 0) {
+            if (!formatFound && data.size() >= 6 && LoadLe16(data.data() + 2) == 0 &&
+                (LoadLe16(data.data() + 4) & 0x0004) == 0) {
                 CellFormat = static_cast<std::uint16_t>(xfIndex);
                 formatFound = true;
             }
@@ -244,19 +245,19 @@ void TBiffSource::ScanSheet(TBiffSourceSheet& sheet) {
             break;
         case btRow:
             if (data.size() >= 2)
-                layout.Extent.AddRow(BiffGet16(data.data()));
+                layout.Extent.AddRow(LoadLe16(data.data()));
             break;
         case btMulRk:
         case btMulBlank:
             if (data.size() >= 6) {
-                int row = BiffGet16(data.data());
-                layout.Extent.AddCell(BiffGet16(data.data() + 2), row);
-                layout.Extent.AddCell(BiffGet16(data.data() + data.size() - 2), row);
+                int row = LoadLe16(data.data());
+                layout.Extent.AddCell(LoadLe16(data.data() + 2), row);
+                layout.Extent.AddCell(LoadLe16(data.data() + data.size() - 2), row);
             }
             break;
         default:
             if (IsCellRecord(type) && data.size() >= 4)
-                layout.Extent.AddCell(BiffGet16(data.data() + 2), BiffGet16(data.data()));
+                layout.Extent.AddCell(LoadLe16(data.data() + 2), LoadLe16(data.data()));
         }
     }
     Damaged("the sheet \"" + sheet.Name + "\" has no end");
@@ -280,7 +281,7 @@ void TBiffSource::ReadRow(int sheetIndex, int row) {
             ++depth;
         else if (type == btEof)
             --depth;
-        if (depth != 1 || data.size() < 6 || BiffGet16(data.data()) != row) {
+        if (depth != 1 || data.size() < 6 || LoadLe16(data.data()) != row) {
             if (type == btString && formulaColumn >= 0 && depth == 1) {
                 std::size_t pos = 0;
                 FCachedTexts[formulaColumn] = BiffReadString(data, pos, 2);
@@ -289,12 +290,12 @@ void TBiffSource::ReadRow(int sheetIndex, int row) {
             continue;
         }
         formulaColumn = -1;
-        int column = BiffGet16(data.data() + 2);
+        int column = LoadLe16(data.data() + 2);
         const char* p = data.data();
         switch (type) {
         case btLabelSst:
-            if (data.size() >= 10 && BiffGet32(p + 6) < Sst.Entries.size())
-                FCachedTexts[column] = WorkbookUtf8(Sst.Entries[BiffGet32(p + 6)].Text);
+            if (data.size() >= 10 && LoadLe32(p + 6) < Sst.Entries.size())
+                FCachedTexts[column] = WorkbookUtf8(Sst.Entries[LoadLe32(p + 6)].Text);
             break;
         case btLabel:
         case btRString: {
@@ -304,16 +305,16 @@ void TBiffSource::ReadRow(int sheetIndex, int row) {
         }
         case btNumber:
             if (data.size() >= 14)
-                FCachedTexts[column] = number(BiffGetDouble(p + 6));
+                FCachedTexts[column] = number(LoadLeDouble(p + 6));
             break;
         case btRk:
             if (data.size() >= 10)
-                FCachedTexts[column] = number(BiffDecodeRk(BiffGet32(p + 6)));
+                FCachedTexts[column] = number(BiffDecodeRk(LoadLe32(p + 6)));
             break;
         case btMulRk:
             for (std::size_t i = 0; 4 + 6 * i + 6 <= data.size() - 2; ++i)
                 FCachedTexts[column + static_cast<int>(i)] =
-                    number(BiffDecodeRk(BiffGet32(p + 4 + 6 * i + 2)));
+                    number(BiffDecodeRk(LoadLe32(p + 4 + 6 * i + 2)));
             break;
         case btBoolErr:
             if (data.size() >= 8)
@@ -322,8 +323,8 @@ void TBiffSource::ReadRow(int sheetIndex, int row) {
             break;
         case btFormula:
             if (data.size() >= 14) {
-                if (BiffGet16(p + 12) != 0xFFFF)
-                    FCachedTexts[column] = number(BiffGetDouble(p + 6));
+                if (LoadLe16(p + 12) != 0xFFFF)
+                    FCachedTexts[column] = number(LoadLeDouble(p + 6));
                 else if (p[6] == 0)
                     formulaColumn = column;
                 else if (p[6] == 1)

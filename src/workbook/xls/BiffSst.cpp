@@ -1,5 +1,6 @@
 #include "workbook/xls/BiffSst.h"
 
+#include "workbook/WorkbookError.h"
 #include "workbook/xls/BiffRecord.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace tabulex {
 namespace {
 
 [[noreturn]] void Damaged() {
-    throw std::runtime_error("The file is damaged: its shared string table is cut short");
+    throw EWorkbookDamaged("The file is damaged: its shared string table is cut short");
 }
 
 //! Reads across the SST record and its CONTINUE records.
@@ -35,8 +36,8 @@ public:
         }
         return out;
     }
-    std::uint16_t U16() { return BiffGet16(Bytes(2).data()); }
-    std::uint32_t U32() { return BiffGet32(Bytes(4).data()); }
+    std::uint16_t U16() { return LoadLe16(Bytes(2).data()); }
+    std::uint32_t U32() { return LoadLe32(Bytes(4).data()); }
     //! Characters: each new record in the middle starts with a flags byte of its own.
     std::u16string Characters(std::size_t count, bool wide) {
         std::u16string text;
@@ -60,7 +61,7 @@ public:
                 Damaged();
             std::size_t take = std::min(count - text.size(), fits);
             for (std::size_t i = 0; i < take; ++i)
-                text += wide ? static_cast<char16_t>(BiffGet16(piece.data() + FPos + 2 * i))
+                text += wide ? static_cast<char16_t>(LoadLe16(piece.data() + FPos + 2 * i))
                              : static_cast<char16_t>(static_cast<unsigned char>(piece[FPos + i]));
             FPos += take * width;
         }
@@ -107,9 +108,9 @@ TBiffSstWriter::TBiffSstWriter(TSink sink, std::uint64_t position, std::uint32_t
       // Excel puts at least eight strings in a bucket and keeps to about 128 buckets.
       FBucket(
           static_cast<std::uint16_t>(std::clamp<std::uint32_t>((unique + 127) / 128, 8, 0xFFFF))) {
-    BiffPut32(FRecord, total);
-    BiffPut32(FRecord, unique);
-    BiffPut16(FIndex, FBucket);
+    AppendLe32(FRecord, total);
+    AppendLe32(FRecord, unique);
+    AppendLe16(FIndex, FBucket);
 }
 
 TBiffSstWriter::TBiffSstWriter(std::string& out, std::uint32_t total, std::uint32_t unique)
@@ -118,8 +119,8 @@ TBiffSstWriter::TBiffSstWriter(std::string& out, std::uint32_t total, std::uint3
 
 void TBiffSstWriter::Emit(std::uint16_t type, std::string_view data) {
     std::string header;
-    BiffPut16(header, type);
-    BiffPut16(header, static_cast<std::uint16_t>(data.size()));
+    AppendLe16(header, type);
+    AppendLe16(header, static_cast<std::uint16_t>(data.size()));
     FSink(header);
     FSink(data);
     FPosition += kBiffHeader + data.size();
@@ -146,21 +147,21 @@ void TBiffSstWriter::Add(std::u16string_view text, std::string_view runs,
     bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x100; });
     std::size_t width = wide ? 2 : 1;
     std::string header;
-    BiffPut16(header, static_cast<std::uint16_t>(text.size()));
+    AppendLe16(header, static_cast<std::uint16_t>(text.size()));
     BiffPut8(header, static_cast<std::uint8_t>((wide ? 1 : 0) | (runs.empty() ? 0 : 0x08) |
                                                (phonetic.empty() ? 0 : 0x04)));
     if (!runs.empty())
-        BiffPut16(header, static_cast<std::uint16_t>(runs.size() / 4));
+        AppendLe16(header, static_cast<std::uint16_t>(runs.size() / 4));
     if (!phonetic.empty())
-        BiffPut32(header, static_cast<std::uint32_t>(phonetic.size()));
+        AppendLe32(header, static_cast<std::uint32_t>(phonetic.size()));
     // The header and the first character never part.
     if (Space() < header.size() + (text.empty() ? 0 : width))
         NewRecord();
     // The index must fit one record; past that (tens of millions of texts) it stays short.
     if (FAdded % FBucket == 0 && FIndex.size() + 8 <= kBiffMaxData) {
-        BiffPut32(FIndex, static_cast<std::uint32_t>(FPosition + kBiffHeader + FRecord.size()));
-        BiffPut16(FIndex, static_cast<std::uint16_t>(kBiffHeader + FRecord.size()));
-        BiffPut16(FIndex, 0);
+        AppendLe32(FIndex, static_cast<std::uint32_t>(FPosition + kBiffHeader + FRecord.size()));
+        AppendLe16(FIndex, static_cast<std::uint16_t>(kBiffHeader + FRecord.size()));
+        AppendLe16(FIndex, 0);
     }
     ++FAdded;
     FRecord += header;
@@ -173,7 +174,7 @@ void TBiffSstWriter::Add(std::u16string_view text, std::string_view runs,
         std::size_t take = std::min(text.size() - done, Space() / width);
         for (std::size_t i = 0; i < take; ++i) {
             if (wide)
-                BiffPut16(FRecord, text[done + i]);
+                AppendLe16(FRecord, text[done + i]);
             else
                 BiffPut8(FRecord, static_cast<std::uint8_t>(text[done + i]));
         }

@@ -1,7 +1,9 @@
 #include "workbook/xls/CompoundFile.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/Strings.h"
 #include "platform/Utf8.h"
+#include "workbook/WorkbookError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,29 +35,6 @@ constexpr std::uint8_t kStream = 2;
 constexpr std::uint8_t kRoot = 5;
 // Deeper nesting than this is no real file's; it only feeds a runaway recursion.
 constexpr int kMaxDepth = 64;
-
-std::uint16_t Get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint64_t Get64(const std::uint8_t* p) {
-    return Get32(p) | static_cast<std::uint64_t>(Get32(p + 4)) << 32;
-}
-void Put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void Put64(std::uint8_t* p, std::uint64_t v) {
-    Put32(p, static_cast<std::uint32_t>(v));
-    Put32(p + 4, static_cast<std::uint32_t>(v >> 32));
-}
 
 std::string Utf16ToUtf8(const std::u16string& text) {
     std::string out;
@@ -127,7 +106,7 @@ struct TCompoundFileSource {
             ::close(Fd);
     }
     [[noreturn]] void Damaged(const std::string& what) const {
-        throw std::runtime_error("The file \"" + Path + "\" is damaged: " + what);
+        throw EWorkbookDamaged("The file \"" + Path + "\" is damaged: " + what);
     }
     void Read(std::uint64_t at, std::size_t length, void* out) const {
         auto* p = static_cast<char*>(out);
@@ -136,7 +115,7 @@ struct TCompoundFileSource {
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                throw std::runtime_error("Cannot read the file \"" + Path +
+                throw EWorkbookFileError("Cannot read the file \"" + Path +
                                          "\": " + std::strerror(errno));
             if (got == 0)
                 Damaged("the file is cut short");
@@ -238,19 +217,19 @@ void TCompoundFileReader::TState::ReadHeader() {
     const std::string& path = Source->Path;
     std::uint8_t header[kHeaderSize];
     if (Source->FileSize < kHeaderSize)
-        throw std::runtime_error("The file \"" + path + "\" is not a compound file");
+        throw EWorkbookNotExcel("The file \"" + path + "\" is not a compound file");
     Source->Read(0, kHeaderSize, header);
     if (std::memcmp(header, kSignature, sizeof kSignature) != 0)
-        throw std::runtime_error("The file \"" + path + "\" is not a compound file");
-    Version = Get16(header + 26);
-    std::uint16_t shift = Get16(header + 30);
+        throw EWorkbookNotExcel("The file \"" + path + "\" is not a compound file");
+    Version = LoadLe16(header + 26);
+    std::uint16_t shift = LoadLe16(header + 30);
     if (Version != 3 && Version != 4)
         Damaged("its version " + std::to_string(Version) + " is unknown");
     if (shift != (Version == 3 ? 9 : 12))
         Damaged("its sector size does not match its version");
-    if (Get16(header + 28) != 0xFFFE)
+    if (LoadLe16(header + 28) != 0xFFFE)
         Damaged("its byte order mark is wrong");
-    if (Get16(header + 32) != 6 || Get32(header + 56) != kMiniCutoff)
+    if (LoadLe16(header + 32) != 6 || LoadLe32(header + 56) != kMiniCutoff)
         Damaged("its mini stream settings are wrong");
     SectorSize = 1u << shift;
     if (Source->FileSize < SectorSize)
@@ -263,9 +242,9 @@ void TCompoundFileReader::TState::ReadHeader() {
 }
 
 void TCompoundFileReader::TState::ReadFat(const std::uint8_t* header) {
-    std::uint32_t fatCount = Get32(header + 44);
-    std::uint32_t difatStart = Get32(header + 68);
-    std::uint32_t difatCount = Get32(header + 72);
+    std::uint32_t fatCount = LoadLe32(header + 44);
+    std::uint32_t difatStart = LoadLe32(header + 68);
+    std::uint32_t difatCount = LoadLe32(header + 72);
     if (fatCount > SectorCount || difatCount > SectorCount)
         Damaged("its header counts more sectors than the file holds");
     std::uint32_t perSector = SectorSize / 4;
@@ -274,7 +253,7 @@ void TCompoundFileReader::TState::ReadFat(const std::uint8_t* header) {
         std::min<std::uint32_t>(fatCount, (SectorCount + perSector - 1) / perSector);
     std::vector<std::uint32_t> fatSectors;
     for (std::uint32_t i = 0; i < kHeaderDifat && fatSectors.size() < needed; ++i)
-        fatSectors.push_back(Get32(header + 76 + 4 * i));
+        fatSectors.push_back(LoadLe32(header + 76 + 4 * i));
     std::vector<bool> seen(SectorCount, false);
     std::vector<std::uint8_t> block(SectorSize);
     std::uint32_t difat = difatStart;
@@ -286,8 +265,8 @@ void TCompoundFileReader::TState::ReadFat(const std::uint8_t* header) {
         seen[difat] = true;
         Source->Read(Offset(difat), SectorSize, block.data());
         for (std::uint32_t i = 0; i + 1 < perSector && fatSectors.size() < needed; ++i)
-            fatSectors.push_back(Get32(block.data() + 4 * i));
-        difat = Get32(block.data() + SectorSize - 4);
+            fatSectors.push_back(LoadLe32(block.data() + 4 * i));
+        difat = LoadLe32(block.data() + SectorSize - 4);
     }
     Fat.reserve(static_cast<std::size_t>(fatSectors.size()) * perSector);
     for (std::uint32_t sector : fatSectors) {
@@ -295,7 +274,7 @@ void TCompoundFileReader::TState::ReadFat(const std::uint8_t* header) {
             Damaged("a FAT sector is outside the file");
         Source->Read(Offset(sector), SectorSize, block.data());
         for (std::uint32_t i = 0; i < perSector; ++i)
-            Fat.push_back(Get32(block.data() + 4 * i));
+            Fat.push_back(LoadLe32(block.data() + 4 * i));
     }
     if (Fat.size() > SectorCount)
         Fat.resize(SectorCount);
@@ -312,23 +291,23 @@ TCompoundFileReader::TState::ReadEntry(std::uint64_t id, std::vector<std::uint8_
     }
     const std::uint8_t* p = cache.data() + (id % perSector) * kEntrySize;
     TEntry entry;
-    std::size_t units = std::min<std::size_t>(Get16(p + 64) / 2, 32);
+    std::size_t units = std::min<std::size_t>(LoadLe16(p + 64) / 2, 32);
     std::u16string name;
-    for (std::size_t i = 0; i < units && Get16(p + 2 * i) != 0; ++i)
-        name += static_cast<char16_t>(Get16(p + 2 * i));
+    for (std::size_t i = 0; i < units && LoadLe16(p + 2 * i) != 0; ++i)
+        name += static_cast<char16_t>(LoadLe16(p + 2 * i));
     entry.Name = Utf16ToUtf8(name);
     entry.Type = p[66];
     std::copy_n(p + 80, 16, entry.ClassId.begin());
-    entry.StateBits = Get32(p + 96);
-    entry.Start = Get32(p + 116);
-    entry.Size = Version == 3 ? Get32(p + 120) : Get64(p + 120);
+    entry.StateBits = LoadLe32(p + 96);
+    entry.Start = LoadLe32(p + 116);
+    entry.Size = Version == 3 ? LoadLe32(p + 120) : LoadLe64(p + 120);
     return entry;
 }
 
 void TCompoundFileReader::TState::ReadDirectory() {
     std::vector<std::uint8_t> header(kHeaderSize);
     Source->Read(0, kHeaderSize, header.data());
-    DirSectors = Chain(Get32(header.data() + 48), "its directory");
+    DirSectors = Chain(LoadLe32(header.data() + 48), "its directory");
     DirCount = static_cast<std::uint64_t>(DirSectors.size()) * (SectorSize / kEntrySize);
     if (DirCount == 0)
         Damaged("its directory is empty");
@@ -341,9 +320,9 @@ void TCompoundFileReader::TState::ReadDirectory() {
             cached = id / perSector;
         }
         const std::uint8_t* p = cache.data() + (id % perSector) * kEntrySize;
-        out[0] = Get32(p + 68);
-        out[1] = Get32(p + 72);
-        out[2] = Get32(p + 76);
+        out[0] = LoadLe32(p + 68);
+        out[1] = LoadLe32(p + 72);
+        out[2] = LoadLe32(p + 76);
     };
     Entries.push_back(ReadEntry(0, cache, cached));
     if (Entries[0].Type != kRoot)
@@ -402,7 +381,7 @@ void TCompoundFileReader::TState::ReadMiniStream(const std::uint8_t* header) {
     for (std::uint32_t sector : chain)
         MiniStream.push_back(Offset(sector));
     MiniStreamSize = root.Size;
-    std::vector<std::uint32_t> fatChain = Chain(Get32(header + 60), "its mini FAT");
+    std::vector<std::uint32_t> fatChain = Chain(LoadLe32(header + 60), "its mini FAT");
     std::vector<std::uint8_t> block(SectorSize);
     std::uint64_t limit = MiniStreamSize / kMiniSectorSize;
     for (std::uint32_t sector : fatChain) {
@@ -410,7 +389,7 @@ void TCompoundFileReader::TState::ReadMiniStream(const std::uint8_t* header) {
             break;
         Source->Read(Offset(sector), SectorSize, block.data());
         for (std::uint32_t i = 0; i < SectorSize / 4; ++i)
-            MiniFat.push_back(Get32(block.data() + 4 * i));
+            MiniFat.push_back(LoadLe32(block.data() + 4 * i));
     }
 }
 
@@ -494,11 +473,11 @@ TCompoundFileReader::TCompoundFileReader(const std::filesystem::path& path)
     F->Source->Path = path.string();
     F->Source->Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (F->Source->Fd < 0)
-        throw std::runtime_error("Cannot open the file \"" + path.string() +
+        throw EWorkbookFileError("Cannot open the file \"" + path.string() +
                                  "\": " + std::strerror(errno));
     struct stat info {};
     if (::fstat(F->Source->Fd, &info) != 0 || !S_ISREG(info.st_mode))
-        throw std::runtime_error("The file \"" + path.string() + "\" is not a compound file");
+        throw EWorkbookNotExcel("The file \"" + path.string() + "\" is not a compound file");
     F->Source->FileSize = static_cast<std::uint64_t>(info.st_size);
     F->ReadHeader();
 }
@@ -566,7 +545,7 @@ struct TCompoundFileWriter::TState {
     bool Closed = false;
 
     [[noreturn]] void Failed() const {
-        throw std::runtime_error("Cannot write file \"" + Path.string() + "\"");
+        throw EWorkbookFileError("Cannot write file \"" + Path.string() + "\"");
     }
     void Put(const void* bytes, std::size_t length) {
         if (length > 0 && std::fwrite(bytes, 1, length, File) != length)
@@ -578,8 +557,8 @@ struct TCompoundFileWriter::TState {
         for (std::size_t at = 0; at < bytes.size(); at += 512) {
             auto sector = static_cast<std::uint32_t>(Fat.size());
             if (sector > kMaxRegular - 1)
-                throw std::runtime_error("The file \"" + Path.string() +
-                                         "\" would be larger than a compound file can be");
+                throw EWorkbookTooLarge("The file \"" + Path.string() +
+                                        "\" would be larger than a compound file can be");
             Fat.push_back(kEndOfChain);
             if (last != kEndOfChain)
                 Fat[last] = sector;
@@ -605,13 +584,13 @@ struct TCompoundFileWriter::TState {
         std::u16string wide = Utf8ToUtf16(name);
         if (wide.empty() || wide.size() > 31 ||
             wide.find_first_of(u"/\\:!") != std::u16string::npos)
-            throw std::runtime_error("The name \"" + std::string(name) +
-                                     "\" cannot be given to an entry of a compound file");
+            throw EWorkbookError("The name \"" + std::string(name) +
+                                 "\" cannot be given to an entry of a compound file");
         TNode& parent = Nodes[Open.back()];
         for (std::size_t index : parent.Children)
             if (!NameLess(Nodes[index].Name, wide) && !NameLess(wide, Nodes[index].Name))
-                throw std::runtime_error("The compound file already holds an entry named \"" +
-                                         std::string(name) + "\"");
+                throw EWorkbookError("The compound file already holds an entry named \"" +
+                                     std::string(name) + "\"");
         Nodes.push_back(TNode::Named(wide, type));
         Nodes[Open.back()].Children.push_back(Nodes.size() - 1);
         return Nodes.size() - 1;
@@ -659,24 +638,24 @@ std::string TCompoundFileWriter::TState::Directory() const {
     std::string bytes(count * kEntrySize, '\0');
     for (std::size_t i = 0; i < count; ++i) {
         auto* p = reinterpret_cast<std::uint8_t*>(bytes.data() + i * kEntrySize);
-        Put32(p + 68, kNoEntry);
-        Put32(p + 72, kNoEntry);
-        Put32(p + 76, kNoEntry);
+        StoreLe32(p + 68, kNoEntry);
+        StoreLe32(p + 72, kNoEntry);
+        StoreLe32(p + 76, kNoEntry);
         if (i >= Nodes.size())
             continue;
         const TNode& node = Nodes[i];
         for (std::size_t k = 0; k < node.Name.size(); ++k)
-            Put16(p + 2 * k, node.Name[k]);
-        Put16(p + 64, static_cast<std::uint32_t>((node.Name.size() + 1) * 2));
+            StoreLe16(p + 2 * k, node.Name[k]);
+        StoreLe16(p + 64, static_cast<std::uint32_t>((node.Name.size() + 1) * 2));
         p[66] = node.Type;
         p[67] = node.Red ? 0 : 1;
-        Put32(p + 68, node.Left);
-        Put32(p + 72, node.Right);
-        Put32(p + 76, node.Child);
+        StoreLe32(p + 68, node.Left);
+        StoreLe32(p + 72, node.Right);
+        StoreLe32(p + 76, node.Child);
         std::copy(node.ClassId.begin(), node.ClassId.end(), p + 80);
-        Put32(p + 96, node.StateBits);
-        Put32(p + 116, node.Type == kStorage ? 0 : node.Start);
-        Put64(p + 120, node.Type == kStorage ? 0 : node.Size);
+        StoreLe32(p + 96, node.StateBits);
+        StoreLe32(p + 116, node.Type == kStorage ? 0 : node.Start);
+        StoreLe64(p + 120, node.Type == kStorage ? 0 : node.Size);
     }
     return bytes;
 }
@@ -694,7 +673,7 @@ void TCompoundFileWriter::TState::Finish() {
     if (!MiniFat.empty()) {
         std::string bytes(MiniFat.size() * 4, '\0');
         for (std::size_t i = 0; i < MiniFat.size(); ++i)
-            Put32(reinterpret_cast<std::uint8_t*>(bytes.data() + 4 * i), MiniFat[i]);
+            StoreLe32(reinterpret_cast<std::uint8_t*>(bytes.data() + 4 * i), MiniFat[i]);
         bytes.resize((bytes.size() + 511) / 512 * 512, '\xFF');
         miniFatStart = PutSectors(bytes, kEndOfChain);
         miniFatCount = static_cast<std::uint32_t>(bytes.size() / 512);
@@ -714,8 +693,8 @@ void TCompoundFileWriter::TState::Finish() {
         difatCount = difat;
     }
     if (data + fatCount + difatCount > kMaxRegular)
-        throw std::runtime_error("The file \"" + Path.string() +
-                                 "\" would be larger than a compound file can be");
+        throw EWorkbookTooLarge("The file \"" + Path.string() +
+                                "\" would be larger than a compound file can be");
     auto fatStart = static_cast<std::uint32_t>(data);
     auto difatStart = static_cast<std::uint32_t>(data + fatCount);
     Fat.insert(Fat.end(), fatCount, kFatSector);
@@ -724,33 +703,34 @@ void TCompoundFileWriter::TState::Finish() {
     std::vector<std::uint8_t> block(512);
     for (std::uint64_t s = 0; s < fatCount; ++s) {
         for (std::uint32_t i = 0; i < 128; ++i)
-            Put32(block.data() + 4 * i, Fat[s * 128 + i]);
+            StoreLe32(block.data() + 4 * i, Fat[s * 128 + i]);
         Put(block.data(), block.size());
     }
     std::uint8_t header[kHeaderSize] = {};
     std::copy(std::begin(kSignature), std::end(kSignature), header);
-    Put16(header + 24, 0x3E);
-    Put16(header + 26, 3);
-    Put16(header + 28, 0xFFFE);
-    Put16(header + 30, 9);
-    Put16(header + 32, 6);
-    Put32(header + 44, static_cast<std::uint32_t>(fatCount));
-    Put32(header + 48, dirStart);
-    Put32(header + 56, kMiniCutoff);
-    Put32(header + 60, miniFatStart);
-    Put32(header + 64, miniFatCount);
-    Put32(header + 68, difatCount ? difatStart : kEndOfChain);
-    Put32(header + 72, static_cast<std::uint32_t>(difatCount));
+    StoreLe16(header + 24, 0x3E);
+    StoreLe16(header + 26, 3);
+    StoreLe16(header + 28, 0xFFFE);
+    StoreLe16(header + 30, 9);
+    StoreLe16(header + 32, 6);
+    StoreLe32(header + 44, static_cast<std::uint32_t>(fatCount));
+    StoreLe32(header + 48, dirStart);
+    StoreLe32(header + 56, kMiniCutoff);
+    StoreLe32(header + 60, miniFatStart);
+    StoreLe32(header + 64, miniFatCount);
+    StoreLe32(header + 68, difatCount ? difatStart : kEndOfChain);
+    StoreLe32(header + 72, static_cast<std::uint32_t>(difatCount));
     for (std::uint32_t i = 0; i < kHeaderDifat; ++i)
-        Put32(header + 76 + 4 * i, i < fatCount ? fatStart + i : kFree);
+        StoreLe32(header + 76 + 4 * i, i < fatCount ? fatStart + i : kFree);
     for (std::uint64_t d = 0; d < difatCount; ++d) {
         for (std::uint32_t i = 0; i < 127; ++i) {
             std::uint64_t fat = kHeaderDifat + d * 127 + i;
-            Put32(block.data() + 4 * i,
-                  fat < fatCount ? fatStart + static_cast<std::uint32_t>(fat) : kFree);
+            StoreLe32(block.data() + 4 * i,
+                      fat < fatCount ? fatStart + static_cast<std::uint32_t>(fat) : kFree);
         }
-        Put32(block.data() + 508,
-              d + 1 < difatCount ? difatStart + static_cast<std::uint32_t>(d + 1) : kEndOfChain);
+        StoreLe32(block.data() + 508, d + 1 < difatCount
+                                          ? difatStart + static_cast<std::uint32_t>(d + 1)
+                                          : kEndOfChain);
         Put(block.data(), block.size());
     }
     if (std::fseek(File, 0, SEEK_SET) != 0)
@@ -763,7 +743,7 @@ TCompoundFileWriter::TCompoundFileWriter(const std::filesystem::path& path)
     F->Path = path;
     F->File = std::fopen(path.c_str(), "wb");
     if (!F->File)
-        throw std::runtime_error("Cannot create file \"" + path.string() + "\"");
+        throw EWorkbookFileError("Cannot create file \"" + path.string() + "\"");
     std::setvbuf(F->File, nullptr, _IOFBF, 1 << 20);
     // The header goes in last, once the layout is known.
     std::uint8_t header[kHeaderSize] = {};

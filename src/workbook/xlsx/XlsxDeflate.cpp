@@ -1,5 +1,6 @@
 #include "workbook/xlsx/XlsxDeflate.h"
 
+#include "workbook/WorkbookError.h"
 #include "workbook/WorkbookTempFile.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ void TXlsxDeflater::TState::Compress(std::string_view bytes, int flush) {
         z.avail_out = static_cast<uInt>(Out.size());
         const int result = deflate(&z, flush);
         if (result == Z_STREAM_ERROR)
-            throw std::runtime_error("Cannot compress the workbook");
+            throw EWorkbookError("Cannot compress the workbook");
         const std::size_t made = Out.size() - z.avail_out;
         Temp.Append(std::string_view(Out.data(), made));
         Segment.Length += made;
@@ -122,7 +123,7 @@ void TXlsxDeflater::TState::Drain() {
 TXlsxDeflater::TXlsxDeflater(TWorkbookTempFile& temp, int level) : F(new TState(temp)) {
     // Raw deflate (no zlib header): the ZIP entry carries the data as it is.
     if (deflateInit2(&F->Stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("Cannot start compressing the workbook");
+        throw EWorkbookError("Cannot start compressing the workbook");
     F->Segment.Offset = temp.Size();
 }
 

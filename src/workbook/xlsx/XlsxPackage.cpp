@@ -1,6 +1,7 @@
 #include "workbook/xlsx/XlsxPackage.h"
 
 #include "platform/Strings.h"
+#include "workbook/WorkbookError.h"
 #include "workbook/xlsx/XlsxXml.h"
 
 #include <charconv>
@@ -366,8 +367,8 @@ TXlsxSource::TXlsxSource(const std::filesystem::path& path)
         if (r.Kind() == "officeDocument" && WorkbookPartName.empty())
             WorkbookPartName = r.Part;
     if (WorkbookPartName.empty() || FZip->Find(WorkbookPartName) < 0)
-        throw std::runtime_error("The file is not an Excel workbook: the package has no "
-                                 "workbook part");
+        throw EWorkbookNotExcel("The file is not an Excel workbook: the package has no "
+                                "workbook part");
     WorkbookRelationships = ReadRelationships(WorkbookPartName);
     ReadWorkbook();
     ReadSharedStringsRoot();
@@ -378,8 +379,8 @@ TXlsxSource::~TXlsxSource() = default;
 void TXlsxSource::ReadContentTypes() {
     std::int64_t index = FZip->Find("[Content_Types].xml");
     if (index < 0)
-        throw std::runtime_error("The file is not an Excel workbook: the package has no "
-                                 "[Content_Types].xml");
+        throw EWorkbookNotExcel("The file is not an Excel workbook: the package has no "
+                                "[Content_Types].xml");
     TContentTypesParser parser(*this);
     parser.ParseAll(FZip->Read(index));
 }
@@ -406,8 +407,8 @@ void TXlsxSource::ReadWorkbook() {
                 sheet.Kind = r.Kind();
             }
         if (sheet.Part.empty())
-            throw std::runtime_error("The file is damaged: the sheet \"" + sheet.Name +
-                                     "\" has no part");
+            throw EWorkbookDamaged("The file is damaged: the sheet \"" + sheet.Name +
+                                   "\" has no part");
     }
 }
 
@@ -449,7 +450,7 @@ const TXlsxSourceSheet& TXlsxSource::Scan(int sheetIndex) {
         return sheet;
     std::int64_t index = FZip->Find(sheet.Part);
     if (index < 0)
-        throw std::runtime_error("The file is damaged: the part " + sheet.Part + " is missing");
+        throw EWorkbookDamaged("The file is damaged: the part " + sheet.Part + " is missing");
     TSheetScanner scanner(sheet, -1, nullptr, nullptr);
     bool first = true;
     FZip->Stream(index, [&](std::string_view piece) {

@@ -3,13 +3,16 @@
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
 #include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
 #include "workbook/WorkbookTempFile.h"
 #include "workbook/WorkbookText.h"
 #include "workbook/xlsx/XlsxPackage.h"
+#include "workbook/xlsx/XlsxParts.h"
 #include "workbook/xlsx/XlsxSheetData.h"
 #include "workbook/xlsx/XlsxXml.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -17,13 +20,7 @@ namespace tabulex {
 
 namespace {
 
-constexpr const char* kDeclaration =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 constexpr int kRowsCompression = TXlsxSheetData::Compression;
-
-std::string Attr(std::string_view name, std::string_view value) {
-    return " " + std::string(name) + "=\"" + XlsxEscape(value, true) + "\"";
-}
 
 std::string CellName(int column, int row) {
     return ColumnLetters(column) + std::to_string(row + 1);
@@ -51,52 +48,10 @@ const TDeflatedRange& RowsOf(const TWorkbookSheetData& data) {
     return dynamic_cast<const TXlsxSheetData&>(data).Rows();
 }
 
-std::string SharedStringItem(std::string_view text) {
-    std::string out = "<si><t";
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    if (!text.empty() && (space(text.front()) || space(text.back())))
-        out += " xml:space=\"preserve\"";
-    out += ">";
-    AppendXlsxCellText(text, out);
-    out += "</t></si>";
-    return out;
-}
-
-std::string StylesXml() {
-    return std::string(kDeclaration) + "<styleSheet xmlns=\"" + xlsx::MainNs +
-           "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/>"
-           "<family val=\"2\"/></font></fonts><fills count=\"2\"><fill><patternFill "
-           "patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
-           "</fills><borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/>"
-           "</border></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" "
-           "fillId=\"0\" borderId=\"0\"/></cellStyleXfs><cellXfs count=\"1\"><xf "
-           "numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
-           "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
-           "</cellStyles><dxfs count=\"0\"/><tableStyles count=\"0\"/></styleSheet>";
-}
-
-std::string RelationshipsXml(const std::vector<TXlsxRelationship>& relationships) {
-    std::string out =
-        std::string(kDeclaration) + "<Relationships xmlns=\"" + xlsx::PackageRelNs + "\">";
-    for (const TXlsxRelationship& r : relationships) {
-        out += "<Relationship" + Attr("Id", r.Id) + Attr("Type", r.Type) + Attr("Target", r.Target);
-        if (!r.Mode.empty())
-            out += Attr("TargetMode", r.Mode);
-        out += "/>";
-    }
-    return out + "</Relationships>";
-}
-
-std::string ContentTypesXml(const std::vector<std::pair<std::string, std::string>>& defaults,
-                            const std::vector<std::pair<std::string, std::string>>& overrides) {
-    std::string out = std::string(kDeclaration) +
-                      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                      "content-types\">";
-    for (const auto& [extension, type] : defaults)
-        out += "<Default" + Attr("Extension", extension) + Attr("ContentType", type) + "/>";
-    for (const auto& [part, type] : overrides)
-        out += "<Override" + Attr("PartName", part) + Attr("ContentType", type) + "/>";
-    return out + "</Types>";
+TXlsxPartContent TextPart(std::string text) {
+    TXlsxPartContent content;
+    content.AddText(std::move(text));
+    return content;
 }
 
 //! Top-level elements of an extended-properties part that the program does not write
@@ -132,28 +87,59 @@ private:
     std::uint64_t FBegin = 0;
 };
 
-std::string AppXml(const std::vector<std::string>& names, const std::string& extras) {
-    std::string count = std::to_string(names.size());
-    std::string out =
-        std::string(kDeclaration) +
-        "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-        "extended-properties\" xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/"
-        "2006/docPropsVTypes\"><Application>Microsoft Excel</Application><DocSecurity>0"
-        "</DocSecurity><ScaleCrop>false</ScaleCrop><HeadingPairs><vt:vector size=\"2\" "
-        "baseType=\"variant\"><vt:variant><vt:lpstr>Worksheets</vt:lpstr></vt:variant>"
-        "<vt:variant><vt:i4>" +
-        count +
-        "</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector "
-        "size=\"" +
-        count + "\" baseType=\"lpstr\">";
-    for (const std::string& name : names)
-        out += "<vt:lpstr>" + XlsxEscape(name) + "</vt:lpstr>";
-    out += "</vt:vector></TitlesOfParts>" + extras +
-           "<LinksUpToDate>false</LinksUpToDate><SharedDoc>false</SharedDoc>"
-           "<HyperlinksChanged>false</HyperlinksChanged><AppVersion>12.000</AppVersion>"
-           "</Properties>";
-    return out;
+std::string AppExtrasOf(const std::string& bytes) {
+    std::string extras;
+    TAppExtrasParser parser(bytes, extras);
+    try {
+        parser.ParseAll(bytes);
+    } catch (const std::exception&) {
+        extras.clear(); // a damaged part is replaced by the program's own
+    }
+    return extras;
 }
+
+std::string RelativeTarget(const std::string& fromPart, const std::string& part) {
+    std::size_t slash = fromPart.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : fromPart.substr(0, slash + 1);
+    if (!folder.empty() && part.compare(0, folder.size(), folder) == 0)
+        return part.substr(folder.size());
+    return "/" + part;
+}
+
+std::string UniqueId(std::set<std::string>& used) {
+    for (std::size_t n = used.size() + 1;; ++n) {
+        std::string id = "rId" + std::to_string(n);
+        if (used.insert(id).second)
+            return id;
+    }
+}
+
+//! What the parts of an edited package become: where each sheet goes, which parts go, and
+//! the relationships, strings and properties parts.
+struct TEditPlan {
+    std::string WorkbookPart;
+    std::string Folder;
+    //! The part each sheet of the model is written to.
+    std::vector<std::string> PartOf;
+    //! Lower-case names of the parts left out.
+    std::set<std::string> Dropped;
+    std::string CalcChain;
+    std::set<std::string> UsedIds;
+    std::vector<TXlsxRelationship> Relationships;
+    //! Relationship and sheet ids of the new sheets; empty for the kept ones.
+    std::vector<std::string> RelationshipIds;
+    std::vector<std::string> SheetIds;
+    bool HasNewStrings = false;
+    std::string StringsPart;
+    bool NewStringsPart = false;
+    std::string AppPart;
+    bool NewAppPart = false;
+    std::string AppExtras;
+    std::vector<TXlsxRelationship> PackageRelationships;
+    //! Kept sheets and their relationship parts, by their old lower-case part names.
+    std::map<std::string, std::size_t> SheetAt;
+    std::map<std::string, std::size_t> SheetRelsAt;
+};
 
 class TXlsxSaver {
 public:
@@ -163,20 +149,45 @@ public:
 
 private:
     void SaveNew(TXlsxZipWriter& zip);
-    void SaveEdited(TXlsxZipWriter& zip);
+    TXlsxTypeList NewOverrides(bool hasStrings) const;
+    std::vector<TXlsxRelationship> NewWorkbookRelationships(bool hasStrings) const;
+    std::string NewSheetList() const;
     TXlsxPartContent NewSheet(const TWorkbookSheet& sheet, bool selected);
-    TXlsxPartContent AppendedSheet(int sourceIndex, const TWorkbookSheetData& data);
+    TXlsxPartContent NewStrings();
     //! Writes the shared-string items of the program's texts to the scratch file.
     void WriteNewStrings();
     std::vector<std::string> SheetNames() const;
+
+    void SaveEdited(TXlsxZipWriter& zip);
     void MapSheets();
     int Mapped(int sourceIndex) const {
         return sourceIndex >= 0 && sourceIndex < static_cast<int>(FSourceToNew.size())
                    ? FSourceToNew[sourceIndex]
                    : -1;
     }
+    void PlanSheetParts();
+    std::string NextWorksheetPart(int& number, const std::set<std::string>& sourceParts);
+    void PlanDroppedParts();
+    bool KeepsSource(std::size_t sourceIndex) const;
+    void PlanWorkbookRelationships();
+    std::map<std::string, std::string> KeptSheetTargets() const;
+    void AddNewSheetRelationships();
+    void PlanSharedStrings();
+    void PlanAppPart();
+    void AddAppRelationship();
+    TXlsxTypeList EditedDefaults() const;
+    TXlsxTypeList EditedOverrides() const;
+    void AddEditedOverrides(TXlsxTypeList& overrides) const;
+    void PlanKeptSheets();
+    void SaveEntry(TXlsxZipWriter& zip, std::size_t entry);
+    bool SaveRewritten(TXlsxZipWriter& zip, const std::string& name, std::int64_t index);
+    void SaveKeptSheet(TXlsxZipWriter& zip, std::size_t sheet, std::int64_t index);
+    void SaveAddedParts(TXlsxZipWriter& zip);
     std::string PatchedWorkbook(const std::vector<std::string>& relationshipIds,
                                 const std::vector<std::string>& sheetIds);
+    TXlsxPartContent AppendedSheet(int sourceIndex, const TWorkbookSheetData& data);
+    TXlsxPartContent ExtendedStrings(std::int64_t index);
+    std::string ExtendedStringsTag(const TXlsxSharedStringsPart& sst) const;
 
     const TWorkbook& FBook;
     TXlsxSource* FSource;
@@ -186,6 +197,7 @@ private:
     int FActive = 0;
     std::uint64_t FStringsAt = 0;
     std::uint64_t FStringsLength = 0;
+    TEditPlan FEdit;
 };
 
 std::vector<std::string> TXlsxSaver::SheetNames() const {
@@ -202,26 +214,28 @@ void TXlsxSaver::WriteNewStrings() {
     strings.ForEach([&](std::string_view text) {
         // XML carries only well-formed UTF-8: a stray byte becomes U+FFFD.
         if (IsValidUtf8(text))
-            temp.Append(SharedStringItem(text));
+            temp.Append(XlsxSharedStringItem(text));
         else
-            temp.Append(SharedStringItem(ValidWorkbookUtf8(text)));
+            temp.Append(XlsxSharedStringItem(ValidWorkbookUtf8(text)));
     });
     FStringsLength = temp.Size() - FStringsAt;
+}
+
+TXlsxPartContent TXlsxSaver::NewStrings() {
+    TXlsxPartContent strings;
+    strings.AddText(XlsxSharedStringsStart(FBook.Strings().References(), FBook.Strings().Count()));
+    strings.AddTemp(*FBook.TempFile(), FStringsAt, FStringsLength);
+    strings.AddText("</sst>");
+    return strings;
 }
 
 TXlsxPartContent TXlsxSaver::NewSheet(const TWorkbookSheet& sheet, bool selected) {
     TXlsxPartContent content;
     const TWorkbookSheetData* data = sheet.Data.get();
-    content.AddText(std::string(kDeclaration) + "<worksheet xmlns=\"" + xlsx::MainNs +
-                    "\" xmlns:r=\"" + xlsx::RelNs + "\"><dimension ref=\"" +
-                    RangeText(DataExtent(data)) + "\"/><sheetViews><sheetView " +
-                    (selected ? "tabSelected=\"1\" " : "") +
-                    "workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>"
-                    "<sheetData>");
+    content.AddText(XlsxWorksheetStart(RangeText(DataExtent(data)), selected));
     if (data)
         content.AddDeflated(*FBook.TempFile(), RowsOf(*data));
-    content.AddText("</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
-                    "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>");
+    content.AddText(XlsxWorksheetEnd());
     return content;
 }
 
@@ -259,68 +273,70 @@ TXlsxPartContent TXlsxSaver::AppendedSheet(int sourceIndex, const TWorkbookSheet
     return content;
 }
 
-void TXlsxSaver::SaveNew(TXlsxZipWriter& zip) {
-    const auto& sheets = FBook.Sheets();
-    bool hasStrings = FBook.Strings().Count() > 0;
-    std::vector<std::pair<std::string, std::string>> overrides = {
+TXlsxTypeList TXlsxSaver::NewOverrides(bool hasStrings) const {
+    TXlsxTypeList overrides = {
         {"/xl/workbook.xml", FMacroEnabled ? xlsx::MacroWorkbookType : xlsx::WorkbookType},
         {"/xl/styles.xml", xlsx::StylesType},
         {"/docProps/app.xml", xlsx::AppType}};
-    std::vector<TXlsxRelationship> workbookRels;
+    for (std::size_t j = 0; j < FBook.Sheets().size(); ++j)
+        overrides.emplace_back("/xl/worksheets/sheet" + std::to_string(j + 1) + ".xml",
+                               xlsx::WorksheetType);
+    if (hasStrings)
+        overrides.emplace_back("/xl/sharedStrings.xml", xlsx::SharedStringsType);
+    return overrides;
+}
+
+std::vector<TXlsxRelationship> TXlsxSaver::NewWorkbookRelationships(bool hasStrings) const {
+    std::vector<TXlsxRelationship> relationships;
+    std::size_t sheets = FBook.Sheets().size();
+    for (std::size_t j = 0; j < sheets; ++j) {
+        std::string number = std::to_string(j + 1);
+        relationships.push_back({"rId" + number, std::string(xlsx::RelType) + "worksheet",
+                                 "worksheets/sheet" + number + ".xml", "", ""});
+    }
+    std::size_t next = sheets + 1;
+    relationships.push_back({"rId" + std::to_string(next++), std::string(xlsx::RelType) + "styles",
+                             "styles.xml", "", ""});
+    if (hasStrings)
+        relationships.push_back({"rId" + std::to_string(next++),
+                                 std::string(xlsx::RelType) + "sharedStrings", "sharedStrings.xml",
+                                 "", ""});
+    return relationships;
+}
+
+std::string TXlsxSaver::NewSheetList() const {
     std::string sheetList;
+    const auto& sheets = FBook.Sheets();
     for (std::size_t j = 0; j < sheets.size(); ++j) {
         std::string number = std::to_string(j + 1);
-        overrides.emplace_back("/xl/worksheets/sheet" + number + ".xml", xlsx::WorksheetType);
-        workbookRels.push_back({"rId" + number, std::string(xlsx::RelType) + "worksheet",
-                                "worksheets/sheet" + number + ".xml", "", ""});
-        sheetList += "<sheet" + Attr("name", sheets[j].Name) + Attr("sheetId", number) +
-                     Attr("r:id", "rId" + number) + "/>";
+        sheetList += "<sheet" + XlsxAttribute("name", sheets[j].Name) +
+                     XlsxAttribute("sheetId", number) + XlsxAttribute("r:id", "rId" + number) +
+                     "/>";
     }
-    std::size_t next = sheets.size() + 1;
-    workbookRels.push_back({"rId" + std::to_string(next++), std::string(xlsx::RelType) + "styles",
-                            "styles.xml", "", ""});
-    if (hasStrings) {
-        overrides.emplace_back("/xl/sharedStrings.xml", xlsx::SharedStringsType);
-        workbookRels.push_back({"rId" + std::to_string(next++),
-                                std::string(xlsx::RelType) + "sharedStrings", "sharedStrings.xml",
-                                "", ""});
-    }
-    TXlsxPartContent types;
-    types.AddText(
-        ContentTypesXml({{"rels", xlsx::RelsType}, {"xml", "application/xml"}}, overrides));
-    zip.AddPart("[Content_Types].xml", std::move(types));
-    TXlsxPartContent packageRels;
-    packageRels.AddText(RelationshipsXml(
-        {{"rId1", std::string(xlsx::RelType) + "officeDocument", "xl/workbook.xml", "", ""},
-         {"rId2", std::string(xlsx::RelType) + "extended-properties", "docProps/app.xml", "",
-          ""}}));
-    zip.AddPart("_rels/.rels", std::move(packageRels));
-    TXlsxPartContent app;
-    app.AddText(AppXml(SheetNames(), {}));
-    zip.AddPart("docProps/app.xml", std::move(app));
-    TXlsxPartContent workbook;
-    workbook.AddText(std::string(kDeclaration) + "<workbook xmlns=\"" + xlsx::MainNs +
-                     "\" xmlns:r=\"" + xlsx::RelNs +
-                     "\"><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets>" +
-                     sheetList + "</sheets></workbook>");
-    zip.AddPart("xl/workbook.xml", std::move(workbook));
-    TXlsxPartContent rels;
-    rels.AddText(RelationshipsXml(workbookRels));
-    zip.AddPart("xl/_rels/workbook.xml.rels", std::move(rels));
-    TXlsxPartContent styles;
-    styles.AddText(StylesXml());
-    zip.AddPart("xl/styles.xml", std::move(styles));
+    return sheetList;
+}
+
+void TXlsxSaver::SaveNew(TXlsxZipWriter& zip) {
+    bool hasStrings = FBook.Strings().Count() > 0;
+    zip.AddPart("[Content_Types].xml",
+                TextPart(XlsxContentTypesXml({{"rels", xlsx::RelsType}, {"xml", "application/xml"}},
+                                             NewOverrides(hasStrings))));
+    zip.AddPart(
+        "_rels/.rels",
+        TextPart(XlsxRelationshipsXml(
+            {{"rId1", std::string(xlsx::RelType) + "officeDocument", "xl/workbook.xml", "", ""},
+             {"rId2", std::string(xlsx::RelType) + "extended-properties", "docProps/app.xml", "",
+              ""}})));
+    zip.AddPart("docProps/app.xml", TextPart(XlsxAppXml(SheetNames(), {})));
+    zip.AddPart("xl/workbook.xml", TextPart(XlsxWorkbookXml(NewSheetList())));
+    zip.AddPart("xl/_rels/workbook.xml.rels",
+                TextPart(XlsxRelationshipsXml(NewWorkbookRelationships(hasStrings))));
+    zip.AddPart("xl/styles.xml", TextPart(XlsxStylesXml()));
     if (hasStrings) {
         WriteNewStrings();
-        TXlsxPartContent strings;
-        std::string count = std::to_string(FBook.Strings().References());
-        strings.AddText(std::string(kDeclaration) + "<sst xmlns=\"" + xlsx::MainNs + "\" count=\"" +
-                        count + "\" uniqueCount=\"" + std::to_string(FBook.Strings().Count()) +
-                        "\">");
-        strings.AddTemp(*FBook.TempFile(), FStringsAt, FStringsLength);
-        strings.AddText("</sst>");
-        zip.AddPart("xl/sharedStrings.xml", std::move(strings));
+        zip.AddPart("xl/sharedStrings.xml", NewStrings());
     }
+    const auto& sheets = FBook.Sheets();
     for (std::size_t j = 0; j < sheets.size(); ++j)
         zip.AddPart("xl/worksheets/sheet" + std::to_string(j + 1) + ".xml",
                     NewSheet(sheets[j], j == 0), kRowsCompression);
@@ -357,10 +373,10 @@ std::string TXlsxSaver::PatchedWorkbook(const std::vector<std::string>& relation
             continue;
         }
         std::string idName = rel.empty() ? "id" : rel + ":id";
-        sheets += "<" + prefix + "sheet" + Attr("name", sheet.Name) + Attr("sheetId", sheetIds[j]) +
-                  Attr(idName, relationshipIds[j]);
+        sheets += "<" + prefix + "sheet" + XlsxAttribute("name", sheet.Name) +
+                  XlsxAttribute("sheetId", sheetIds[j]) + XlsxAttribute(idName, relationshipIds[j]);
         if (!part.RelationshipPrefixFound)
-            sheets += Attr("xmlns:r", xlsx::RelNs);
+            sheets += XlsxAttribute("xmlns:r", xlsx::RelNs);
         sheets += "/>";
     }
     sheets += "</" + prefix + "sheets>";
@@ -400,274 +416,299 @@ std::string TXlsxSaver::PatchedWorkbook(const std::vector<std::string>& relation
     return out;
 }
 
-std::string RelativeTarget(const std::string& fromPart, const std::string& part) {
-    std::size_t slash = fromPart.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : fromPart.substr(0, slash + 1);
-    if (!folder.empty() && part.compare(0, folder.size(), folder) == 0)
-        return part.substr(folder.size());
-    return "/" + part;
-}
-
-std::string UniqueId(std::set<std::string>& used) {
-    for (std::size_t n = used.size() + 1;; ++n) {
-        std::string id = "rId" + std::to_string(n);
-        if (used.insert(id).second)
-            return id;
-    }
-}
-
 void TXlsxSaver::SaveEdited(TXlsxZipWriter& zip) {
     MapSheets();
-    TXlsxSource& source = *FSource;
-    TXlsxZipReader& reader = source.Zip();
-    const auto& sheets = FBook.Sheets();
-    const std::string& workbookPart = source.WorkbookPartName;
-    std::string folder = workbookPart.substr(0, workbookPart.rfind('/') + 1);
+    PlanSheetParts();
+    PlanDroppedParts();
+    PlanWorkbookRelationships();
+    PlanSharedStrings();
+    PlanAppPart();
+    zip.AddPart("[Content_Types].xml",
+                TextPart(XlsxContentTypesXml(EditedDefaults(), EditedOverrides())));
+    PlanKeptSheets();
+    if (FEdit.HasNewStrings)
+        WriteNewStrings();
+    for (std::size_t i = 0; i < FSource->Zip().Names().size(); ++i)
+        SaveEntry(zip, i);
+    SaveAddedParts(zip);
+}
 
-    // Part names: worksheets are numbered in list order; other sheets keep their parts.
-    std::set<std::string> sourceSheetParts;
-    for (const TXlsxSourceSheet& s : source.Sheets)
-        sourceSheetParts.insert(LowerCase(s.Part));
-    std::vector<std::string> partOf(sheets.size());
+// Worksheets are numbered in list order; other sheets keep their parts.
+void TXlsxSaver::PlanSheetParts() {
+    FEdit.WorkbookPart = FSource->WorkbookPartName;
+    FEdit.Folder = FEdit.WorkbookPart.substr(0, FEdit.WorkbookPart.rfind('/') + 1);
+    std::set<std::string> sourceParts;
+    for (const TXlsxSourceSheet& s : FSource->Sheets)
+        sourceParts.insert(LowerCase(s.Part));
     int number = 0;
-    for (std::size_t j = 0; j < sheets.size(); ++j) {
-        int s = sheets[j].SourceIndex;
-        if (s >= 0 && !source.IsWorksheet(s)) {
-            partOf[j] = source.Sheets[s].Part;
-            continue;
-        }
-        std::string name;
-        do {
-            name = folder + "worksheets/sheet" + std::to_string(++number) + ".xml";
-        } while (reader.Find(name) >= 0 && !sourceSheetParts.count(LowerCase(name)));
-        partOf[j] = name;
+    for (const TWorkbookSheet& sheet : FBook.Sheets()) {
+        int s = sheet.SourceIndex;
+        FEdit.PartOf.push_back(s >= 0 && !FSource->IsWorksheet(s)
+                                   ? FSource->Sheets[s].Part
+                                   : NextWorksheetPart(number, sourceParts));
     }
-    std::set<std::string> dropped;
+}
+
+std::string TXlsxSaver::NextWorksheetPart(int& number, const std::set<std::string>& sourceParts) {
+    std::string name;
+    do {
+        name = FEdit.Folder + "worksheets/sheet" + std::to_string(++number) + ".xml";
+    } while (FSource->Zip().Find(name) >= 0 && !sourceParts.count(LowerCase(name)));
+    return name;
+}
+
+bool TXlsxSaver::KeepsSource(std::size_t sourceIndex) const {
+    const auto& sheets = FBook.Sheets();
+    return std::any_of(sheets.begin(), sheets.end(), [&](const TWorkbookSheet& sheet) {
+        return sheet.SourceIndex == static_cast<int>(sourceIndex);
+    });
+}
+
+void TXlsxSaver::PlanDroppedParts() {
     bool deletedAny = false;
-    for (std::size_t s = 0; s < source.Sheets.size(); ++s) {
-        bool kept = std::any_of(sheets.begin(), sheets.end(), [&](const TWorkbookSheet& sheet) {
-            return sheet.SourceIndex == static_cast<int>(s);
-        });
-        if (!kept) {
-            deletedAny = true;
-            dropped.insert(LowerCase(source.Sheets[s].Part));
-            dropped.insert(LowerCase(TXlsxSource::RelationshipsPartOf(source.Sheets[s].Part)));
-        }
+    for (std::size_t s = 0; s < FSource->Sheets.size(); ++s) {
+        if (KeepsSource(s))
+            continue;
+        deletedAny = true;
+        const std::string& part = FSource->Sheets[s].Part;
+        FEdit.Dropped.insert(LowerCase(part));
+        FEdit.Dropped.insert(LowerCase(TXlsxSource::RelationshipsPartOf(part)));
     }
     // The calculation chain names cells of the sheets by id; Excel rebuilds it when missing.
-    std::string calcChain;
-    for (const TXlsxRelationship& r : source.WorkbookRelationships)
+    for (const TXlsxRelationship& r : FSource->WorkbookRelationships)
         if (r.Kind() == "calcChain" && deletedAny) {
-            calcChain = r.Part;
-            dropped.insert(LowerCase(r.Part));
+            FEdit.CalcChain = r.Part;
+            FEdit.Dropped.insert(LowerCase(r.Part));
         }
+}
 
-    // Workbook relationships.
-    std::set<std::string> usedIds;
-    for (const TXlsxRelationship& r : source.WorkbookRelationships)
-        usedIds.insert(r.Id);
-    std::vector<TXlsxRelationship> relationships;
-    std::map<std::string, std::string> sheetTargets;
+std::map<std::string, std::string> TXlsxSaver::KeptSheetTargets() const {
+    std::map<std::string, std::string> targets;
+    const auto& sheets = FBook.Sheets();
     for (std::size_t j = 0; j < sheets.size(); ++j)
         if (sheets[j].SourceIndex >= 0)
-            sheetTargets[source.Sheets[sheets[j].SourceIndex].RelationshipId] =
-                RelativeTarget(workbookPart, partOf[j]);
+            targets[FSource->Sheets[sheets[j].SourceIndex].RelationshipId] =
+                RelativeTarget(FEdit.WorkbookPart, FEdit.PartOf[j]);
+    return targets;
+}
+
+void TXlsxSaver::PlanWorkbookRelationships() {
+    for (const TXlsxRelationship& r : FSource->WorkbookRelationships)
+        FEdit.UsedIds.insert(r.Id);
+    std::map<std::string, std::string> sheetTargets = KeptSheetTargets();
     std::set<std::string> sheetRelationshipIds;
-    for (const TXlsxSourceSheet& s : source.Sheets)
+    for (const TXlsxSourceSheet& s : FSource->Sheets)
         sheetRelationshipIds.insert(s.RelationshipId);
-    for (const TXlsxRelationship& r : source.WorkbookRelationships) {
+    for (const TXlsxRelationship& r : FSource->WorkbookRelationships) {
         if (sheetRelationshipIds.count(r.Id)) {
             auto it = sheetTargets.find(r.Id);
             if (it == sheetTargets.end())
                 continue;
             TXlsxRelationship kept = r;
             kept.Target = it->second;
-            relationships.push_back(kept);
-        } else if (!(r.Kind() == "calcChain" && !calcChain.empty())) {
-            relationships.push_back(r);
+            FEdit.Relationships.push_back(kept);
+        } else if (!(r.Kind() == "calcChain" && !FEdit.CalcChain.empty())) {
+            FEdit.Relationships.push_back(r);
         }
     }
+    AddNewSheetRelationships();
+}
+
+void TXlsxSaver::AddNewSheetRelationships() {
     int maxSheetId = 0;
-    for (const TXlsxSourceSheet& s : source.Sheets)
+    for (const TXlsxSourceSheet& s : FSource->Sheets)
         maxSheetId = std::max(maxSheetId, std::atoi(s.SheetId.c_str()));
-    std::vector<std::string> relationshipIds(sheets.size());
-    std::vector<std::string> sheetIds(sheets.size());
+    const auto& sheets = FBook.Sheets();
+    FEdit.RelationshipIds.assign(sheets.size(), {});
+    FEdit.SheetIds.assign(sheets.size(), {});
     for (std::size_t j = 0; j < sheets.size(); ++j) {
         if (sheets[j].SourceIndex >= 0)
             continue;
-        relationshipIds[j] = UniqueId(usedIds);
-        sheetIds[j] = std::to_string(++maxSheetId);
-        relationships.push_back({relationshipIds[j], std::string(xlsx::RelType) + "worksheet",
-                                 RelativeTarget(workbookPart, partOf[j]), "", partOf[j]});
+        FEdit.RelationshipIds[j] = UniqueId(FEdit.UsedIds);
+        FEdit.SheetIds[j] = std::to_string(++maxSheetId);
+        FEdit.Relationships.push_back(
+            {FEdit.RelationshipIds[j], std::string(xlsx::RelType) + "worksheet",
+             RelativeTarget(FEdit.WorkbookPart, FEdit.PartOf[j]), "", FEdit.PartOf[j]});
     }
-    bool hasNewStrings = FBook.Strings().Count() > 0;
-    std::string stringsPart = source.SharedStrings.Part;
-    bool newStringsPart = hasNewStrings && stringsPart.empty();
-    if (newStringsPart) {
-        stringsPart = folder + "sharedStrings.xml";
-        relationships.push_back({UniqueId(usedIds), std::string(xlsx::RelType) + "sharedStrings",
-                                 RelativeTarget(workbookPart, stringsPart), "", stringsPart});
-    }
+}
 
-    // Extended properties.
-    std::string appPart;
-    for (const TXlsxRelationship& r : source.PackageRelationships)
+void TXlsxSaver::PlanSharedStrings() {
+    FEdit.HasNewStrings = FBook.Strings().Count() > 0;
+    FEdit.StringsPart = FSource->SharedStrings.Part;
+    FEdit.NewStringsPart = FEdit.HasNewStrings && FEdit.StringsPart.empty();
+    if (!FEdit.NewStringsPart)
+        return;
+    FEdit.StringsPart = FEdit.Folder + "sharedStrings.xml";
+    FEdit.Relationships.push_back(
+        {UniqueId(FEdit.UsedIds), std::string(xlsx::RelType) + "sharedStrings",
+         RelativeTarget(FEdit.WorkbookPart, FEdit.StringsPart), "", FEdit.StringsPart});
+}
+
+void TXlsxSaver::PlanAppPart() {
+    for (const TXlsxRelationship& r : FSource->PackageRelationships)
         if (r.Kind() == "extended-properties")
-            appPart = r.Part;
-    if (!appPart.empty() && reader.Find(appPart) < 0)
-        appPart.clear();
-    std::string appExtras;
-    std::vector<TXlsxRelationship> packageRelationships = source.PackageRelationships;
-    bool newAppPart = appPart.empty();
-    if (newAppPart) {
-        appPart = "docProps/app.xml";
-        std::set<std::string> ids;
-        for (const TXlsxRelationship& r : packageRelationships)
-            ids.insert(r.Id);
-        packageRelationships.push_back({UniqueId(ids),
-                                        std::string(xlsx::RelType) + "extended-properties", appPart,
-                                        "", appPart});
-    } else {
-        std::string bytes = reader.Read(reader.Find(appPart));
-        TAppExtrasParser parser(bytes, appExtras);
-        try {
-            parser.ParseAll(bytes);
-        } catch (const std::exception&) {
-            appExtras.clear(); // a damaged part is replaced by the program's own
-        }
-    }
+            FEdit.AppPart = r.Part;
+    TXlsxZipReader& reader = FSource->Zip();
+    if (!FEdit.AppPart.empty() && reader.Find(FEdit.AppPart) < 0)
+        FEdit.AppPart.clear();
+    FEdit.PackageRelationships = FSource->PackageRelationships;
+    FEdit.NewAppPart = FEdit.AppPart.empty();
+    if (FEdit.NewAppPart)
+        AddAppRelationship();
+    else
+        FEdit.AppExtras = AppExtrasOf(reader.Read(reader.Find(FEdit.AppPart)));
+}
 
-    // Content types: overrides of parts that go or move are replaced.
-    std::set<std::string> renamedFrom;
-    for (const TWorkbookSheet& sheet : sheets)
-        if (sheet.SourceIndex >= 0)
-            renamedFrom.insert(LowerCase(source.Sheets[sheet.SourceIndex].Part));
-    std::vector<std::pair<std::string, std::string>> overrides;
-    for (const auto& [partName, type] : source.Overrides) {
-        std::string key = LowerCase(partName.substr(partName.front() == '/' ? 1 : 0));
-        if (dropped.count(key) || (renamedFrom.count(key) && type == xlsx::WorksheetType))
-            continue;
-        overrides.emplace_back(partName, type);
-    }
-    for (std::size_t j = 0; j < sheets.size(); ++j) {
-        int s = sheets[j].SourceIndex;
-        if (s < 0 || source.IsWorksheet(s))
-            overrides.emplace_back("/" + partOf[j], xlsx::WorksheetType);
-    }
-    if (newStringsPart)
-        overrides.emplace_back("/" + stringsPart, xlsx::SharedStringsType);
-    if (newAppPart)
-        overrides.emplace_back("/" + appPart, xlsx::AppType);
-    std::vector<std::pair<std::string, std::string>> defaults = source.Defaults;
+void TXlsxSaver::AddAppRelationship() {
+    FEdit.AppPart = "docProps/app.xml";
+    std::set<std::string> ids;
+    for (const TXlsxRelationship& r : FEdit.PackageRelationships)
+        ids.insert(r.Id);
+    FEdit.PackageRelationships.push_back({UniqueId(ids),
+                                          std::string(xlsx::RelType) + "extended-properties",
+                                          FEdit.AppPart, "", FEdit.AppPart});
+}
+
+TXlsxTypeList TXlsxSaver::EditedDefaults() const {
+    TXlsxTypeList defaults = FSource->Defaults;
     for (const char* extension : {"rels", "xml"})
         if (std::none_of(defaults.begin(), defaults.end(),
                          [&](const auto& d) { return SameText(d.first, extension); }))
             defaults.emplace_back(extension, std::string(extension) == "rels" ? xlsx::RelsType
                                                                               : "application/xml");
+    return defaults;
+}
 
-    TXlsxPartContent types;
-    types.AddText(ContentTypesXml(defaults, overrides));
-    zip.AddPart("[Content_Types].xml", std::move(types));
+// Overrides of parts that go or move are replaced.
+TXlsxTypeList TXlsxSaver::EditedOverrides() const {
+    std::set<std::string> renamedFrom;
+    for (const TWorkbookSheet& sheet : FBook.Sheets())
+        if (sheet.SourceIndex >= 0)
+            renamedFrom.insert(LowerCase(FSource->Sheets[sheet.SourceIndex].Part));
+    TXlsxTypeList overrides;
+    for (const auto& [partName, type] : FSource->Overrides) {
+        std::string key = LowerCase(partName.substr(partName.front() == '/' ? 1 : 0));
+        if (FEdit.Dropped.count(key) || (renamedFrom.count(key) && type == xlsx::WorksheetType))
+            continue;
+        overrides.emplace_back(partName, type);
+    }
+    AddEditedOverrides(overrides);
+    return overrides;
+}
 
-    // Where the kept sheets go, by their old part names.
-    std::map<std::string, std::size_t> sheetAt;
+void TXlsxSaver::AddEditedOverrides(TXlsxTypeList& overrides) const {
+    const auto& sheets = FBook.Sheets();
+    for (std::size_t j = 0; j < sheets.size(); ++j) {
+        int s = sheets[j].SourceIndex;
+        if (s < 0 || FSource->IsWorksheet(s))
+            overrides.emplace_back("/" + FEdit.PartOf[j], xlsx::WorksheetType);
+    }
+    if (FEdit.NewStringsPart)
+        overrides.emplace_back("/" + FEdit.StringsPart, xlsx::SharedStringsType);
+    if (FEdit.NewAppPart)
+        overrides.emplace_back("/" + FEdit.AppPart, xlsx::AppType);
+}
+
+// Where the kept sheets go, by their old part names.
+void TXlsxSaver::PlanKeptSheets() {
+    const auto& sheets = FBook.Sheets();
     for (std::size_t j = 0; j < sheets.size(); ++j)
         if (sheets[j].SourceIndex >= 0)
-            sheetAt[LowerCase(source.Sheets[sheets[j].SourceIndex].Part)] = j;
-    std::map<std::string, std::size_t> sheetRelsAt;
-    for (const auto& [part, j] : sheetAt)
-        sheetRelsAt[LowerCase(
-            TXlsxSource::RelationshipsPartOf(source.Sheets[sheets[j].SourceIndex].Part))] = j;
+            FEdit.SheetAt[LowerCase(FSource->Sheets[sheets[j].SourceIndex].Part)] = j;
+    for (const auto& [part, j] : FEdit.SheetAt)
+        FEdit.SheetRelsAt[LowerCase(
+            TXlsxSource::RelationshipsPartOf(FSource->Sheets[sheets[j].SourceIndex].Part))] = j;
+}
 
-    if (hasNewStrings)
-        WriteNewStrings();
-    for (std::size_t i = 0; i < reader.Names().size(); ++i) {
-        const std::string& name = reader.Names()[i];
-        std::string key = LowerCase(name);
-        auto index = static_cast<std::int64_t>(i);
-        if (SameText(name, "[Content_Types].xml") || dropped.count(key) || name.empty() ||
-            name.back() == '/')
-            continue;
-        if (SameText(name, "_rels/.rels")) {
-            if (newAppPart) {
-                TXlsxPartContent content;
-                content.AddText(RelationshipsXml(packageRelationships));
-                zip.AddPart(name, std::move(content));
-            } else {
-                zip.CopyEntry(name, reader, index);
-            }
-        } else if (SameText(name, workbookPart)) {
-            TXlsxPartContent content;
-            content.AddText(PatchedWorkbook(relationshipIds, sheetIds));
-            zip.AddPart(name, std::move(content));
-        } else if (SameText(name, TXlsxSource::RelationshipsPartOf(workbookPart))) {
-            TXlsxPartContent content;
-            content.AddText(RelationshipsXml(relationships));
-            zip.AddPart(name, std::move(content));
-        } else if (SameText(name, appPart)) {
-            TXlsxPartContent content;
-            content.AddText(AppXml(SheetNames(), appExtras));
-            zip.AddPart(name, std::move(content));
-        } else if (hasNewStrings && SameText(name, stringsPart)) {
-            const TXlsxSharedStringsPart& sst = source.SharedStrings;
-            if (sst.RootTag.empty())
-                throw std::runtime_error("The shared strings of the workbook cannot be extended");
-            std::string tag = sst.RootTag;
-            std::uint64_t total = sst.Count + FBook.Strings().References();
-            std::uint64_t unique = sst.Unique + FBook.Strings().Count();
-            tag = SetXlsxAttribute(tag, "count", std::to_string(total));
-            tag = SetXlsxAttribute(tag, "uniqueCount", std::to_string(unique));
-            if (sst.RootEmpty)
-                tag.erase(tag.size() - 2, 1);
-            TXlsxPartContent content;
-            content.AddEntry(reader, index, 0, sst.RootBegin);
-            content.AddText(tag);
-            content.AddEntry(reader, index, sst.RootTagEnd, sst.InnerEnd);
-            content.AddTemp(*FBook.TempFile(), FStringsAt, FStringsLength);
-            if (sst.RootEmpty) {
-                content.AddText("</" + sst.RootName + ">");
-                content.AddEntry(reader, index, sst.InnerEnd, sst.Size);
-            } else {
-                content.AddEntry(reader, index, sst.InnerEnd, sst.Size);
-            }
-            zip.AddPart(name, std::move(content));
-        } else if (auto it = sheetAt.find(key); it != sheetAt.end()) {
-            std::size_t j = it->second;
-            const TWorkbookSheet& sheet = sheets[j];
-            const TWorkbookSheetData* data = sheet.Data.get();
-            if (data && !data->Empty())
-                zip.AddPart(partOf[j], AppendedSheet(sheet.SourceIndex, *data), kRowsCompression);
-            else
-                zip.CopyEntry(partOf[j], reader, index);
-        } else if (auto rels = sheetRelsAt.find(key); rels != sheetRelsAt.end()) {
-            zip.CopyEntry(TXlsxSource::RelationshipsPartOf(partOf[rels->second]), reader, index);
-        } else {
-            zip.CopyEntry(name, reader, index);
-        }
+void TXlsxSaver::SaveEntry(TXlsxZipWriter& zip, std::size_t entry) {
+    TXlsxZipReader& reader = FSource->Zip();
+    const std::string& name = reader.Names()[entry];
+    std::string key = LowerCase(name);
+    auto index = static_cast<std::int64_t>(entry);
+    if (SameText(name, "[Content_Types].xml") || FEdit.Dropped.count(key) || name.empty() ||
+        name.back() == '/')
+        return;
+    if (SaveRewritten(zip, name, index))
+        return;
+    if (auto it = FEdit.SheetAt.find(key); it != FEdit.SheetAt.end())
+        SaveKeptSheet(zip, it->second, index);
+    else if (auto rels = FEdit.SheetRelsAt.find(key); rels != FEdit.SheetRelsAt.end())
+        zip.CopyEntry(TXlsxSource::RelationshipsPartOf(FEdit.PartOf[rels->second]), reader, index);
+    else
+        zip.CopyEntry(name, reader, index);
+}
+
+//! Saves the entry if it is one of the parts the edit rewrites, and says whether it was.
+bool TXlsxSaver::SaveRewritten(TXlsxZipWriter& zip, const std::string& name, std::int64_t index) {
+    if (SameText(name, "_rels/.rels")) {
+        if (FEdit.NewAppPart)
+            zip.AddPart(name, TextPart(XlsxRelationshipsXml(FEdit.PackageRelationships)));
+        else
+            zip.CopyEntry(name, FSource->Zip(), index);
+    } else if (SameText(name, FEdit.WorkbookPart)) {
+        zip.AddPart(name, TextPart(PatchedWorkbook(FEdit.RelationshipIds, FEdit.SheetIds)));
+    } else if (SameText(name, TXlsxSource::RelationshipsPartOf(FEdit.WorkbookPart))) {
+        zip.AddPart(name, TextPart(XlsxRelationshipsXml(FEdit.Relationships)));
+    } else if (SameText(name, FEdit.AppPart)) {
+        zip.AddPart(name, TextPart(XlsxAppXml(SheetNames(), FEdit.AppExtras)));
+    } else if (FEdit.HasNewStrings && SameText(name, FEdit.StringsPart)) {
+        zip.AddPart(name, ExtendedStrings(index));
+    } else {
+        return false;
     }
+    return true;
+}
+
+void TXlsxSaver::SaveKeptSheet(TXlsxZipWriter& zip, std::size_t sheet, std::int64_t index) {
+    const TWorkbookSheet& kept = FBook.Sheets()[sheet];
+    const TWorkbookSheetData* data = kept.Data.get();
+    if (data && !data->Empty())
+        zip.AddPart(FEdit.PartOf[sheet], AppendedSheet(kept.SourceIndex, *data), kRowsCompression);
+    else
+        zip.CopyEntry(FEdit.PartOf[sheet], FSource->Zip(), index);
+}
+
+TXlsxPartContent TXlsxSaver::ExtendedStrings(std::int64_t index) {
+    const TXlsxSharedStringsPart& sst = FSource->SharedStrings;
+    if (sst.RootTag.empty())
+        throw EWorkbookError("The shared strings of the workbook cannot be extended");
+    TXlsxZipReader& reader = FSource->Zip();
+    TXlsxPartContent content;
+    content.AddEntry(reader, index, 0, sst.RootBegin);
+    content.AddText(ExtendedStringsTag(sst));
+    content.AddEntry(reader, index, sst.RootTagEnd, sst.InnerEnd);
+    content.AddTemp(*FBook.TempFile(), FStringsAt, FStringsLength);
+    if (sst.RootEmpty)
+        content.AddText("</" + sst.RootName + ">");
+    content.AddEntry(reader, index, sst.InnerEnd, sst.Size);
+    return content;
+}
+
+std::string TXlsxSaver::ExtendedStringsTag(const TXlsxSharedStringsPart& sst) const {
+    std::uint64_t total = sst.Count + FBook.Strings().References();
+    std::uint64_t unique = sst.Unique + FBook.Strings().Count();
+    std::string tag = SetXlsxAttribute(sst.RootTag, "count", std::to_string(total));
+    tag = SetXlsxAttribute(tag, "uniqueCount", std::to_string(unique));
+    if (sst.RootEmpty)
+        tag.erase(tag.size() - 2, 1);
+    return tag;
+}
+
+void TXlsxSaver::SaveAddedParts(TXlsxZipWriter& zip) {
+    const auto& sheets = FBook.Sheets();
     for (std::size_t j = 0; j < sheets.size(); ++j)
         if (sheets[j].SourceIndex < 0)
-            zip.AddPart(partOf[j], NewSheet(sheets[j], static_cast<int>(j) == FActive),
+            zip.AddPart(FEdit.PartOf[j], NewSheet(sheets[j], static_cast<int>(j) == FActive),
                         kRowsCompression);
-    if (newStringsPart) {
-        TXlsxPartContent strings;
-        strings.AddText(std::string(kDeclaration) + "<sst xmlns=\"" + xlsx::MainNs + "\" count=\"" +
-                        std::to_string(FBook.Strings().References()) + "\" uniqueCount=\"" +
-                        std::to_string(FBook.Strings().Count()) + "\">");
-        strings.AddTemp(*FBook.TempFile(), FStringsAt, FStringsLength);
-        strings.AddText("</sst>");
-        zip.AddPart(stringsPart, std::move(strings));
-    }
-    if (newAppPart) {
-        TXlsxPartContent app;
-        app.AddText(AppXml(SheetNames(), {}));
-        zip.AddPart(appPart, std::move(app));
-    }
+    if (FEdit.NewStringsPart)
+        zip.AddPart(FEdit.StringsPart, NewStrings());
+    if (FEdit.NewAppPart)
+        zip.AddPart(FEdit.AppPart, TextPart(XlsxAppXml(SheetNames(), {})));
 }
 
 void TXlsxSaver::Save() {
     if (FBook.Sheets().empty())
-        throw std::runtime_error("A workbook needs at least one sheet");
+        throw EWorkbookError("A workbook needs at least one sheet");
     for (const TWorkbookSheet& sheet : FBook.Sheets())
         if (sheet.Data)
             sheet.Data->Finish();

@@ -1,5 +1,7 @@
 #include "workbook/xlsx/XlsxXml.h"
 
+#include "workbook/WorkbookError.h"
+
 #include <cstdio>
 #include <cstring>
 #include <expat.h>
@@ -32,9 +34,9 @@ void TXlsxXmlParser::Parse(std::string_view bytes, bool last) {
         bool final = last && piece == bytes.size();
         if (XML_Parse(P(FParser), bytes.data(), static_cast<int>(piece), final) ==
             XML_STATUS_ERROR) {
-            throw std::runtime_error("The part " + FPartName + " is not well-formed XML (line " +
-                                     std::to_string(XML_GetCurrentLineNumber(P(FParser))) +
-                                     "): " + XML_ErrorString(XML_GetErrorCode(P(FParser))));
+            throw EWorkbookDamaged("The part " + FPartName + " is not well-formed XML (line " +
+                                   std::to_string(XML_GetCurrentLineNumber(P(FParser))) +
+                                   "): " + XML_ErrorString(XML_GetErrorCode(P(FParser))));
         }
         bytes.remove_prefix(piece);
         if (bytes.empty())

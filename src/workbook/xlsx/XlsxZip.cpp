@@ -1,6 +1,7 @@
 #include "workbook/xlsx/XlsxZip.h"
 
 #include "platform/Strings.h"
+#include "workbook/WorkbookError.h"
 #include "workbook/WorkbookTempFile.h"
 
 #include <cerrno>
@@ -29,15 +30,15 @@ public:
     TEntryStream(TXlsxZipReader& reader, std::int64_t index) : FIndex(index) {
         FFile = zip_fopen_index(reader.Handle(), static_cast<zip_uint64_t>(index), 0);
         if (!FFile)
-            throw std::runtime_error("Cannot read the part " + reader.Names()[index] + ": " +
-                                     zip_strerror(reader.Handle()));
+            throw EWorkbookDamaged("Cannot read the part " + reader.Names()[index] + ": " +
+                                   zip_strerror(reader.Handle()));
     }
     ~TEntryStream() { zip_fclose(FFile); }
     std::size_t Read(char* out, std::size_t length) {
         zip_int64_t got = zip_fread(FFile, out, length);
         if (got < 0)
-            throw std::runtime_error(std::string("Cannot read a part of the workbook: ") +
-                                     zip_file_strerror(FFile));
+            throw EWorkbookDamaged(std::string("Cannot read a part of the workbook: ") +
+                                   zip_file_strerror(FFile));
         FPosition += static_cast<std::uint64_t>(got);
         return static_cast<std::size_t>(got);
     }
@@ -47,7 +48,7 @@ public:
             std::size_t want = static_cast<std::size_t>(
                 std::min<std::uint64_t>(sizeof buffer, position - FPosition));
             if (Read(buffer, want) == 0)
-                throw std::runtime_error("A part of the workbook is shorter than it says");
+                throw EWorkbookDamaged("A part of the workbook is shorter than it says");
         }
     }
     std::int64_t Index() const { return FIndex; }
@@ -96,7 +97,7 @@ struct TPieceReader {
             Entry->SkipTo(piece.From + Offset);
             take = Entry->Read(out, take);
             if (take == 0)
-                throw std::runtime_error("A part of the workbook is shorter than it says");
+                throw EWorkbookDamaged("A part of the workbook is shorter than it says");
         } else {
             piece.Text.copy(out, take, static_cast<std::size_t>(Offset));
         }
@@ -406,7 +407,7 @@ TXlsxZipReader::TXlsxZipReader(const std::filesystem::path& path) {
     int code = 0;
     FZip = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!FZip)
-        throw std::runtime_error("The file is not a valid XLSX package: " + ErrorText(code));
+        throw EWorkbookNotExcel("The file is not a valid XLSX package: " + ErrorText(code));
     zip_int64_t count = zip_get_num_entries(FZip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
@@ -432,7 +433,7 @@ std::uint64_t TXlsxZipReader::Size(std::int64_t index) const {
     zip_stat_t stat;
     if (zip_stat_index(FZip, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE))
-        throw std::runtime_error("Cannot read the part " + FNames[index]);
+        throw EWorkbookDamaged("Cannot read the part " + FNames[index]);
     return stat.size;
 }
 
@@ -517,7 +518,7 @@ TXlsxZipWriter::TXlsxZipWriter(const std::filesystem::path& path) : FPath(path) 
             zip_error_fini(&target->Error);
             delete target;
         }
-        throw std::runtime_error("Cannot create file \"" + path.string() + "\": " + reason);
+        throw EWorkbookFileError("Cannot create file \"" + path.string() + "\": " + reason);
     }
     zip_error_fini(&error);
 }
@@ -528,7 +529,7 @@ TXlsxZipWriter::~TXlsxZipWriter() {
 }
 
 void TXlsxZipWriter::Fail(const std::string& what) {
-    throw std::runtime_error(what + ": " + zip_strerror(FZip));
+    throw EWorkbookFileError(what + ": " + zip_strerror(FZip));
 }
 
 template <typename TSource>
@@ -577,7 +578,7 @@ void TXlsxZipWriter::Close() {
         std::string reason = FFailure.empty() ? zip_strerror(FZip) : FFailure;
         zip_discard(FZip);
         FZip = nullptr;
-        throw std::runtime_error("Cannot write file \"" + FPath.string() + "\": " + reason);
+        throw EWorkbookFileError("Cannot write file \"" + FPath.string() + "\": " + reason);
     }
     FZip = nullptr;
 }

@@ -4,6 +4,8 @@
 // hand each call to the library's function of the same name.
 #ifdef TABULEX_LIBZIP_SONAME
 
+#include "workbook/WorkbookError.h"
+
 #include <cstdarg>
 #include <dlfcn.h>
 #include <stdexcept>
@@ -16,7 +18,8 @@ void* Library() {
     static void* handle = [] {
         void* opened = dlopen(TABULEX_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
         if (!opened)
-            throw std::runtime_error(std::string("The zip library cannot be loaded: ") + dlerror());
+            throw tabulex::EWorkbookError(std::string("The zip library cannot be loaded: ") +
+                                          dlerror());
         return opened;
     }();
     return handle;
@@ -26,7 +29,7 @@ template <typename TFunction>
 TFunction Symbol(const char* name) {
     void* address = dlsym(Library(), name);
     if (!address)
-        throw std::runtime_error(std::string("The zip library has no function ") + name);
+        throw tabulex::EWorkbookError(std::string("The zip library has no function ") + name);
     return reinterpret_cast<TFunction>(address);
 }
 

@@ -1,6 +1,7 @@
 #include "workbook/xls/CompoundFile.h"
 
 #include "support/TestSupport.h"
+#include "workbook/WorkbookError.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -395,9 +396,15 @@ TEST(CompoundFile, DamagedFilesGiveAClearError) {
                 if (auto stream = reader.OpenStream(name))
                     ReadAll(*stream);
             ADD_FAILURE() << damage.Name << ": no error";
-        } catch (const std::runtime_error& e) {
+        } catch (const EWorkbookError& e) {
             std::string text = e.what();
             EXPECT_NE(text.find(damage.Message), std::string::npos) << damage.Name << ": " << text;
+            // The kind of error tells a file of another format from a damaged one.
+            const bool notCompound = std::string(damage.Message) == "is not a compound file";
+            EXPECT_EQ(dynamic_cast<const EWorkbookNotExcel*>(&e) != nullptr, notCompound)
+                << damage.Name;
+            EXPECT_EQ(dynamic_cast<const EWorkbookDamaged*>(&e) != nullptr, !notCompound)
+                << damage.Name;
             EXPECT_NE(text.find(path.string()), std::string::npos) << damage.Name << ": " << text;
         }
     }

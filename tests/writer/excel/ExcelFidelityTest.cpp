@@ -14,7 +14,7 @@ namespace {
 std::string U16s(std::initializer_list<std::uint16_t> values) {
     std::string data;
     for (std::uint16_t v : values)
-        BiffPut16(data, v);
+        AppendLe16(data, v);
     return data;
 }
 
@@ -49,49 +49,49 @@ std::string KeepSheet(std::uint64_t begin) {
     body += Record(btDefColWidth, U16s({8}));
     body += Record(0x007D, U16s({0, 0, 25 * 256, 15, 0, 0})); // COLINFO
     std::string dimensions;
-    BiffPut32(dimensions, 0);
-    BiffPut32(dimensions, 2);
+    AppendLe32(dimensions, 0);
+    AppendLe32(dimensions, 2);
     dimensions += U16s({0, 2, 0});
     body += Record(btDimensions, dimensions);
     std::string label = U16s({0, 0, 15});
-    BiffPut32(label, 1);
+    AppendLe32(label, 1);
     body += Record(btLabelSst, label);
     std::string formula = U16s({0, 1, 15});
-    BiffPutDouble(formula, 3.0);
+    AppendLeDouble(formula, 3.0);
     formula += U16s({0});
-    BiffPut32(formula, 0);
+    AppendLe32(formula, 0);
     formula += U16s({9});
     formula += std::string("\x24\x01\x00\x00\xC0\x1E\x02\x00\x05", 9); // A2 * 2
     body += Record(btFormula, formula);
     std::string number = U16s({1, 0, 16});
-    BiffPutDouble(number, 1.5);
+    AppendLeDouble(number, 1.5);
     body += Record(btNumber, number);
     std::string window = U16s({0x00B6, 0, 0});
-    BiffPut32(window, 64);
+    AppendLe32(window, 64);
     window += U16s({0, 0});
-    BiffPut32(window, 0);
+    AppendLe32(window, 0);
     body += Record(btWindow2, window);
     body += Record(0x00E5, U16s({1, 4, 4, 0, 2})); // MERGEDCELLS A5:C5
     body += Record(btEof, {});
-    BiffSet32(body, index + kBiffHeader + 8, 2);
-    BiffSet32(body, index + kBiffHeader + 12, static_cast<std::uint32_t>(begin + defColWidth));
+    StoreLe32(&body[index + kBiffHeader + 8], 2);
+    StoreLe32(&body[index + kBiffHeader + 12], static_cast<std::uint32_t>(begin + defColWidth));
     return body;
 }
 
 std::string DataSheet() {
     std::string body = Record(btBof, BiffBofData(0x0010));
     std::string dimensions;
-    BiffPut32(dimensions, 0);
-    BiffPut32(dimensions, 1);
+    AppendLe32(dimensions, 0);
+    AppendLe32(dimensions, 1);
     dimensions += U16s({0, 1, 0});
     body += Record(btDimensions, dimensions);
     std::string label = U16s({0, 0, 15});
-    BiffPut32(label, 0);
+    AppendLe32(label, 0);
     body += Record(btLabelSst, label);
     std::string window = U16s({0x06B6, 0, 0});
-    BiffPut32(window, 64);
+    AppendLe32(window, 64);
     window += U16s({0, 0});
-    BiffPut32(window, 0);
+    AppendLe32(window, 0);
     body += Record(btWindow2, window);
     return body + Record(btEof, {});
 }
@@ -140,15 +140,15 @@ void WriteCraftedXls(const std::filesystem::path& path) {
         }
         globals += Record(record.Type, record.Data);
         if (record.Type == btFont && record.Data.size() > 6 &&
-            BiffGet16(record.Data.data() + 6) == 700) {
+            LoadLe16(record.Data.data() + 6) == 700) {
             globals += Record(btFont, BoldFont());
             globals += Record(btFormat, U16s({164}) + BiffLongString("0.00%"));
         }
     }
     std::string data = DataSheet();
-    BiffSet32(globals, sheetOffsets[0], static_cast<std::uint32_t>(globals.size()));
+    StoreLe32(&globals[sheetOffsets[0]], static_cast<std::uint32_t>(globals.size()));
     std::uint64_t keepAt = globals.size() + data.size();
-    BiffSet32(globals, sheetOffsets[1], static_cast<std::uint32_t>(keepAt));
+    StoreLe32(&globals[sheetOffsets[1]], static_cast<std::uint32_t>(keepAt));
     TCompoundFileWriter writer(path);
     writer.SetRootClassId({0x20, 0x08, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46});
     writer.BeginStream("Workbook");

@@ -163,46 +163,37 @@ void TExcelExportView::NewSheet() {
     FPackage.cbbSheetName->setCurrentIndex(FPackage.cbbSheetName->count() - 1);
 }
 
-void TExcelExportController::SetOptions(TDataConvertModel* options) {
-    TExportController::SetOptions(options);
-    FExcel = &CheckedCast<TExcelExportOptions>(options, "TDataConvertModel", "TExcelExportOptions");
-}
-
-void TExcelExportController::InitUI() {
-    auto& package =
-        CheckedCast<TExcelExportUIPackage>(FPackage, "TUIPackage", "TExcelExportUIPackage");
-    SetView(std::make_unique<TExcelExportView>(package));
-    ExcelView().OnSheetsListed = [this] { SaveOptions(); };
+void TExcelExportController::ViewMade() {
+    TypedView().OnSheetsListed = [this] { SaveOptions(); };
 }
 
 void TExcelExportController::LoadOptions() {
-    auto& package = static_cast<TExcelExportUIPackage&>(*FPackage);
     View()->DisableEvents();
-    package.chkNewFile->setChecked(FExcel->ReplaceExistFile);
-    if (!FExcel->SheetName.empty())
-        ExcelView().SetSheetName(Q(FExcel->SheetName));
-    package.edtRecordsPerSheet->setValue(FExcel->RecordLimit);
+    Pack().chkNewFile->setChecked(Opts().ReplaceExistFile);
+    if (!Opts().SheetName.empty())
+        TypedView().SetSheetName(Q(Opts().SheetName));
+    Pack().edtRecordsPerSheet->setValue(Opts().RecordLimit);
     View()->EnableEvents();
 }
 
 void TExcelExportController::SaveOptions() {
-    auto& package = static_cast<TExcelExportUIPackage&>(*FPackage);
-    FExcel->ReplaceExistFile = package.chkNewFile->isEnabled() && package.chkNewFile->isChecked();
-    FExcel->SheetName = S(package.cbbSheetName->currentText().trimmed());
-    FExcel->RecordLimit = package.edtRecordsPerSheet->value();
+    TExcelExportUIPackage& package = Pack();
+    Opts().ReplaceExistFile = package.chkNewFile->isEnabled() && package.chkNewFile->isChecked();
+    Opts().SheetName = S(package.cbbSheetName->currentText().trimmed());
+    Opts().RecordLimit = package.edtRecordsPerSheet->value();
     // The page offers no other way of writing a sheet.
-    FExcel->SaveType = "Replace";
+    Opts().SaveType = "Replace";
 }
 
 void TExcelExportController::FileNameChanged(const std::string& name) {
     View()->DisableEvents();
-    ExcelView().SetFileName(name);
+    TypedView().SetFileName(name);
     View()->EnableEvents();
     SaveOptions();
 }
 
 void TExcelExportController::SourceItemChanged(TSourceOptions& source) {
-    ExcelView().SetSheetName(Q(SourceItemName(source)));
+    TypedView().SetSheetName(Q(SourceItemName(source)));
 }
 
 TExcelFolderContainView::TExcelFolderContainView(TExcelFolderContainUIPackage& package)
@@ -230,36 +221,23 @@ bool TExcelFolderContainView::Validate() {
     return ValidateFolder(*this, FPackage.edtDataFolder);
 }
 
-void TExcelFolderContainController::SetOptions(TDataConvertModel* options) {
-    TDataConvertController::SetOptions(options);
-    FFolder = &CheckedCast<TExcelFolderContainOptions>(options, "TDataConvertModel",
-                                                       "TExcelFolderContainOptions");
-}
-
-void TExcelFolderContainController::InitUI() {
-    auto& package = CheckedCast<TExcelFolderContainUIPackage>(FPackage, "TUIPackage",
-                                                              "TExcelFolderContainUIPackage");
-    SetView(std::make_unique<TExcelFolderContainView>(package));
-}
-
 void TExcelFolderContainController::LoadOptions() {
-    auto& package = static_cast<TExcelFolderContainUIPackage&>(*FPackage);
-    auto& view = static_cast<TExcelFolderContainView&>(*View());
+    TExcelFolderContainUIPackage& package = Pack();
     View()->DisableEvents();
-    if (!FFolder->DestFolder.empty())
-        package.edtDataFolder->setText(Q(FFolder->DestFolder));
-    const bool xlsx = FFolder->FileType == "Xlsx (Excel 2007)";
+    if (!Opts().DestFolder.empty())
+        package.edtDataFolder->setText(Q(Opts().DestFolder));
+    const bool xlsx = Opts().FileType == "Xlsx (Excel 2007)";
     (xlsx ? package.rbXlsx : package.rbXls)->setChecked(true);
-    view.Limit().SetXlsx(xlsx, false);
-    package.edtRecordsPerSheet->setValue(FFolder->RecordLimit);
+    TypedView().Limit().SetXlsx(xlsx, false);
+    package.edtRecordsPerSheet->setValue(Opts().RecordLimit);
     View()->EnableEvents();
 }
 
 void TExcelFolderContainController::SaveOptions() {
-    auto& package = static_cast<TExcelFolderContainUIPackage&>(*FPackage);
-    FFolder->DestFolder = S(package.edtDataFolder->text().trimmed());
-    FFolder->FileType = package.rbXlsx->isChecked() ? "Xlsx (Excel 2007)" : "Xls (Excel)";
-    FFolder->RecordLimit = package.edtRecordsPerSheet->value();
+    TExcelFolderContainUIPackage& package = Pack();
+    Opts().DestFolder = S(package.edtDataFolder->text().trimmed());
+    Opts().FileType = package.rbXlsx->isChecked() ? "Xlsx (Excel 2007)" : "Xls (Excel)";
+    Opts().RecordLimit = package.edtRecordsPerSheet->value();
 }
 
 } // namespace tabulex::ui

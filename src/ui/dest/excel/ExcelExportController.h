@@ -2,7 +2,10 @@
 
 #include "platform/ClassName.h"
 #include "ui/dest/ExportController.h"
+#include "ui/framework/TypedController.h"
 #include "ui/framework/UIPackage.h"
+#include "writer/excel/ExcelExportOptions.h"
+#include "writer/excel/ExcelFolderContainOptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,11 +17,6 @@
 #include <QToolButton>
 #include <cstdint>
 #include <functional>
-
-namespace tabulex {
-class TExcelExportOptions;
-class TExcelFolderContainOptions;
-} // namespace tabulex
 
 namespace tabulex::ui {
 
@@ -103,19 +101,17 @@ private:
     bool FListing = false;
 };
 
-class TExcelExportController : public TNamed<TExcelExportController, TExportController> {
+class TExcelExportController
+    : public TTypedController<TExcelExportController, TExportController, TExcelExportOptions,
+                              TExcelExportUIPackage, TExcelExportView> {
 public:
-    void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
-    void SetOptions(TDataConvertModel* options) override;
     void FileNameChanged(const std::string& name) override;
     void SourceItemChanged(TSourceOptions& source) override;
 
-    TExcelExportView& ExcelView() { return static_cast<TExcelExportView&>(*View()); }
-
-private:
-    TExcelExportOptions* FExcel = nullptr;
+protected:
+    void ViewMade() override;
 };
 
 //! Folder, file type and rows per sheet of a folder of workbooks, in one view.
@@ -133,15 +129,12 @@ private:
 };
 
 class TExcelFolderContainController
-    : public TNamed<TExcelFolderContainController, TDataConvertController> {
+    : public TTypedController<TExcelFolderContainController, TDataConvertController,
+                              TExcelFolderContainOptions, TExcelFolderContainUIPackage,
+                              TExcelFolderContainView> {
 public:
-    void InitUI() override;
     void LoadOptions() override;
     void SaveOptions() override;
-    void SetOptions(TDataConvertModel* options) override;
-
-private:
-    TExcelFolderContainOptions* FFolder = nullptr;
 };
 
 } // namespace tabulex::ui
