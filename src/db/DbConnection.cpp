@@ -2,6 +2,7 @@
 
 #include "db/AccessFileWriter.h"
 #include "db/AccessRowChange.h"
+#include "db/AccessStructureChange.h"
 #include "db/DbError.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
@@ -408,7 +409,7 @@ void TDbConnection::ApplyChanges(const std::vector<std::string>& statements) {
     FAppliedStatements = 0;
     std::vector<std::string> rewrites;
     for (std::size_t i = 0; i < statements.size();) {
-        if (!IsAccessRowChange(statements[i])) {
+        if (!IsAccessRowChange(statements[i]) && !IsAccessStructureChange(statements[i])) {
             rewrites.push_back(statements[i++]);
             continue;
         }
@@ -416,7 +417,8 @@ void TDbConnection::ApplyChanges(const std::vector<std::string>& statements) {
         FAppliedStatements += rewrites.size();
         rewrites.clear();
         // A run of INSERTs shares one change of the file; a DELETE finds its rows in the
-        // committed file, so it goes alone.
+        // committed file, and a change of structure leaves a catalog to be read anew, so each
+        // of those goes alone.
         std::size_t end = i + 1;
         if (IsAccessRowInsert(statements[i]))
             while (end < statements.size() && IsAccessRowInsert(statements[end]))
@@ -457,10 +459,14 @@ void TDbConnection::ChangeInPlace(const std::vector<std::string>& statements) {
         MdbCheckChangeable(*FFile);
         FChangedRows = 0;
         TAccessRowChange change(*this, pages);
+        TAccessStructureChange structure(*this, pages);
         for (const std::string& statement : statements) {
             pages.Mark();
             try {
-                FChangedRows += change.Run(statement);
+                if (IsAccessStructureChange(statement))
+                    structure.Run(statement);
+                else
+                    FChangedRows += change.Run(statement);
                 ++FAppliedStatements;
             } catch (const EDbError&) {
                 pages.Undo();

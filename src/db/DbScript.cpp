@@ -1,6 +1,7 @@
 #include "db/DbScript.h"
 
 #include "db/AccessRowChange.h"
+#include "db/AccessStructureChange.h"
 #include "db/AccessWriteSql.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
@@ -47,7 +48,8 @@ void TDbScript::Execute() {
     for (const std::string& statement : Statements()) {
         if (FBreak)
             break;
-        if (IsAccessWriteStatement(statement) || IsAccessRowChange(statement)) {
+        if (IsAccessWriteStatement(statement) || IsAccessRowChange(statement) ||
+            IsAccessStructureChange(statement)) {
             changes.push_back(statement);
             continue;
         }
