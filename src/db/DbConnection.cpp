@@ -1,6 +1,5 @@
 #include "db/DbConnection.h"
 
-#include "db/AccessFileWriter.h"
 #include "db/AccessRowChange.h"
 #include "db/AccessStructureChange.h"
 #include "db/DbError.h"
@@ -407,15 +406,7 @@ void TDbConnection::ApplyChanges(const std::vector<std::string>& statements) {
                           "\" is encrypted, so it is opened read-only: changing encrypted "
                           "databases is not supported yet.");
     FAppliedStatements = 0;
-    std::vector<std::string> rewrites;
     for (std::size_t i = 0; i < statements.size();) {
-        if (!IsAccessRowChange(statements[i]) && !IsAccessStructureChange(statements[i])) {
-            rewrites.push_back(statements[i++]);
-            continue;
-        }
-        RewriteFile(rewrites);
-        FAppliedStatements += rewrites.size();
-        rewrites.clear();
         // A run of INSERTs shares one change of the file; a DELETE finds its rows in the
         // committed file, and a change of structure leaves a catalog to be read anew, so each
         // of those goes alone.
@@ -427,21 +418,6 @@ void TDbConnection::ApplyChanges(const std::vector<std::string>& statements) {
                        statements.begin() + static_cast<std::ptrdiff_t>(end)});
         i = end;
     }
-    RewriteFile(rewrites);
-    FAppliedStatements += rewrites.size();
-}
-
-void TDbConnection::RewriteFile(const std::vector<std::string>& statements) {
-    if (statements.empty())
-        return;
-    Close();
-    try {
-        TAccessFileWriter::Apply(FDatabase, FPassword, statements);
-    } catch (...) {
-        Open();
-        throw;
-    }
-    Open();
 }
 
 // Each statement is atomic: one that fails leaves the file as after the one before it.
@@ -463,7 +439,7 @@ void TDbConnection::ChangeInPlace(const std::vector<std::string>& statements) {
         for (const std::string& statement : statements) {
             pages.Mark();
             try {
-                if (IsAccessStructureChange(statement))
+                if (!IsAccessRowChange(statement))
                     structure.Run(statement);
                 else
                     FChangedRows += change.Run(statement);

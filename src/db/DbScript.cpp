@@ -20,8 +20,8 @@ std::vector<std::string> TDbScript::Statements() const {
 
 void TDbScript::Execute() {
     FBreak = false;
-    // Statements that change the file run together: the file is rewritten once for a run of
-    // them, and either all of them take effect or none.
+    // Statements that change the file go to the connection as a run, which shares one
+    // change of the file among consecutive INSERTs; each statement is atomic.
     std::vector<std::string> changes;
     auto guarded = [&](const std::string& shown, const std::function<void()>& action) {
         try {

@@ -357,8 +357,9 @@ TEST(MdbCreateTable, ACreationCutShortLeavesTheFileAsBefore) {
     }
     EXPECT_TRUE(finished);
     const std::set<std::string> lines = CheckLines(path);
-    if (!lines.empty())
+    if (!lines.empty()) {
         EXPECT_EQ(lines.count("table\tNew Items\t0\tpk=ok"), 1u);
+    }
 }
 
 } // namespace
