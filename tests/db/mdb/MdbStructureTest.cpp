@@ -233,10 +233,12 @@ INSTANTIATE_TEST_SUITE_P(Versions, MdbSelectIntoFixture,
                          ::testing::Values(TStructureCase{"V2000/test.mdb", true},
                                            TStructureCase{"V2007/test.accdb", true}));
 
-TEST(MdbDropTable, DropsATableAccessMadeAndFreesItsPages) {
+class MdbDropTableFixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MdbDropTableFixture, DropsATableAccessMadeAndFreesItsPages) {
     TABULEX_NEEDS_FIXTURES();
     TTempDir dir;
-    const auto path = CopyOf(dir, "V2003/test.mdb");
+    const auto path = CopyOf(dir, GetParam());
     const std::set<std::string> before = CheckLines(path);
     std::uint32_t tdef = 0;
     {
@@ -257,6 +259,10 @@ TEST(MdbDropTable, DropsATableAccessMadeAndFreesItsPages) {
     const auto freePages = TMdbUsageMap(pages, kMdbGlobalMap).Pages();
     EXPECT_NE(std::find(freePages.begin(), freePages.end(), tdef), freePages.end());
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, MdbDropTableFixture,
+                         ::testing::Values("V2003/test.mdb", "V2007/test.accdb", "V2010/test.accdb",
+                                           "queries/queryTestV2010.accdb"));
 
 TEST(MdbDropTable, RefusesClearlyAndChangesNothing) {
     TABULEX_NEEDS_FIXTURES();
