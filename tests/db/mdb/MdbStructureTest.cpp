@@ -64,6 +64,27 @@ void ExpectOnlyCatalogPagesChanged(const std::string& before, const std::string&
     }
 }
 
+struct TRefusal {
+    const char* Statement;
+    const char* Says; //!< part of the message
+};
+
+// Each statement is refused naming itself and what is wrong, and the file keeps every byte.
+template <std::size_t N>
+void ExpectRefusedUnchanged(const std::filesystem::path& path, const TRefusal (&refusals)[N]) {
+    const std::string original = ReadBytes(path);
+    for (const TRefusal& r : refusals) {
+        try {
+            ChangeAll(path, {r.Statement});
+            ADD_FAILURE() << "accepted: " << r.Statement;
+        } catch (const EDbSqlError& error) {
+            EXPECT_NE(std::string(error.what()).find(r.Says), std::string::npos) << error.what();
+            EXPECT_EQ(error.Statement(), r.Statement);
+        }
+        EXPECT_TRUE(ReadBytes(path) == original) << r.Statement;
+    }
+}
+
 struct TStructureCase {
     const char* Fixture;
     bool Writable; //!< false: the file's text order keys cannot be written yet
@@ -175,11 +196,6 @@ TEST(MdbCreateIndex, RefusesWhatAccessRefusesAndChangesNothing) {
     TTempDir dir;
     const auto path = CopyOf(dir, "V2003/test.mdb");
     ChangeAll(path, {"INSERT INTO Table1 (A, D, I) VALUES ('x', 0, False)"});
-    const std::string original = ReadBytes(path);
-    struct TRefusal {
-        const char* Statement;
-        const char* Says;
-    };
     const TRefusal refusals[] = {
         {"CREATE UNIQUE INDEX ix ON Table1 (D)", "repeat a key"},
         {"CREATE INDEX ix ON Table1 (B) WITH DISALLOW NULL", "without a value"},
@@ -188,15 +204,7 @@ TEST(MdbCreateIndex, RefusesWhatAccessRefusesAndChangesNothing) {
         {"CREATE INDEX ix ON Nowhere (A)", "does not exist"},
         {"DROP INDEX Nope ON Table1", "has no index \"Nope\""},
     };
-    for (const TRefusal& r : refusals) {
-        try {
-            ChangeAll(path, {r.Statement});
-            ADD_FAILURE() << "accepted: " << r.Statement;
-        } catch (const EDbSqlError& error) {
-            EXPECT_NE(std::string(error.what()).find(r.Says), std::string::npos) << error.what();
-        }
-        EXPECT_TRUE(ReadBytes(path) == original) << r.Statement;
-    }
+    ExpectRefusedUnchanged(path, refusals);
 }
 
 class MdbSelectIntoFixture : public ::testing::TestWithParam<TStructureCase> {};
@@ -289,11 +297,6 @@ TEST(MdbDropTable, RefusesClearlyAndChangesNothing) {
         inserter.Insert(row);
         pages.Commit();
     }
-    const std::string original = ReadBytes(path);
-    struct TRefusal {
-        const char* Statement;
-        const char* Says;
-    };
     const TRefusal refusals[] = {
         {"DROP TABLE Table1", "relationship \"Table1Table3\""},
         {"DROP TABLE [No Such Table]", "does not exist"},
@@ -302,16 +305,7 @@ TEST(MdbDropTable, RefusesClearlyAndChangesNothing) {
         {"CREATE TABLE [MSysFoo] (a LONG)", "MSys"},
         {"CREATE TABLE t (a LONG, A TEXT(5))", "two columns"},
     };
-    for (const TRefusal& r : refusals) {
-        try {
-            ChangeAll(path, {r.Statement});
-            ADD_FAILURE() << "accepted: " << r.Statement;
-        } catch (const EDbSqlError& error) {
-            EXPECT_NE(std::string(error.what()).find(r.Says), std::string::npos) << error.what();
-            EXPECT_EQ(error.Statement(), r.Statement);
-        }
-        EXPECT_TRUE(ReadBytes(path) == original) << r.Statement;
-    }
+    ExpectRefusedUnchanged(path, refusals);
 }
 
 TEST(MdbCreateTable, CountsNamesInCharacters) {
