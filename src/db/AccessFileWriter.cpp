@@ -191,6 +191,8 @@ void TAccessFileWriter::Apply(const std::string& path, const std::string& passwo
                 if (!writer.FindTable(s.Table))
                     throw EDbError("The table " + Quoted(s.Table) + " does not exist.");
                 break;
+            case TAccessWriteStatement::TKind::DropIndex:
+                throw EDbError("An index is dropped in place, without a copy of the file.");
             case TAccessWriteStatement::TKind::DropTable:
                 if (writer.FindTable(s.Table))
                     writer.DropTable(s.Table);

@@ -398,4 +398,8 @@ std::size_t TAccessRowChange::Insert(const std::string& statement) {
     return parsed.Rows.size();
 }
 
+TMdbInput AccessRowInput(sqlite3_stmt* statement, int column) {
+    return InputOf(statement, column);
+}
+
 } // namespace tabulex

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "db/mdb/MdbNewTable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+
+struct sqlite3_stmt;
 
 namespace tabulex {
 
@@ -44,5 +48,9 @@ private:
     TMdbPageWriter& FPages;
     std::map<std::uint32_t, std::unique_ptr<TMdbRowInserter>> FInserters; // by table
 };
+
+//! A result column's value as the row encoders take it: NULL, numbers as text, text as
+//! UTF-8, bytes as they are.
+TMdbInput AccessRowInput(sqlite3_stmt* statement, int column);
 
 } // namespace tabulex

@@ -2,9 +2,9 @@
 
 #include "db/DbError.h"
 #include "db/DbSqlText.h"
+#include "db/accesssql/AccessSqlLexer.h"
 #include "platform/Strings.h"
 
-#include <cctype>
 #include <map>
 
 namespace tabulex {
@@ -21,11 +21,7 @@ TMdbNewIndex KeyIndex(std::string name, const std::string& column, bool primary)
     return index;
 }
 
-struct TToken {
-    enum class TType { Word, Name, String, Number, Date, Hex, Symbol, End };
-    TType Type = TType::End;
-    std::string Text;
-};
+using TToken = TAccessSqlToken;
 
 class TParser {
 public:
@@ -36,16 +32,19 @@ public:
 private:
     [[noreturn]] void Fail(const std::string& what) const {
         const TToken& t = FTokens[FPos];
-        const std::string near = t.Type == TToken::TType::End ? "the end" : "\"" + t.Text + "\"";
+        const std::string near = t.Kind == TToken::End ? "the end" : "\"" + t.Text + "\"";
         throw EDbSqlError("Syntax error in the statement: " + what + " expected at " + near +
+                              " (statement: " + std::string(FSql) + ")",
+                          std::string(FSql));
+    }
+    [[noreturn]] void FailValue(const std::string& value, const std::string& problem) const {
+        throw EDbSqlError("The value " + value + " " + problem +
                               " (statement: " + std::string(FSql) + ")",
                           std::string(FSql));
     }
     void Tokenize();
     const TToken& Peek() const { return FTokens[FPos]; }
-    bool IsWord(const char* word) const {
-        return Peek().Type == TToken::TType::Word && SameText(Peek().Text, word);
-    }
+    bool IsWord(const char* word) const { return Peek().Is(word); }
     bool AcceptWord(const char* word) {
         if (!IsWord(word))
             return false;
@@ -57,7 +56,7 @@ private:
             Fail(word);
     }
     bool AcceptSymbol(char c) {
-        if (Peek().Type == TToken::TType::Symbol && Peek().Text[0] == c) {
+        if (Peek().IsSymbol(std::string_view(&c, 1))) {
             ++FPos;
             return true;
         }
@@ -83,75 +82,17 @@ private:
 };
 
 void TParser::Tokenize() {
-    const std::string_view s = FSql;
-    std::size_t i = 0;
-    auto quoted = [&](char close, std::size_t& at) {
-        std::string text;
-        ++at;
-        while (at < s.size()) {
-            if (s[at] == close) {
-                if (close != ']' && at + 1 < s.size() && s[at + 1] == close) {
-                    text.push_back(close);
-                    at += 2;
-                    continue;
-                }
-                ++at;
-                return text;
-            }
-            text.push_back(s[at++]);
-        }
-        throw EDbSqlError("Unclosed " + std::string(1, close) +
-                              " in the statement: " + std::string(FSql),
+    try {
+        FTokens = TokenizeAccessSql(FSql);
+    } catch (const std::runtime_error& error) {
+        throw EDbSqlError(std::string(error.what()) + " (statement: " + std::string(FSql) + ")",
                           std::string(FSql));
-    };
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (std::isspace(c)) {
-            ++i;
-        } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-            while (i < s.size() && s[i] != '\n')
-                ++i;
-        } else if (c == '[' || c == '`') {
-            FTokens.push_back({TToken::TType::Name, quoted(c == '[' ? ']' : '`', i)});
-        } else if (c == '\'' || c == '"') {
-            FTokens.push_back({TToken::TType::String, quoted(static_cast<char>(c), i)});
-        } else if (c == '#') {
-            FTokens.push_back({TToken::TType::Date, quoted('#', i)});
-        } else if (c == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-            std::size_t j = i + 2;
-            while (j < s.size() && std::isxdigit(static_cast<unsigned char>(s[j])))
-                ++j;
-            FTokens.push_back({TToken::TType::Hex, std::string(s.substr(i + 2, j - i - 2))});
-            i = j;
-        } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() &&
-                                       std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
-            std::size_t j = i;
-            while (j < s.size() &&
-                   (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.' || s[j] == 'e' ||
-                    s[j] == 'E' ||
-                    ((s[j] == '-' || s[j] == '+') && (s[j - 1] == 'e' || s[j - 1] == 'E'))))
-                ++j;
-            FTokens.push_back({TToken::TType::Number, std::string(s.substr(i, j - i))});
-            i = j;
-        } else if (std::isalpha(c) || c == '_' || c >= 0x80) {
-            std::size_t j = i;
-            while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_' ||
-                                    static_cast<unsigned char>(s[j]) >= 0x80))
-                ++j;
-            FTokens.push_back({TToken::TType::Word, std::string(s.substr(i, j - i))});
-            i = j;
-        } else {
-            FTokens.push_back({TToken::TType::Symbol, std::string(1, static_cast<char>(c))});
-            ++i;
-        }
     }
-    FTokens.push_back({});
 }
 
 std::string TParser::Name() {
     const TToken& t = Peek();
-    if (t.Type != TToken::TType::Word && t.Type != TToken::TType::Name &&
-        t.Type != TToken::TType::String)
+    if (t.Kind != TToken::Word && t.Kind != TToken::Name && t.Kind != TToken::String)
         Fail("a name");
     ++FPos;
     return t.Text;
@@ -172,7 +113,7 @@ std::vector<std::string> TParser::NameList(std::vector<bool>* descending) {
 }
 
 int TParser::Integer() {
-    if (Peek().Type != TToken::TType::Number)
+    if (Peek().Kind != TToken::Number)
         Fail("a number");
     return std::stoi(FTokens[FPos++].Text);
 }
@@ -210,11 +151,11 @@ void TParser::ColumnType(TMdbNewColumn& column) {
         {"GENERAL", T::Ole},        {"IMAGE", T::Ole},
         {"BINARY", T::Binary},      {"VARBINARY", T::Binary},
     };
-    if (Peek().Type != TToken::TType::Word)
+    if (Peek().Kind != TToken::Word)
         Fail("a data type");
     std::string word = UpperCase(FTokens[FPos].Text);
     // "OLE Object" and "Yes/No" as the table dialog shows them.
-    if (word == "OLE" && FTokens[FPos + 1].Type == TToken::TType::Word &&
+    if (word == "OLE" && FTokens[FPos + 1].Kind == TToken::Word &&
         SameText(FTokens[FPos + 1].Text, "Object")) {
         ++FPos;
         word = "OLEOBJECT";
@@ -258,14 +199,14 @@ TMdbInput TParser::Literal() {
         AcceptSymbol('+');
     const TToken t = Peek();
     ++FPos;
-    switch (t.Type) {
-    case TToken::TType::Number:
+    switch (t.Kind) {
+    case TToken::Number:
         return (negative ? "-" : "") + t.Text;
-    case TToken::TType::String:
+    case TToken::String:
         if (!negative)
             return t.Text;
         break;
-    case TToken::TType::Date: {
+    case TToken::Date: {
         // #m/d/yyyy [time]# as Access reads it, or #yyyy-mm-dd [time]#.
         std::string d(Trim(t.Text));
         const auto slash = d.find('/');
@@ -283,13 +224,15 @@ TMdbInput TParser::Literal() {
         }
         return d;
     }
-    case TToken::TType::Hex: {
+    case TToken::Hex: {
+        if (t.Text.size() % 2 != 0)
+            FailValue("0x" + t.Text, "has an odd number of hex digits");
         std::string bytes;
         for (std::size_t i = 0; i + 1 < t.Text.size(); i += 2)
             bytes.push_back(static_cast<char>(std::stoi(t.Text.substr(i, 2), nullptr, 16)));
         return bytes;
     }
-    case TToken::TType::Word:
+    case TToken::Word:
         if (SameText(t.Text, "NULL") && !negative)
             return std::nullopt;
         if (SameText(t.Text, "TRUE") || SameText(t.Text, "YES") || SameText(t.Text, "ON"))
@@ -297,18 +240,9 @@ TMdbInput TParser::Literal() {
         if (SameText(t.Text, "FALSE") || SameText(t.Text, "NO") || SameText(t.Text, "OFF"))
             return std::string("False");
         break;
-    case TToken::TType::Symbol:
-        if (t.Text == "{") {
-            std::string guid = "{";
-            while (Peek().Type != TToken::TType::End && !AcceptSymbol('}')) {
-                if (IsWord("guid")) {
-                    ++FPos;
-                    continue;
-                }
-                guid += FTokens[FPos++].Text;
-            }
-            return guid + "}";
-        }
+    case TToken::Guid:
+        if (!negative)
+            return t.Text;
         break;
     default:
         break;
@@ -347,7 +281,7 @@ void TParser::CreateTable(TAccessWriteStatement& s) {
             TableConstraint(s.NewTable, Name());
             continue;
         }
-        if (IsWord("PRIMARY") || (IsWord("UNIQUE") && FTokens[FPos + 1].Text == "(")) {
+        if (IsWord("PRIMARY") || (IsWord("UNIQUE") && FTokens[FPos + 1].IsSymbol("("))) {
             TableConstraint(s.NewTable, {});
             continue;
         }
@@ -424,7 +358,7 @@ void TParser::Insert(TAccessWriteStatement& s) {
     s.Kind = TAccessWriteStatement::TKind::Insert;
     ExpectWord("INTO");
     s.Table = Name();
-    if (Peek().Text == "(")
+    if (Peek().IsSymbol("("))
         s.Columns = NameList();
     ExpectWord("VALUES");
     do {
@@ -453,14 +387,20 @@ TAccessWriteStatement TParser::Parse() {
     } else if (AcceptWord("INSERT")) {
         Insert(s);
     } else if (AcceptWord("DROP")) {
-        ExpectWord("TABLE");
-        s.Kind = TAccessWriteStatement::TKind::DropTable;
+        if (AcceptWord("INDEX")) {
+            s.Kind = TAccessWriteStatement::TKind::DropIndex;
+            s.Index.Name = Name();
+            ExpectWord("ON");
+        } else {
+            ExpectWord("TABLE");
+            s.Kind = TAccessWriteStatement::TKind::DropTable;
+        }
         s.Table = Name();
     } else {
         Fail("CREATE, INSERT or DROP");
     }
     AcceptSymbol(';');
-    if (Peek().Type != TToken::TType::End)
+    if (Peek().Kind != TToken::End)
         Fail("the end of the statement");
     return s;
 }

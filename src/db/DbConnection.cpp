@@ -1,7 +1,7 @@
 #include "db/DbConnection.h"
 
-#include "db/AccessFileWriter.h"
 #include "db/AccessRowChange.h"
+#include "db/AccessStructureChange.h"
 #include "db/DbError.h"
 #include "db/DbQuery.h"
 #include "db/DbSqlText.h"
@@ -406,17 +406,10 @@ void TDbConnection::ApplyChanges(const std::vector<std::string>& statements) {
                           "\" is encrypted, so it is opened read-only: changing encrypted "
                           "databases is not supported yet.");
     FAppliedStatements = 0;
-    std::vector<std::string> rewrites;
     for (std::size_t i = 0; i < statements.size();) {
-        if (!IsAccessRowChange(statements[i])) {
-            rewrites.push_back(statements[i++]);
-            continue;
-        }
-        RewriteFile(rewrites);
-        FAppliedStatements += rewrites.size();
-        rewrites.clear();
         // A run of INSERTs shares one change of the file; a DELETE finds its rows in the
-        // committed file, so it goes alone.
+        // committed file, and a change of structure leaves a catalog to be read anew, so each
+        // of those goes alone.
         std::size_t end = i + 1;
         if (IsAccessRowInsert(statements[i]))
             while (end < statements.size() && IsAccessRowInsert(statements[end]))
@@ -425,21 +418,6 @@ void TDbConnection::ApplyChanges(const std::vector<std::string>& statements) {
                        statements.begin() + static_cast<std::ptrdiff_t>(end)});
         i = end;
     }
-    RewriteFile(rewrites);
-    FAppliedStatements += rewrites.size();
-}
-
-void TDbConnection::RewriteFile(const std::vector<std::string>& statements) {
-    if (statements.empty())
-        return;
-    Close();
-    try {
-        TAccessFileWriter::Apply(FDatabase, FPassword, statements);
-    } catch (...) {
-        Open();
-        throw;
-    }
-    Open();
 }
 
 // Each statement is atomic: one that fails leaves the file as after the one before it.
@@ -457,10 +435,14 @@ void TDbConnection::ChangeInPlace(const std::vector<std::string>& statements) {
         MdbCheckChangeable(*FFile);
         FChangedRows = 0;
         TAccessRowChange change(*this, pages);
+        TAccessStructureChange structure(*this, pages);
         for (const std::string& statement : statements) {
             pages.Mark();
             try {
-                FChangedRows += change.Run(statement);
+                if (!IsAccessRowChange(statement))
+                    structure.Run(statement);
+                else
+                    FChangedRows += change.Run(statement);
                 ++FAppliedStatements;
             } catch (const EDbError&) {
                 pages.Undo();

@@ -147,13 +147,12 @@ public:
     //! Prepares a statement already in SQLite's dialect (count queries and the like).
     TSqliteStatementPtr PrepareNative(const std::string& sqliteSql, std::string_view shownAs);
 
-    //! Runs statements that change the file, in order. DELETE, UPDATE and INSERT ... VALUES change
-    //! the file's pages in place, each statement atomic and crash-safe (a rollback journal
-    //! beside the file); a run of INSERTs shares one journal, and a failing one leaves the
-    //! file as after the statement before it. A run of CREATE TABLE, CREATE INDEX and DROP
-    //! TABLE statements is one change that writes the file anew; on failure the file stays as
-    //! before that run. The file is opened again after each change; queries open on it are
-    //! closed.
+    //! Runs statements that change the file, in order: DELETE, UPDATE, INSERT ... VALUES,
+    //! CREATE TABLE, CREATE INDEX, DROP TABLE, DROP INDEX and SELECT ... INTO change the file's
+    //! pages in place, each statement atomic and crash-safe (a rollback journal beside the
+    //! file); a run of INSERTs shares one journal, and a failing statement leaves the file as
+    //! after the statement before it. The file is opened again after each change; queries
+    //! open on it are closed.
     void ApplyChanges(const std::vector<std::string>& statements);
     //! Rows the last in-place change (one statement, or one run of INSERTs) changed.
     std::size_t ChangedRows() const { return FChangedRows; }
@@ -178,7 +177,6 @@ public:
 
 private:
     void OpenFile(std::shared_ptr<TMdbFile> file);
-    void RewriteFile(const std::vector<std::string>& statements);
     void ChangeInPlace(const std::vector<std::string>& statements);
     //! Starts the SQL engine with every table and saved query on first use: a run that
     //! reads tables straight never pays for it.

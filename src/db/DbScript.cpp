@@ -1,6 +1,7 @@
 #include "db/DbScript.h"
 
 #include "db/AccessRowChange.h"
+#include "db/AccessStructureChange.h"
 #include "db/AccessWriteSql.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
@@ -19,8 +20,8 @@ std::vector<std::string> TDbScript::Statements() const {
 
 void TDbScript::Execute() {
     FBreak = false;
-    // Statements that change the file run together: the file is rewritten once for a run of
-    // them, and either all of them take effect or none.
+    // Statements that change the file go to the connection as a run, which shares one
+    // change of the file among consecutive INSERTs; each statement is atomic.
     std::vector<std::string> changes;
     auto guarded = [&](const std::string& shown, const std::function<void()>& action) {
         try {
@@ -47,7 +48,8 @@ void TDbScript::Execute() {
     for (const std::string& statement : Statements()) {
         if (FBreak)
             break;
-        if (IsAccessWriteStatement(statement) || IsAccessRowChange(statement)) {
+        if (IsAccessWriteStatement(statement) || IsAccessRowChange(statement) ||
+            IsAccessStructureChange(statement)) {
             changes.push_back(statement);
             continue;
         }

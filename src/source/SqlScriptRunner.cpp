@@ -1,6 +1,7 @@
 #include "source/SqlScriptRunner.h"
 
 #include "db/AccessRowChange.h"
+#include "db/AccessStructureChange.h"
 #include "db/AccessWriteSql.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
@@ -42,7 +43,7 @@ TSqlScriptOutcome TSqlScriptRunner::Run(const std::string& script) {
             Apply(changes, std::exchange(pendingRows, 0), outcome);
             if (FStopped)
                 break;
-            if (IsAccessRowChange(statement))
+            if (IsAccessRowChange(statement) || IsAccessStructureChange(statement))
                 ChangeRows(statement, outcome);
             else
                 Query(statement, outcome);

@@ -1,5 +1,8 @@
 #include "db/accesssql/AccessSqlLexer.h"
 
+#include "platform/Strings.h"
+
+#include <cctype>
 #include <stdexcept>
 
 namespace tabulex {
@@ -82,6 +85,10 @@ private:
             return Delimited('`', TAccessSqlToken::Name, "name");
         if (c == '#')
             return Delimited('#', TAccessSqlToken::Date, "date literal");
+        if (c == '{')
+            return Guid();
+        if (c == '0' && (At(FPos + 1) == 'x' || At(FPos + 1) == 'X'))
+            return Hex();
         if (IsDigit(c) || (c == '.' && IsDigit(At(FPos + 1)) && !PreviousEndsOperand()))
             return Number();
         if (IsWordStart(static_cast<unsigned char>(c))) {
@@ -133,6 +140,37 @@ private:
         if (text.find('\0') != std::string::npos)
             Fail("NUL character in the statement", start);
         return {kind, std::move(text), start};
+    }
+
+    TAccessSqlToken Hex() {
+        const std::size_t start = FPos;
+        FPos += 2;
+        while (std::isxdigit(static_cast<unsigned char>(At(FPos))))
+            ++FPos;
+        if (IsWordPart(static_cast<unsigned char>(At(FPos))))
+            Fail("malformed binary value '" + std::string(FSql.substr(start, FPos - start + 1)) +
+                     "'",
+                 start);
+        return {TAccessSqlToken::Hex, std::string(FSql.substr(start + 2, FPos - start - 2)), start};
+    }
+
+    // Both {guid {…}} (as Access writes it) and a bare {…}.
+    TAccessSqlToken Guid() {
+        const std::size_t start = FPos;
+        const std::size_t close = FSql.find('}', FPos);
+        if (close == std::string_view::npos)
+            Fail("unterminated GUID", start);
+        std::string_view inner = FSql.substr(FPos + 1, close - FPos - 1);
+        FPos = close + 1;
+        if (const std::size_t open = inner.find('{'); open != std::string_view::npos) {
+            const std::size_t outer = FSql.find('}', FPos);
+            if (!SameText(Trim(inner.substr(0, open)), "guid") || outer == std::string_view::npos ||
+                !Trim(FSql.substr(FPos, outer - FPos)).empty())
+                Fail("malformed GUID", start);
+            inner = inner.substr(open + 1);
+            FPos = outer + 1;
+        }
+        return {TAccessSqlToken::Guid, "{" + std::string(Trim(inner)) + "}", start};
     }
 
     TAccessSqlToken Number() {

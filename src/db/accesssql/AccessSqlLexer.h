@@ -15,6 +15,8 @@ struct TAccessSqlToken {
         String, //!< a '…' or "…" literal, Text unescaped
         Number, //!< a numeric literal as written
         Date,   //!< a #…# literal, Text without the '#'
+        Hex,    //!< a 0x… binary literal, Text the hex digits alone
+        Guid,   //!< a {guid {…}} or {…} literal, Text the GUID with its braces
         Symbol, //!< an operator or punctuation: ( ) , . ! ; * / \ ^ + - & = < > <= >= <> ?
         End     //!< end of the text
     };

@@ -139,8 +139,12 @@ std::string DatabaseProperties() {
     return std::string("MR2\0", 4) + chunk(0x80, names) + chunk(0x00, own + records);
 }
 
+// Access counts a name's length in characters, not in the bytes of its UTF-8.
 bool ValidName(std::string_view name) {
-    if (name.empty() || name.size() > 256 || name.front() == ' ')
+    std::size_t characters = 0;
+    for (const char c : name)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    if (name.empty() || characters > 64 || name.front() == ' ')
         return false;
     for (const char c : name)
         if (c == '.' || c == '!' || c == '`' || c == '[' || c == ']' ||
@@ -200,18 +204,21 @@ void TMdbDatabaseWriter::DropTable(std::string_view name) {
     throw EDbError("The table \"" + std::string(name) + "\" does not exist.");
 }
 
-TMdbTableWriter& TMdbDatabaseWriter::CreateTable(TMdbNewTable table) {
-    if (!ValidName(table.Name) || table.Name.size() > 64)
+void MdbCheckNewTable(const TMdbNewTable& table) {
+    if (!ValidName(table.Name))
         throw EDbError("\"" + table.Name + "\" is not a valid Access table name.");
-    if (FindTable(table.Name))
-        throw EDbError("The table \"" + table.Name + "\" already exists.");
+    // Access takes tables named so for its own and hides them.
+    if (table.Name.size() >= 4 && SameText(std::string_view(table.Name).substr(0, 4), "MSys"))
+        throw EDbError("\"" + table.Name +
+                       "\" is not a valid table name: names beginning with MSys are kept for "
+                       "Access's own tables.");
     if (table.Columns.empty())
         throw EDbError("The table \"" + table.Name + "\" has no columns.");
     if (table.Columns.size() > 255)
         throw EDbError("The table \"" + table.Name + "\" has more than 255 columns.");
     for (std::size_t i = 0; i < table.Columns.size(); ++i) {
         const auto& column = table.Columns[i];
-        if (!ValidName(column.Name) || column.Name.size() > 64)
+        if (!ValidName(column.Name))
             throw EDbError("\"" + column.Name + "\" is not a valid column name (table \"" +
                            table.Name + "\").");
         for (std::size_t j = 0; j < i; ++j)
@@ -219,6 +226,12 @@ TMdbTableWriter& TMdbDatabaseWriter::CreateTable(TMdbNewTable table) {
                 throw EDbError("The table \"" + table.Name + "\" has two columns named \"" +
                                column.Name + "\".");
     }
+}
+
+TMdbTableWriter& TMdbDatabaseWriter::CreateTable(TMdbNewTable table) {
+    MdbCheckNewTable(table);
+    if (FindTable(table.Name))
+        throw EDbError("The table \"" + table.Name + "\" already exists.");
     FTables.push_back(std::make_unique<TMdbTableWriter>(std::move(table), FFile.Allocate(), false,
                                                         FFormat == TMdbNewFormat::Ace12, FFile));
     return *FTables.back();

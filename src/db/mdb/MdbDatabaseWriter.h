@@ -17,6 +17,11 @@ enum class TMdbNewFormat {
     Ace12, //!< .accdb, Access 2007
 };
 
+//! Throws EDbError naming the table or column when Access would refuse a new table of this
+//! definition: names (at most 64 characters, no . ! ` [ ] nor leading blank, none beginning
+//! with MSys), no columns or more than 255, two columns of one name.
+void MdbCheckNewTable(const TMdbNewTable& table);
+
 //! Writes a new Access database: the header, the system tables Access expects, then the
 //! tables and rows given to it. Pages go straight to a temporary file; the file appears under
 //! its name only when Commit succeeds, so a failed or stopped write leaves nothing behind.

@@ -104,7 +104,7 @@ void PutBigEndian32(std::uint8_t* at, std::uint32_t value) {
 // full; each page is written once the number of the next one is known.
 class TLevel {
 public:
-    TLevel(TMdbPageFile& file, std::uint32_t tdefPage, bool leaf, std::vector<std::uint32_t>& pages)
+    TLevel(TMdbPageSink& file, std::uint32_t tdefPage, bool leaf, std::vector<std::uint32_t>& pages)
         : FFile(file), FTdefPage(tdefPage), FLeaf(leaf), FPages(pages) {}
 
     //! Adds the entry head + tail (big-endian): key and row pointer on leaf pages; key, row
@@ -160,7 +160,7 @@ private:
         FOpen = false;
     }
 
-    TMdbPageFile& FFile;
+    TMdbPageSink& FFile;
     std::uint32_t FTdefPage;
     bool FLeaf;
     std::vector<std::uint32_t>& FPages;
@@ -396,7 +396,7 @@ void TMdbIndexWriter::Clear() {
     FRuns.clear();
 }
 
-std::uint32_t TMdbIndexWriter::Write(TMdbPageFile& file, std::uint32_t tdefPage,
+std::uint32_t TMdbIndexWriter::Write(TMdbPageSink& file, std::uint32_t tdefPage,
                                      std::vector<std::uint32_t>& pages, bool& repeated) {
     FDistinct = 0;
     repeated = false;

@@ -54,7 +54,7 @@ public:
     //! Writes the pages (owned by the table at tdefPage), adds their numbers to pages and
     //! returns the root page; repeated tells whether two entries that are not exempt share
     //! their key. An index without entries has an empty leaf page as its root.
-    std::uint32_t Write(TMdbPageFile& file, std::uint32_t tdefPage,
+    std::uint32_t Write(TMdbPageSink& file, std::uint32_t tdefPage,
                         std::vector<std::uint32_t>& pages, bool& repeated);
     //! The number of distinct keys, known after Write.
     std::uint32_t DistinctKeys() const { return FDistinct; }

@@ -48,21 +48,32 @@ inline std::uint32_t MdbRowPointer(std::uint32_t page, std::uint32_t row) {
     return (page << 8) | (row & 0xFF);
 }
 
+//! Where the writers of tables and indexes put whole pages: a new file, or an existing one
+//! changed in place.
+class TMdbPageSink {
+public:
+    virtual ~TMdbPageSink() = default;
+    //! Reserves a page number for a new page.
+    virtual std::uint32_t Allocate() = 0;
+    //! Writes one whole page at its place.
+    virtual void Write(std::uint32_t page, const std::uint8_t* bytes) = 0;
+};
+
 //! The pages of a database being written, by page number, into the temporary file of an
 //! output file; the target appears only on Commit, so an interrupted write leaves no file a
 //! reader could take for complete.
-class TMdbPageFile {
+class TMdbPageFile : public TMdbPageSink {
 public:
     explicit TMdbPageFile(const std::filesystem::path& target);
-    ~TMdbPageFile();
+    ~TMdbPageFile() override;
     TMdbPageFile(const TMdbPageFile&) = delete;
     TMdbPageFile& operator=(const TMdbPageFile&) = delete;
 
     //! Reserves the next page number.
-    std::uint32_t Allocate() { return FCount++; }
+    std::uint32_t Allocate() override { return FCount++; }
     std::uint32_t PageCount() const { return FCount; }
     //! Writes one whole page at its place.
-    void Write(std::uint32_t page, const std::uint8_t* bytes);
+    void Write(std::uint32_t page, const std::uint8_t* bytes) override;
     //! Flushes and moves the file into place.
     void Commit();
     const std::filesystem::path& Target() const { return FOutput.Target(); }

@@ -134,6 +134,7 @@ std::size_t TMdbTableEditor::Delete(const std::vector<std::uint32_t>& rowIds) {
     // Each descent decodes a few pages; for many rows one walk over the index costs less.
     constexpr std::size_t kMaxDescents = 256;
     const bool descend = rowIds.size() <= kMaxDescents;
+    const bool ace = FFile->Header().JetVersion() >= 2;
     std::vector<TIndexEntries> entries(definition.Indexes.size());
     TMdbCursor cursor(FFile, FTable);
     std::unordered_set<std::uint32_t> deleted;
@@ -142,7 +143,7 @@ std::size_t TMdbTableEditor::Delete(const std::vector<std::uint32_t>& rowIds) {
             continue;
         for (std::size_t n = 0; n < definition.Indexes.size(); ++n) {
             std::string key;
-            if (descend && RowKey(cursor, definition, definition.Indexes[n], key))
+            if (descend && MdbRowKey(cursor, *FTable, definition, definition.Indexes[n], ace, key))
                 entries[n].Keyed.emplace_back(std::move(key), rowId);
             else
                 entries[n].Unkeyed.insert(rowId);
@@ -181,16 +182,13 @@ void TMdbTableEditor::RemoveEntries(std::uint32_t root, TIndexEntries& entries,
         index.RemoveRows(rest);
 }
 
-// The key the inserter gives a row, made from the row as the file keeps it; false where it
-// cannot be made the same way.
-bool TMdbTableEditor::RowKey(TMdbCursor& cursor, const TMdbDefinition& definition,
-                             const TMdbStoredIndex& index, std::string& key) const {
-    const bool ace = FFile->Header().JetVersion() >= 2;
+bool MdbRowKey(TMdbCursor& cursor, const TMdbTable& table, const TMdbDefinition& definition,
+               const TMdbStoredIndex& index, bool ace, std::string& key) {
     for (const TMdbStoredKeyColumn& part : index.Columns) {
-        const int c = MdbColumnOfNumber(*FTable, part.Number);
+        const int c = MdbColumnOfNumber(table, part.Number);
         if (c < 0)
             return false;
-        const TMdbColumn& column = FTable->Columns()[static_cast<std::size_t>(c)];
+        const TMdbColumn& column = table.Columns()[static_cast<std::size_t>(c)];
         std::optional<std::string> stored;
         if (column.Type == mtBool) {
             stored = std::string(1, cursor.Boolean(c) ? '\1' : '\0');

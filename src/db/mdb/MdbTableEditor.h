@@ -21,6 +21,12 @@ struct TMdbStoredIndex;
 //! files and files whose pages Jet encodes.
 void MdbCheckChangeable(const TMdbFile& file);
 
+//! The key the row inserter gives the cursor's row in the index, made from the row as the
+//! file keeps it (ace: the ACE12 order of Decimal values); false where it cannot be made the
+//! same way (text in a sort order or a column type the key writer does not know).
+bool MdbRowKey(TMdbCursor& cursor, const TMdbTable& table, const TMdbDefinition& definition,
+               const TMdbStoredIndex& index, bool ace, std::string& key);
+
 //! Changes the rows of one table of an existing file in place, through a page writer, as
 //! Access does: rows are flagged deleted where they stand, their long values freed, the
 //! table's row count kept and the entries of every index of the table removed.
@@ -44,8 +50,6 @@ private:
     void RefuseOwnedValues() const;
     void RemoveEntries(std::uint32_t root, TIndexEntries& entries,
                        const std::unordered_set<std::uint32_t>& deleted);
-    bool RowKey(TMdbCursor& cursor, const TMdbDefinition& definition, const TMdbStoredIndex& index,
-                std::string& key) const;
     bool MarkDeleted(std::uint32_t rowId, std::uint32_t owner, bool followOverflow);
     void FreeLongValue(std::string_view field);
 

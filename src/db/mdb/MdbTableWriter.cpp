@@ -47,9 +47,9 @@ void AppendName(std::string& d, const std::string& name) {
 } // namespace
 
 TMdbTableWriter::TMdbTableWriter(TMdbNewTable definition, std::uint32_t tdefPage, bool system,
-                                 bool ace, TMdbPageFile& file)
+                                 bool ace, TMdbPageSink& file)
     : FTable(std::move(definition)), FTdefPage(tdefPage), FSystem(system), FAce(ace), FFile(file),
-      FData(tdefPage), FLval(kMdbLvalTag) {
+      FSortOrder(kGeneralSortOrder << 8), FData(tdefPage), FLval(kMdbLvalTag) {
     Layout();
     std::vector<TMdbNewIndex> indexes;
     indexes.swap(FTable.Indexes);
@@ -387,11 +387,14 @@ std::string TMdbTableWriter::DefinitionBytes(std::uint32_t ownedMap, std::uint32
             AppendU8(d, column.Precision);
             AppendU8(d, column.Scale);
         } else if (column.Type == TMdbColumnType::Text || column.Type == TMdbColumnType::Memo) {
-            AppendU16(d, kGeneralSortOrder);
+            AppendU16(d, FSortOrder >> 8);
         } else {
             AppendU16(d, 0);
         }
-        AppendU16(d, 0);
+        AppendU8(d, 0);
+        const bool text =
+            column.Type == TMdbColumnType::Text || column.Type == TMdbColumnType::Memo;
+        AppendU8(d, text ? FSortOrder & 0xFF : 0);
         std::uint32_t flags = variable ? 0x12 : 0x13;
         if (column.AutoNumber)
             flags |= 0x04;

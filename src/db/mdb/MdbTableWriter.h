@@ -22,7 +22,7 @@ public:
     //! tdefPage is the table's definition page, already reserved; system tables are marked
     //! as such in the definition; ace selects the ACE12 order of Decimal index keys.
     TMdbTableWriter(TMdbNewTable definition, std::uint32_t tdefPage, bool system, bool ace,
-                    TMdbPageFile& file);
+                    TMdbPageSink& file);
 
     const TMdbNewTable& Definition() const { return FTable; }
     std::uint32_t DefinitionPage() const { return FTdefPage; }
@@ -55,6 +55,9 @@ public:
     //! The table's LvProp blob for the catalog (MR2: Required and DefaultValue of the
     //! columns that have them); empty when no column has one.
     std::string PropertiesBlob() const;
+    //! The sort order of text columns, as language << 8 | version; the General order of
+    //! Access 2000-2007 unless set.
+    void SetTextSortOrder(std::uint32_t sortOrder) { FSortOrder = sortOrder; }
     //! The table definition page(s), given the usage-map rows of owned and free pages and
     //! one usage-map row per stored index.
     void WriteDefinition(std::uint32_t ownedMap, std::uint32_t freeMap,
@@ -90,7 +93,8 @@ private:
     std::uint32_t FTdefPage;
     bool FSystem;
     bool FAce;
-    TMdbPageFile& FFile;
+    TMdbPageSink& FFile;
+    std::uint32_t FSortOrder;
     std::vector<TLayout> FLayout;
     std::size_t FFixedSize = 0;
     std::uint16_t FVarCount = 0;

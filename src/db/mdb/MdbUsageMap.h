@@ -7,6 +7,10 @@
 
 namespace tabulex {
 
+//! The row pointer of the file's map of free pages (page 1, row 0): a set bit marks a free
+//! page.
+constexpr std::uint32_t kMdbGlobalMap = 1 << 8;
+
 //! A usage map of an existing file: a row (named by its row pointer) whose bits mark pages,
 //! either inline (a first page, then one bit per page from it) or by reference (the numbers
 //! of map pages, each holding the bits of a fixed run of pages).

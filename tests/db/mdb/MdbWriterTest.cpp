@@ -204,7 +204,7 @@ TEST(AccessWriter, AFailingChangeLeavesTheFileAsItWasAndNoTemporaryFile) {
         {"insert into T values ('x', 2147483648)", "in the range"},
         {"insert into T (Code, Missing) values ('y', 1)", "has no column \"Missing\""},
         {"create table T (a long)", "already exists"},
-        {"insert into T values ('z', 1e)", "is not a whole number"},
+        {"insert into T values ('z', 1e)", "malformed number '1e'"},
         {"create table U (d datetime); insert into U values ('2024-13-01')", "not a date"},
         {"create table U (d datetime); insert into U values ('2023-02-29')", "not a date"},
     };
