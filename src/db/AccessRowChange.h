@@ -12,9 +12,12 @@ namespace tabulex {
 class TDbConnection;
 class TMdbPageWriter;
 class TMdbRowInserter;
+struct TAccessInsertSelect;
+class TAccessRowSpool;
+class TMdbTable;
 
 //! True for the statements that change an existing file in place, page by page, rather
-//! than by writing the file anew: DELETE, UPDATE and INSERT ... VALUES.
+//! than by writing the file anew: DELETE, UPDATE, INSERT ... VALUES and INSERT ... SELECT.
 bool IsAccessRowChange(std::string_view sql);
 //! True for INSERT ... VALUES: such statements read nothing but the pages they change, so a
 //! run of them can share one change of the file.
@@ -38,6 +41,8 @@ public:
 private:
     std::size_t Delete(const std::string& statement);
     std::size_t Insert(const std::string& statement);
+    std::size_t InsertSelected(const TAccessInsertSelect& insert, const std::string& statement);
+    void InsertAll(const std::shared_ptr<const TMdbTable>& table, TAccessRowSpool& rows);
     std::size_t Update(const std::string& statement);
 
     TDbConnection& FConnection;
