@@ -28,6 +28,10 @@ bool MdbGeneralSortKey(std::string_view utf16, bool ascending, std::string& out)
 //! character returns false.
 bool MdbGeneral2010SortKey(std::string_view utf16, bool ascending, std::string& out);
 
+//! Ends a text key begun at start: a descending key is inverted (its end included), then the
+//! terminator follows.
+void MdbEndTextKey(std::string& out, std::size_t start, bool ascending);
+
 //! The key of a text in either order.
 bool MdbTextSortKey(TMdbTextOrder order, std::string_view utf16, bool ascending, std::string& out);
 

@@ -115,12 +115,7 @@ bool MdbGeneral2010SortKey(std::string_view utf16, bool ascending, std::string& 
         out.append(3, kEndSection);
         out += passedOver;
     }
-    if (!ascending) {
-        out.push_back('\0');
-        for (std::size_t i = start; i < out.size(); ++i)
-            out[i] = static_cast<char>(~out[i]);
-    }
-    out.push_back('\0');
+    MdbEndTextKey(out, start, ascending);
     return true;
 }
 
