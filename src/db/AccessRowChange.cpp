@@ -392,7 +392,20 @@ std::size_t TAccessRowChange::Delete(const std::string& statement) {
     const std::vector<std::uint32_t> rows =
         sought ? *sought
                : MatchingRows(FConnection, "SELECT " + rowId + " FROM " + parsed.From, statement);
-    return TMdbTableEditor(FPages, FConnection.SharedFile(), table).Delete(rows);
+    return DeleteInParts(table, rows);
+}
+
+// The rows leave in parts, so that what the table editor keeps per row stays small.
+std::size_t TAccessRowChange::DeleteInParts(const std::shared_ptr<const TMdbTable>& table,
+                                            const std::vector<std::uint32_t>& rows) {
+    constexpr std::size_t kPart = 1 << 16;
+    TMdbTableEditor editor(FPages, FConnection.SharedFile(), table);
+    std::size_t deleted = 0;
+    for (std::size_t at = 0; at < rows.size(); at += kPart)
+        deleted += editor.Delete(
+            {rows.begin() + static_cast<std::ptrdiff_t>(at),
+             rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), at + kPart))});
+    return deleted;
 }
 
 // The rows are found and their new values computed by the SQL engine, all before the first
@@ -455,13 +468,7 @@ std::size_t TAccessRowChange::Update(const std::string& statement) {
     prepared.reset();
     if (rows.empty())
         return 0;
-    // The rows leave in parts, so that what the table editor keeps per row stays small.
-    constexpr std::size_t kDeletePart = 1 << 16;
-    TMdbTableEditor editor(FPages, FConnection.SharedFile(), table);
-    for (std::size_t at = 0; at < rows.size(); at += kDeletePart)
-        editor.Delete(
-            {rows.begin() + static_cast<std::ptrdiff_t>(at),
-             rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), at + kDeletePart))});
+    DeleteInParts(table, rows);
     InsertAll(table, changed);
     return rows.size();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabulex {
 
@@ -42,6 +43,8 @@ private:
     std::size_t Delete(const std::string& statement);
     std::size_t Insert(const std::string& statement);
     std::size_t InsertSelected(const TAccessInsertSelect& insert, const std::string& statement);
+    std::size_t DeleteInParts(const std::shared_ptr<const TMdbTable>& table,
+                              const std::vector<std::uint32_t>& rows);
     void InsertAll(const std::shared_ptr<const TMdbTable>& table, TAccessRowSpool& rows);
     std::size_t Update(const std::string& statement);
 

@@ -266,7 +266,8 @@ const TMdbPageBytes& TMdbPageWriter::Read(std::uint32_t page) {
 }
 
 void TMdbPageWriter::Save(std::uint32_t page) {
-    if (!FMarked || FSaved.count(page) || FSavedAside.count(page))
+    // Pages added since Mark need nothing kept: Undo drops them.
+    if (!FMarked || page >= FMarkedPageCount || FSaved.count(page) || FSavedAside.count(page))
         return;
     const auto found = FChanged.find(page);
     FSaved.emplace(page, found == FChanged.end() ? std::nullopt
@@ -320,10 +321,6 @@ void TMdbPageWriter::SaveSpilled() {
     TMdbPageBytes bytes{};
     for (auto saved = FSaved.begin(); saved != FSaved.end();) {
         const std::uint32_t page = saved->first;
-        if (page >= FMarkedPageCount) {
-            ++saved; // new in this statement: undone by dropping it
-            continue;
-        }
         if (saved->second)
             bytes = *saved->second;
         else
