@@ -266,8 +266,10 @@ const TMdbPageBytes& TMdbPageWriter::Read(std::uint32_t page) {
 }
 
 void TMdbPageWriter::Save(std::uint32_t page) {
-    // Pages added since Mark need nothing kept: Undo drops them.
-    if (!FMarked || page >= FMarkedPageCount || FSaved.count(page) || FSavedAside.count(page))
+    // Pages added since Mark need nothing kept: Undo drops them. Nor does any page when the
+    // change began with the Mark: Undo then drops the whole change.
+    if (!FMarked || FMarkedAtStart || page >= FMarkedPageCount || FSaved.count(page) ||
+        FSavedAside.count(page))
         return;
     const auto found = FChanged.find(page);
     FSaved.emplace(page, found == FChanged.end() ? std::nullopt
@@ -276,6 +278,7 @@ void TMdbPageWriter::Save(std::uint32_t page) {
 
 void TMdbPageWriter::Mark() {
     FMarked = true;
+    FMarkedAtStart = FChanged.empty() && FJournalFd < 0 && FPageCount == FFilePages;
     FSaved.clear();
     FSavedAside.clear();
     FScratchSize = 0;
@@ -285,6 +288,10 @@ void TMdbPageWriter::Mark() {
 void TMdbPageWriter::Undo() {
     if (!FMarked)
         return;
+    if (FMarkedAtStart) {
+        Abandon(); // the journal holds every page the spills wrote
+        return;
+    }
     for (auto& [page, bytes] : FSaved) {
         if (bytes)
             FChanged[page] = *bytes;
@@ -308,7 +315,7 @@ void TMdbPageWriter::Undo() {
 // The pages a spill is about to write keep their bytes from before the statement in a
 // scratch file, so that the statement can still be undone alone.
 void TMdbPageWriter::SaveSpilled() {
-    if (!FMarked)
+    if (!FMarked || FMarkedAtStart)
         return;
     if (FScratchFd < 0) {
         std::string name =

@@ -100,6 +100,7 @@ private:
     // Since Mark: each page's bytes before its first change then (none: the file's bytes);
     // once a spill writes the page, those bytes wait in a scratch file (their offset there).
     bool FMarked = false;
+    bool FMarkedAtStart = false; // Mark came before any change
     std::map<std::uint32_t, std::optional<TMdbPageBytes>> FSaved;
     std::map<std::uint32_t, off_t> FSavedAside;
     int FScratchFd = -1;

@@ -524,6 +524,13 @@ TEST(MdbUpdate, AStatementFailingAfterASpillKeepsTheOnesBefore) {
               std::vector<std::string>{"61"});
     ExpectIndexesInOrder(path, "Items");
     ExpectIndependentReadersAgree(path, "Items", 301);
+    // Alone in its change, it is undone from the journal.
+    const std::string before = ReadBytes(path);
+    EXPECT_THROW(ChangeAll(path, {"UPDATE Items SET Notes = String(3000, 'y'), Code = 'k' & (Id "
+                                  "Mod 250)"}),
+                 EDbSqlError);
+    EXPECT_TRUE(ReadBytes(path) == before);
+    EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
 }
 
 } // namespace
