@@ -225,6 +225,23 @@ TEST(MdbInsert, AutoNumbersGoOnPastDeletedRows) {
     ExpectIndependentReadersAgree(path, "Items", 8);
 }
 
+// The statement is refused with a message holding message and naming it; the file stays
+// byte for byte, no journal left behind.
+void ExpectRefusedAndUnchanged(const std::filesystem::path& path, const std::string& statement,
+                               const std::string& message) {
+    SCOPED_TRACE(statement);
+    const std::string before = ReadBytes(path);
+    try {
+        ChangeAll(path, {statement});
+        ADD_FAILURE() << "the statement ran";
+    } catch (const EDbSqlError& error) {
+        EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        EXPECT_EQ(error.Statement(), statement);
+    }
+    EXPECT_TRUE(ReadBytes(path) == before);
+    EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+}
+
 // What Access would refuse, and what this writer cannot do yet, leaves the file alone.
 TEST(MdbInsert, RefusesAndLeavesTheFileByteForByte) {
     TTempDir dir;
@@ -243,19 +260,8 @@ TEST(MdbInsert, RefusesAndLeavesTheFileByteForByte) {
         {"INSERT INTO Nowhere VALUES (1)", "\"Nowhere\" does not exist"},
         {"INSERT INTO MSysObjects (Id) VALUES (1)", "belongs to Access itself"},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Statement);
-        const std::string before = ReadBytes(path);
-        try {
-            ChangeAll(path, {c.Statement});
-            ADD_FAILURE() << "the statement ran";
-        } catch (const EDbSqlError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
-            EXPECT_EQ(error.Statement(), c.Statement);
-        }
-        EXPECT_TRUE(ReadBytes(path) == before);
-        EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
-    }
+    for (const TCase& c : cases)
+        ExpectRefusedAndUnchanged(path, c.Statement, c.Message);
 }
 
 // Text keys with a character whose weight in the order of Access 2010 is not known are
@@ -408,18 +414,8 @@ TEST(MdbInsert, InsertsTheRowsOfAQuery) {
         {"INSERT INTO Items (Code) SELECT Nothing FROM Items", "Nothing"},
         {"INSERT INTO Items (Code SELECT Code FROM Items", "cannot be read"},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Statement);
-        const std::string before = ReadBytes(path);
-        try {
-            ChangeAll(path, {c.Statement});
-            ADD_FAILURE() << "the statement ran";
-        } catch (const EDbSqlError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
-            EXPECT_EQ(error.Statement(), c.Statement);
-        }
-        EXPECT_TRUE(ReadBytes(path) == before);
-    }
+    for (const TCase& c : cases)
+        ExpectRefusedAndUnchanged(path, c.Statement, c.Message);
 }
 
 // UPDATE over joined tables, as Access writes it: the first table's rows change, once each
