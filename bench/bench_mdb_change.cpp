@@ -1,9 +1,9 @@
 // Changing an existing Access file in place: the benchmark table of BenchDatabase.h (ROWS rows,
 // a primary key and a text index), then a one-row INSERT, a script of 2,500 single-row INSERTs
-// run as sql= runs it, a one-row UPDATE, a one-row DELETE and a DELETE of every other row, each
-// through the connection (rows found by SQL, pages journaled, written and synced, the file opened
-// again). Prints the times, the ratio of the large DELETE to reading the table, and the peak
-// memory. Usage: bench_mdb_change [rows, default 1000000]
+// run as sql= runs it, a one-row UPDATE, a one-row DELETE, a DELETE of every other row and an
+// UPDATE of every row left, each through the connection (rows found by SQL, pages journaled,
+// written and synced, the file opened again). Prints the times, the ratios of the large changes
+// to reading the table, and the peak memory. Usage: bench_mdb_change [rows, default 1000000]
 #include "BenchDatabase.h"
 #include "db/DbConnection.h"
 #include "db/mdb/MdbCursor.h"
@@ -76,6 +76,8 @@ void Run(const std::filesystem::path& path, long rows) {
     const TTimed one =
         Change(connection, "DELETE FROM Bench WHERE Id = " + std::to_string(rows / 2));
     const TTimed half = Change(connection, "DELETE FROM Bench WHERE Id Mod 2 = 1");
+    const double halfRead = ReadSeconds(path);
+    const TTimed all = Change(connection, "UPDATE Bench SET Note = 'updated', Name = Name & '!'");
     std::printf("%s: %ld rows\n", path.filename().c_str(), rows);
     std::printf("  read the table          %8.3f s\n", read);
     std::printf(
@@ -92,6 +94,9 @@ void Run(const std::filesystem::path& path, long rows) {
     std::printf("  DELETE of every other row %6.3f s, %.2f x the read (goal for a full UPDATE: "
                 "at most 3)\n",
                 half.Wall, half.Wall / read);
+    std::printf("  UPDATE of every row left %7.3f s, %.2f x the read of those rows (goal: at most "
+                "3), cpu %.3f s\n",
+                all.Wall, all.Wall / halfRead, all.Cpu);
     std::printf("  peak memory %ld KB\n", PeakKb());
 }
 

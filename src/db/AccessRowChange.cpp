@@ -1,5 +1,7 @@
 #include "db/AccessRowChange.h"
 
+#include "db/AccessInsertSelect.h"
+#include "db/AccessRowSpool.h"
 #include "db/AccessWriteSql.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
@@ -14,12 +16,14 @@
 #include "db/mdb/MdbTableEditor.h"
 #include "platform/Strings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <regex>
 #include <sqlite3.h>
+#include <unordered_set>
 #include <vector>
 
 namespace tabulex {
@@ -145,8 +149,9 @@ std::string Trimmed(std::string_view text) {
 // would: at top-level commas and keywords, outside quotes, brackets, dates and parentheses.
 struct TUpdate {
     std::string Table;
-    std::string From; // the table, its alias and the WHERE clause
+    std::string From; // the table, its alias (or the joined tables) and the WHERE clause
     std::vector<std::pair<std::string, std::string>> Assignments;
+    std::string RowOwner; // over joined tables: the name that tells the changed table's rows
 };
 
 bool WordAt(const std::string& text, std::size_t at, const char* word) {
@@ -187,6 +192,56 @@ std::string Unbracketed(std::string name) {
     return name;
 }
 
+// The qualifier of a column name ("t" of t.x or [t].[x]); empty for a plain name.
+std::string Qualifier(const std::string& name) {
+    const std::string text = Trimmed(name);
+    const std::size_t dot = text.back() == ']' && text.rfind("].[") != std::string::npos
+                                ? text.rfind("].[") + 1
+                                : text.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    std::string owner = Trimmed(text.substr(0, dot));
+    if (owner.size() >= 2 && owner.front() == '[' && owner.back() == ']')
+        owner = owner.substr(1, owner.size() - 2);
+    return owner;
+}
+
+// The table before the first JOIN: "name [[AS] alias] [INNER|LEFT|RIGHT [OUTER]]".
+struct TTableWords {
+    std::string Table;
+    std::string Alias;
+};
+TTableWords FirstTable(const std::string& text) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < text.size();) {
+        if (std::isspace(static_cast<unsigned char>(text[at]))) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        if (text[at] == '[' || text[at] == '`') {
+            end = text.find(text[at] == '[' ? ']' : '`', at + 1);
+            end = end == std::string::npos ? text.size() : end + 1;
+        } else {
+            while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+                ++end;
+        }
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    while (!words.empty() && (SameText(words.back(), "INNER") || SameText(words.back(), "LEFT") ||
+                              SameText(words.back(), "RIGHT") || SameText(words.back(), "OUTER")))
+        words.pop_back();
+    if (words.size() > 1 && SameText(words[1], "AS"))
+        words.erase(words.begin() + 1);
+    TTableWords first;
+    if (!words.empty())
+        first.Table = Unbracketed(words.front());
+    if (words.size() > 1)
+        first.Alias = Unbracketed(words[1]);
+    return first;
+}
+
 TUpdate ParseUpdate(const std::string& statement) {
     std::string text = Trimmed(statement);
     while (!text.empty() && text.back() == ';')
@@ -197,9 +252,12 @@ TUpdate ParseUpdate(const std::string& statement) {
                        "= value, ... WHERE ...");
     TUpdate update;
     const std::string target = Trimmed(text.substr(6, sets.front() - 6));
-    if (target.find_first_of(",()") != std::string::npos || WordAt(target, 0, "SELECT") ||
-        TopLevel(target, "JOIN").size() > 0)
-        throw EDbError("UPDATE over joined tables or subqueries is not supported yet");
+    const auto joins = TopLevel(target, "JOIN");
+    if (target.find(',') != std::string::npos || WordAt(target, 0, "SELECT") ||
+        (joins.empty() && target.find_first_of("()") != std::string::npos) ||
+        TopLevel(target, "SELECT").size() > 0)
+        throw EDbError("UPDATE over subqueries or tables listed with commas is not supported; "
+                       "join the tables with INNER JOIN, LEFT JOIN or RIGHT JOIN");
     const auto wheres = TopLevel(text, "WHERE");
     const std::size_t setEnd = wheres.empty() ? text.size() : wheres.front();
     const std::string assignments = text.substr(sets.front() + 3, setEnd - sets.front() - 3);
@@ -211,16 +269,24 @@ TUpdate ParseUpdate(const std::string& statement) {
         const auto equals = TopLevel(one, "=");
         if (equals.empty() || Trimmed(one.substr(equals.front() + 1)).empty())
             throw EDbError("The assignment \"" + Trimmed(one) + "\" of the UPDATE cannot be read.");
-        update.Assignments.emplace_back(Unbracketed(one.substr(0, equals.front())),
+        update.Assignments.emplace_back(Trimmed(one.substr(0, equals.front())),
                                         Trimmed(one.substr(equals.front() + 1)));
         start = comma + 1;
     }
-    std::string table = target;
-    const std::size_t space = target.find(' ', target[0] == '[' ? target.find(']') : 0);
-    if (space != std::string::npos)
-        table = target.substr(0, space);
-    update.Table = Unbracketed(table);
+    const TTableWords first = FirstTable(joins.empty() ? target : target.substr(0, joins.front()));
+    update.Table = first.Table;
     update.From = target + (wheres.empty() ? "" : " " + text.substr(wheres.front()));
+    if (!joins.empty())
+        update.RowOwner = "[" + (first.Alias.empty() ? first.Table : first.Alias) + "]";
+    for (auto& [column, expression] : update.Assignments) {
+        const std::string owner = Qualifier(column);
+        if (!joins.empty() && !owner.empty() && !SameText(owner, first.Table) &&
+            !SameText(owner, first.Alias))
+            throw EDbError("The UPDATE sets \"" + column + "\", a column of \"" + owner +
+                           "\"; over joined tables only the columns of the first table, \"" +
+                           first.Table + "\", can be set.");
+        column = Unbracketed(column);
+    }
     return update;
 }
 
@@ -282,7 +348,8 @@ std::vector<TMdbInput> RowFor(const TMdbTable& table, const std::vector<std::str
 
 bool IsAccessRowChange(std::string_view sql) {
     const std::string first = FirstSqlKeyword(sql);
-    return first == "DELETE" || first == "UPDATE" || IsAccessRowInsert(sql);
+    return first == "DELETE" || first == "UPDATE" || IsAccessRowInsert(sql) ||
+           IsAccessInsertSelect(sql);
 }
 
 bool IsAccessRowInsert(std::string_view sql) {
@@ -298,6 +365,8 @@ std::size_t TAccessRowChange::Run(const std::string& statement) {
     try {
         if (IsAccessRowInsert(statement))
             return Insert(statement);
+        if (const auto insert = ParseInsertSelect(statement))
+            return InsertSelected(*insert, statement);
         return FirstSqlKeyword(statement) == "UPDATE" ? Update(statement) : Delete(statement);
     } catch (const EDbSqlError&) {
         throw;
@@ -323,13 +392,27 @@ std::size_t TAccessRowChange::Delete(const std::string& statement) {
     const std::vector<std::uint32_t> rows =
         sought ? *sought
                : MatchingRows(FConnection, "SELECT " + rowId + " FROM " + parsed.From, statement);
-    return TMdbTableEditor(FPages, FConnection.SharedFile(), table).Delete(rows);
+    return DeleteInParts(table, rows);
+}
+
+// The rows leave in parts, so that what the table editor keeps per row stays small.
+std::size_t TAccessRowChange::DeleteInParts(const std::shared_ptr<const TMdbTable>& table,
+                                            const std::vector<std::uint32_t>& rows) {
+    constexpr std::size_t kPart = 1 << 16;
+    TMdbTableEditor editor(FPages, FConnection.SharedFile(), table);
+    std::size_t deleted = 0;
+    for (std::size_t at = 0; at < rows.size(); at += kPart)
+        deleted += editor.Delete(
+            {rows.begin() + static_cast<std::ptrdiff_t>(at),
+             rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), at + kPart))});
+    return deleted;
 }
 
 // The rows are found and their new values computed by the SQL engine, all before the first
-// change; then they leave the table and come back changed, as Access moves a row that no
-// longer fits its place, keeping its autonumber. Keys are checked once every old entry is
-// gone, so a change that moves keys along (Id = Id + 1) succeeds.
+// change (kept in a scratch file, not in memory); then they leave the table and come back
+// changed, as Access moves a row that no longer fits its place, keeping its autonumber. Keys
+// are checked once every old entry is gone, so a change that moves keys along (Id = Id + 1)
+// succeeds.
 std::size_t TAccessRowChange::Update(const std::string& statement) {
     const TUpdate update = ParseUpdate(statement);
     const auto table = ChangeableTable(FConnection.File(), update.Table);
@@ -339,7 +422,8 @@ std::size_t TAccessRowChange::Update(const std::string& statement) {
                        " has columns named rowid, _rowid_ and oid, so its rows cannot be told "
                        "apart.");
     std::vector<int> targets;
-    std::string select = "SELECT " + rowId;
+    std::string select =
+        "SELECT " + (update.RowOwner.empty() ? rowId : update.RowOwner + "." + rowId);
     for (const auto& [column, expression] : update.Assignments) {
         const int position = table->ColumnIndex(column);
         if (position < 0)
@@ -349,7 +433,10 @@ std::size_t TAccessRowChange::Update(const std::string& statement) {
         select += ", (" + expression + ")";
     }
     std::string from = update.From;
-    if (const auto sought = SeekRows(FPages, FConnection.File(), *table, update.From)) {
+    const auto sought = update.RowOwner.empty()
+                            ? SeekRows(FPages, FConnection.File(), *table, update.From)
+                            : std::nullopt;
+    if (sought) {
         if (sought->empty())
             return 0; // no row holds the key; "IN ()" is no SQL
         // The rows the index named, each read by its row id.
@@ -361,30 +448,41 @@ std::size_t TAccessRowChange::Update(const std::string& statement) {
     }
     TSqliteStatementPtr prepared = PrepareFor(FConnection, select + " FROM " + from, statement);
     TMdbCursor cursor(FConnection.SharedFile(), table);
+    TAccessRowSpool changed;
     std::vector<std::uint32_t> rows;
-    std::vector<std::vector<TMdbInput>> changed;
+    std::unordered_set<std::uint32_t> joined; // a row the join finds again changes once
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW) {
         const auto id = static_cast<std::uint32_t>(sqlite3_column_int64(prepared.get(), 0));
-        if (!cursor.Seek(id))
+        if ((!update.RowOwner.empty() && !joined.insert(id).second) || !cursor.Seek(id))
             continue;
         std::vector<TMdbInput> values = RowValues(cursor, *table);
         for (std::size_t k = 0; k < targets.size(); ++k)
             values[static_cast<std::size_t>(targets[k])] =
                 InputOf(prepared.get(), static_cast<int>(k) + 1);
         rows.push_back(id);
-        changed.push_back(std::move(values));
+        changed.Add(id, values);
     }
     if (rc != SQLITE_DONE)
         Refuse("SQL error: " + std::string(sqlite3_errmsg(FConnection.Sqlite())), statement);
     prepared.reset();
     if (rows.empty())
         return 0;
-    TMdbTableEditor(FPages, FConnection.SharedFile(), table).Delete(rows);
-    TMdbRowInserter inserter(FPages, FConnection.File(), table);
-    for (const auto& values : changed)
-        inserter.Insert(values);
+    DeleteInParts(table, rows);
+    InsertAll(table, changed);
     return rows.size();
+}
+
+void TAccessRowChange::InsertAll(const std::shared_ptr<const TMdbTable>& table,
+                                 TAccessRowSpool& rows) {
+    auto& inserter = FInserters[table->DefPage()];
+    if (!inserter)
+        inserter = std::make_unique<TMdbRowInserter>(FPages, FConnection.File(), table);
+    rows.Rewind();
+    std::uint32_t id = 0;
+    std::vector<TMdbInput> values;
+    while (rows.Next(id, values))
+        inserter->Insert(values);
 }
 
 std::size_t TAccessRowChange::Insert(const std::string& statement) {
@@ -400,6 +498,34 @@ std::size_t TAccessRowChange::Insert(const std::string& statement) {
 
 TMdbInput AccessRowInput(sqlite3_stmt* statement, int column) {
     return InputOf(statement, column);
+}
+
+// Every row of the query is read before the first one is added, so a query over the table
+// itself sees it as it was (Access does the same).
+std::size_t TAccessRowChange::InsertSelected(const TAccessInsertSelect& insert,
+                                             const std::string& statement) {
+    const auto table = ChangeableTable(FConnection.File(), insert.Table);
+    TSqliteStatementPtr prepared = PrepareFor(FConnection, insert.Select, statement);
+    const int count = sqlite3_column_count(prepared.get());
+    const std::size_t wanted =
+        insert.Columns.empty() ? table->Columns().size() : insert.Columns.size();
+    if (static_cast<std::size_t>(count) != wanted)
+        throw EDbError("The INSERT into " + Quoted(table->Name()) + " selects " +
+                       std::to_string(count) + " values for " + std::to_string(wanted) +
+                       " columns.");
+    TAccessRowSpool rows;
+    int rc = SQLITE_ROW;
+    std::vector<TMdbInput> given(static_cast<std::size_t>(count));
+    while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW) {
+        for (int c = 0; c < count; ++c)
+            given[static_cast<std::size_t>(c)] = InputOf(prepared.get(), c);
+        rows.Add(0, RowFor(*table, insert.Columns, given));
+    }
+    if (rc != SQLITE_DONE)
+        Refuse("SQL error: " + std::string(sqlite3_errmsg(FConnection.Sqlite())), statement);
+    prepared.reset();
+    InsertAll(table, rows);
+    return rows.Size();
 }
 
 } // namespace tabulex

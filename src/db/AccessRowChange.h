@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -16,9 +17,12 @@ namespace tabulex {
 class TDbConnection;
 class TMdbPageWriter;
 class TMdbRowInserter;
+struct TAccessInsertSelect;
+class TAccessRowSpool;
+class TMdbTable;
 
 //! True for the statements that change an existing file in place, page by page, rather
-//! than by writing the file anew: DELETE, UPDATE and INSERT ... VALUES.
+//! than by writing the file anew: DELETE, UPDATE, INSERT ... VALUES and INSERT ... SELECT.
 bool IsAccessRowChange(std::string_view sql);
 //! True for INSERT ... VALUES: such statements read nothing but the pages they change, so a
 //! run of them can share one change of the file.
@@ -42,6 +46,10 @@ public:
 private:
     std::size_t Delete(const std::string& statement);
     std::size_t Insert(const std::string& statement);
+    std::size_t InsertSelected(const TAccessInsertSelect& insert, const std::string& statement);
+    std::size_t DeleteInParts(const std::shared_ptr<const TMdbTable>& table,
+                              const std::vector<std::uint32_t>& rows);
+    void InsertAll(const std::shared_ptr<const TMdbTable>& table, TAccessRowSpool& rows);
     std::size_t Update(const std::string& statement);
 
     TDbConnection& FConnection;

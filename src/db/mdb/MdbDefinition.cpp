@@ -78,6 +78,7 @@ TMdbDefinition TMdbDefinition::Read(TMdbPageWriter& pages, std::uint32_t tdefPag
             if (number != 0xFFFF)
                 index.Columns.push_back({static_cast<int>(number), d[at + 6 + 3 * k] == 0x01});
         }
+        index.UsageMap = MdbU32(d + at + 34);
         index.Root = MdbU32(d + at + 38);
         index.Flags = d[at + 46];
         definition.Indexes.push_back(std::move(index));

@@ -18,6 +18,7 @@ struct TMdbStoredKeyColumn {
 struct TMdbStoredIndex {
     std::vector<TMdbStoredKeyColumn> Columns;
     std::uint32_t Root = 0;
+    std::uint32_t UsageMap = 0; //!< row pointer of the usage map of the index's own pages
     std::uint8_t Flags = 0;
     bool Unique() const { return (Flags & 0x01) != 0; }
     bool IgnoreNulls() const { return (Flags & 0x02) != 0; }

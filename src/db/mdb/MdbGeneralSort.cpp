@@ -225,13 +225,17 @@ bool MdbGeneralSortKey(std::string_view utf16, bool ascending, std::string& out)
     for (std::size_t i = 0; i < count; ++i)
         key.Add(KnownWeight(static_cast<unsigned char>(utf16[2 * i])));
     key.Finish();
+    MdbEndTextKey(out, start, ascending);
+    return true;
+}
+
+void MdbEndTextKey(std::string& out, std::size_t start, bool ascending) {
     if (!ascending) {
         out.push_back('\0');
         for (std::size_t i = start; i < out.size(); ++i)
             out[i] = static_cast<char>(~out[i]);
     }
     out.push_back('\0');
-    return true;
 }
 
 void GeneralOrderKey(std::string_view utf8, std::string& out) {

@@ -1,6 +1,8 @@
 #include "db/mdb/MdbIndexEditor.h"
 
 #include "db/DbError.h"
+#include "db/mdb/MdbDefinition.h"
+#include "db/mdb/MdbUsageMap.h"
 #include "db/mdb/MdbValue.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@ namespace tabulex {
 namespace {
 
 constexpr std::size_t kPrefixOffset = 24;
+constexpr std::uint32_t kGlobalMap = 1 << 8; // page 1, row 0: the file's free pages
 // A B-tree deeper than this would hold more entries than a file can: the links loop.
 constexpr int kMaxDepth = 32;
 
@@ -307,9 +310,18 @@ TMdbIndexEditor::TInserted TMdbIndexEditor::Store(std::uint32_t page, TMdbIndexP
             std::make_pair(rightPage, right.Named(right.Entries.back()))};
 }
 
+// A new page of an index is entered in the index's own usage map (which Access keeps for the
+// pages of each index, apart from the table's map) and leaves the file's map of free pages.
 std::uint32_t TMdbIndexEditor::NewPage(const TMdbIndexPage& entries, std::uint32_t previous,
                                        std::uint32_t next) {
     const std::uint32_t page = FPages.Allocate();
+    const TMdbDefinition definition = TMdbDefinition::Read(FPages, FTdefPage, "?");
+    for (const TMdbStoredIndex& index : definition.Indexes)
+        if (index.Root == FRoot && index.UsageMap != 0 &&
+            !TMdbUsageMap(FPages, index.UsageMap).Mark(page, true))
+            throw EDbError("The page map of an index cannot take another page yet; compact the "
+                           "database in Access first.");
+    TMdbUsageMap(FPages, kGlobalMap).Mark(page, false);
     TMdbPageBytes& bytes = FPages.Change(page);
     entries.Encode(bytes);
     bytes[1] = 0x01;

@@ -218,7 +218,7 @@ bool MdbAppendIndexKey(const TMdbIndexColumn& column, bool ace,
         break;
     case T::Text:
     case T::Memo:
-        if (!MdbGeneralSortKey(*value, asc, out)) {
+        if (!MdbTextSortKey(column.TextOrder, *value, asc, out)) {
             out.resize(flag);
             return false;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/mdb/MdbGeneralSort.h"
 #include "db/mdb/MdbNewTable.h"
 #include "db/mdb/MdbPageFile.h"
 
@@ -18,6 +19,7 @@ struct TMdbIndexColumn {
     std::size_t Column = 0; //!< position in the table
     TMdbColumnType Type = TMdbColumnType::Long;
     bool Ascending = true;
+    TMdbTextOrder TextOrder = TMdbTextOrder::General; //!< how a text column keys its values
 };
 
 //! A value as the row stores it: fixed-size types in their little-endian bytes, Text and Memo

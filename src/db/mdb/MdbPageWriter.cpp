@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/mdb/MdbValue.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +24,7 @@ namespace {
 constexpr char kMagic[8] = {'T', 'B', 'X', 'J', 'R', 'N', 'L', '1'};
 constexpr std::size_t kHeaderSize = 28;
 constexpr std::size_t kRecordSize = 4 + kMdbPageSize + 4;
+constexpr std::uint32_t kOpenRecords = 0xFFFFFFFF; // records up to the first failing checksum
 
 std::string Quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
@@ -189,6 +191,7 @@ TMdbPageWriter::TMdbPageWriter(const std::filesystem::path& path) : FPath(path) 
         FFilePages =
             static_cast<std::uint32_t>(static_cast<std::uint64_t>(info.st_size) / kMdbPageSize);
         FPageCount = FFilePages;
+        FDiskPages = FFilePages;
         TakeAccessLockFile();
     } catch (...) {
         ::close(FFd);
@@ -197,6 +200,20 @@ TMdbPageWriter::TMdbPageWriter(const std::filesystem::path& path) : FPath(path) 
 }
 
 TMdbPageWriter::~TMdbPageWriter() {
+    // A change that wrote pages early and did not commit is put back now; one stopped by the
+    // fault-injection hook stays as a crash would leave it.
+    if (FJournalFd >= 0) {
+        ::close(FJournalFd);
+        if (!FCrashed) {
+            try {
+                RollBackWith(FFd, FPath);
+            } catch (const EDbError&) {
+                // The journal stays; the next open rolls it back.
+            }
+        }
+    }
+    if (FScratchFd >= 0)
+        ::close(FScratchFd);
     if (!FLockFile.empty())
         ::unlink(FLockFile.c_str());
     if (FFd >= 0)
@@ -227,7 +244,7 @@ void TMdbPageWriter::Fail(const std::string& what) const {
 }
 
 void TMdbPageWriter::ReadFromFile(std::uint32_t page, TMdbPageBytes& into) const {
-    if (page >= FFilePages) {
+    if (page >= FDiskPages) {
         into.fill(0);
         return;
     }
@@ -249,7 +266,10 @@ const TMdbPageBytes& TMdbPageWriter::Read(std::uint32_t page) {
 }
 
 void TMdbPageWriter::Save(std::uint32_t page) {
-    if (!FMarked || FSaved.count(page))
+    // Pages added since Mark need nothing kept: Undo drops them. Nor does any page when the
+    // change began with the Mark: Undo then drops the whole change.
+    if (!FMarked || FMarkedAtStart || page >= FMarkedPageCount || FSaved.count(page) ||
+        FSavedAside.count(page))
         return;
     const auto found = FChanged.find(page);
     FSaved.emplace(page, found == FChanged.end() ? std::nullopt
@@ -258,22 +278,66 @@ void TMdbPageWriter::Save(std::uint32_t page) {
 
 void TMdbPageWriter::Mark() {
     FMarked = true;
+    FMarkedAtStart = FChanged.empty() && FJournalFd < 0 && FPageCount == FFilePages;
     FSaved.clear();
+    FSavedAside.clear();
+    FScratchSize = 0;
     FMarkedPageCount = FPageCount;
 }
 
 void TMdbPageWriter::Undo() {
     if (!FMarked)
         return;
+    if (FMarkedAtStart) {
+        Abandon(); // the journal holds every page the spills wrote
+        return;
+    }
     for (auto& [page, bytes] : FSaved) {
         if (bytes)
             FChanged[page] = *bytes;
         else
             FChanged.erase(page);
     }
+    for (const auto& [page, offset] : FSavedAside) {
+        if (!ReadAll(FScratchFd, FChanged[page].data(), kMdbPageSize, offset))
+            Fail("the pages before the statement cannot be read back: " +
+                 std::string(std::strerror(errno)));
+    }
+    for (auto page = FChanged.lower_bound(FMarkedPageCount); page != FChanged.end();)
+        page = FChanged.erase(page);
     FSaved.clear();
+    FSavedAside.clear();
+    FScratchSize = 0;
     FPageCount = FMarkedPageCount;
     FReadPage = UINT32_MAX;
+}
+
+// The pages a spill is about to write keep their bytes from before the statement in a
+// scratch file, so that the statement can still be undone alone.
+void TMdbPageWriter::SaveSpilled() {
+    if (!FMarked || FMarkedAtStart)
+        return;
+    if (FScratchFd < 0) {
+        std::string name =
+            (std::filesystem::temp_directory_path() / "tabulex-undo-XXXXXX").string();
+        FScratchFd = ::mkstemp(name.data());
+        if (FScratchFd < 0)
+            Fail("a scratch file cannot be made: " + std::string(std::strerror(errno)));
+        ::unlink(name.c_str());
+    }
+    TMdbPageBytes bytes{};
+    for (auto saved = FSaved.begin(); saved != FSaved.end();) {
+        const std::uint32_t page = saved->first;
+        if (saved->second)
+            bytes = *saved->second;
+        else
+            ReadFromFile(page, bytes);
+        if (!WriteAll(FScratchFd, bytes.data(), kMdbPageSize, FScratchSize))
+            Fail("a scratch file cannot be written: " + std::string(std::strerror(errno)));
+        FSavedAside[page] = FScratchSize;
+        FScratchSize += static_cast<off_t>(kMdbPageSize);
+        saved = FSaved.erase(saved);
+    }
 }
 
 TMdbPageBytes& TMdbPageWriter::Change(std::uint32_t page) {
@@ -295,83 +359,145 @@ std::uint32_t TMdbPageWriter::Allocate() {
     return page;
 }
 
-void TMdbPageWriter::WriteJournal() {
+// The journal's header goes first and once: its count of records stands open, as records
+// are added by each spill; the rollback reads them up to the first that fails its checksum.
+void TMdbPageWriter::JournalHeldPages() {
     const std::filesystem::path journal = JournalPath(FPath);
-    const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        Fail("its journal " + Quoted(journal) + " cannot be made: " + std::strerror(errno));
-    // Records go out one by one, so memory does not grow with the change; the header, which
-    // counts them, comes last, and one sync covers all.
-    std::uint8_t header[kHeaderSize] = {};
+    if (FJournalFd < 0) {
+        FJournalFd = ::open(journal.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (FJournalFd < 0)
+            Fail("its journal " + Quoted(journal) + " cannot be made: " + std::strerror(errno));
+        std::uint8_t header[kHeaderSize] = {};
+        std::memcpy(header, kMagic, 8);
+        PutU32(header + 8, kMdbPageSize);
+        PutU64(header + 12, static_cast<std::uint64_t>(FFilePages) * kMdbPageSize);
+        PutU32(header + 20, kOpenRecords);
+        PutU32(header + 24, Checksum(header, 24));
+        FJournalRecords = 0;
+        FJournaled.assign(FFilePages, false);
+        if (!WriteAll(FJournalFd, header, kHeaderSize, 0)) {
+            const int error = errno;
+            ::close(FJournalFd);
+            FJournalFd = -1;
+            ::unlink(journal.c_str());
+            Fail("its journal " + Quoted(journal) + " cannot be written: " + std::strerror(error));
+        }
+    }
+    // Records go out one by one, so memory does not grow with the change; one sync covers
+    // them all before any page they keep is written.
     std::vector<std::uint8_t> record(kRecordSize);
     TMdbPageBytes original{};
-    std::uint32_t records = 0;
     bool written = true;
     for (const auto& entry : FChanged) {
         const std::uint32_t page = entry.first;
-        if (page >= FFilePages)
-            continue; // new pages go with the truncation
+        if (page >= FFilePages || FJournaled[page])
+            continue; // new pages go with the truncation; journaled ones are there already
         PutU32(record.data(), page);
         ReadFromFile(page, original);
         std::memcpy(record.data() + 4, original.data(), kMdbPageSize);
         PutU32(record.data() + 4 + kMdbPageSize, Checksum(record.data(), 4 + kMdbPageSize));
-        written = written && WriteAll(fd, record.data(), kRecordSize,
-                                      static_cast<off_t>(kHeaderSize + records * kRecordSize));
-        ++records;
+        written =
+            written &&
+            WriteAll(FJournalFd, record.data(), kRecordSize,
+                     static_cast<off_t>(kHeaderSize +
+                                        static_cast<std::size_t>(FJournalRecords) * kRecordSize));
+        FJournaled[page] = true;
+        ++FJournalRecords;
     }
-    std::memcpy(header, kMagic, 8);
-    PutU32(header + 8, kMdbPageSize);
-    PutU64(header + 12, static_cast<std::uint64_t>(FFilePages) * kMdbPageSize);
-    PutU32(header + 20, records);
-    PutU32(header + 24, Checksum(header, 24));
-    written = written && WriteAll(fd, header, kHeaderSize, 0) && ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(journal.c_str());
-        Fail("its journal " + Quoted(journal) + " cannot be written: " + std::strerror(error));
-    }
+    written = written && ::fsync(FJournalFd) == 0;
+    if (!written)
+        throw EDbError("its journal " + Quoted(journal) +
+                       " cannot be written: " + std::strerror(errno));
     SyncFolder(journal);
 }
 
-void TMdbPageWriter::WritePages() {
-    int writes = 0;
+void TMdbPageWriter::WriteHeldPages() {
     for (const auto& [page, bytes] : FChanged) {
-        if (StopAfterPageWrites > 0 && writes == StopAfterPageWrites)
+        if (StopAfterPageWrites > 0 && FPageWrites == StopAfterPageWrites) {
+            FCrashed = true;
             throw EMdbSimulatedCrash();
+        }
         if (!WriteAll(FFd, bytes.data(), kMdbPageSize, static_cast<off_t>(page) * kMdbPageSize))
             throw EDbError(std::string("page ") + std::to_string(page) +
                            " cannot be written: " + std::strerror(errno));
-        ++writes;
+        ++FPageWrites;
+        FDiskPages = std::max(FDiskPages, page + 1);
     }
-    if (StopAfterPageWrites > 0 && writes == StopAfterPageWrites)
-        throw EMdbSimulatedCrash();
-    if (::fsync(FFd) != 0)
-        throw EDbError(std::string("the file cannot be synced: ") + std::strerror(errno));
+}
+
+void TMdbPageWriter::SpillIfLarge() {
+    if (FChanged.size() <= SpillPages)
+        return;
+    SaveSpilled();
+    try {
+        JournalHeldPages();
+        WriteHeldPages();
+    } catch (const EMdbSimulatedCrash&) {
+        throw;
+    } catch (const EDbError& error) {
+        Abandon();
+        Fail(error.what());
+    }
+    FChanged.clear();
+    FReadPage = UINT32_MAX;
+}
+
+// After a failed write, the file goes back to how it was before the change, journal removed.
+void TMdbPageWriter::Abandon() {
+    if (FJournalFd >= 0) {
+        ::close(FJournalFd);
+        FJournalFd = -1;
+        RollBackWith(FFd, FPath);
+    }
+    FPageCount = FFilePages;
+    EndChange();
+}
+
+void TMdbPageWriter::EndChange() {
+    FChanged.clear();
+    FSaved.clear();
+    FSavedAside.clear();
+    FScratchSize = 0;
+    FMarked = false;
+    FFilePages = FPageCount;
+    FDiskPages = FPageCount;
+    FJournaled.clear();
+    FJournalRecords = 0;
+    FPageWrites = 0;
+    FReadPage = UINT32_MAX;
 }
 
 void TMdbPageWriter::Commit() {
-    if (FChanged.empty())
+    if (FChanged.empty() && FJournalFd < 0)
         return;
-    WriteJournal();
     try {
-        WritePages();
+        JournalHeldPages();
+        WriteHeldPages();
+        if (StopAfterPageWrites > 0 && FPageWrites == StopAfterPageWrites) {
+            FCrashed = true;
+            throw EMdbSimulatedCrash();
+        }
+        // Pages a spill wrote for a statement later undone lie past the end.
+        const auto size = static_cast<off_t>(FPageCount) * static_cast<off_t>(kMdbPageSize);
+        if (FDiskPages > FPageCount && ::ftruncate(FFd, size) != 0)
+            throw EDbError(std::string("the file cannot be cut to its size: ") +
+                           std::strerror(errno));
+        if (::fsync(FFd) != 0)
+            throw EDbError(std::string("the file cannot be synced: ") + std::strerror(errno));
     } catch (const EMdbSimulatedCrash&) {
         throw;
     } catch (const EDbError& error) {
         // The journal still holds every original page: put them back now.
-        RollBackWith(FFd, FPath);
+        Abandon();
         Fail(error.what());
     }
     const std::filesystem::path journal = JournalPath(FPath);
+    ::close(FJournalFd);
+    FJournalFd = -1;
     if (::unlink(journal.c_str()) != 0)
         Fail("its journal " + Quoted(journal) + " cannot be removed: " + std::strerror(errno));
     SyncFolder(journal);
-    FChanged.clear();
-    FSaved.clear();
-    FMarked = false;
-    FFilePages = FPageCount;
-    FReadPage = UINT32_MAX;
+    EndChange();
 }
 
 } // namespace tabulex

@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace tabulex {
 
@@ -18,18 +20,20 @@ public:
 };
 
 //! Changes pages of an existing Access file in place, crash-safe: changed pages are held in
-//! memory until Commit, which first writes the original bytes of every one of them (and the
-//! file's size) to a rollback journal beside the database and syncs it, then writes the
-//! pages, syncs the database and removes the journal; the removal is the commit. A journal
-//! found later ("hot") means a change was cut short: RollBack puts the original bytes back.
-//! An advisory lock on the database keeps a second writer out for the whole change; like
-//! Access, the change also keeps a lock file beside the database (.ldb, .laccdb) while it runs.
+//! memory; before any of them reaches the file, the original bytes of every one (and the
+//! file's size) go to a rollback journal beside the database, which is synced. When more
+//! pages are held than a bound allows, Spill journals them and writes them into the file
+//! early, so memory stays flat however large the change; Commit writes the rest, syncs the
+//! database and removes the journal: the removal is the commit. A journal found later
+//! ("hot") means a change was cut short: RollBack puts the original bytes back. An advisory
+//! lock on the database keeps a second writer out for the whole change; like Access, the
+//! change also keeps a lock file beside the database (.ldb, .laccdb) while it runs.
 class TMdbPageWriter {
 public:
     //! Opens the file for writing and takes its lock; throws EDbError when the file cannot
     //! be written or another process is changing it. A hot journal is rolled back first.
     explicit TMdbPageWriter(const std::filesystem::path& path);
-    //! Without a Commit the file stays as it was (nothing was written to it).
+    //! Without a Commit the file is put back as it was (from the journal, after a spill).
     ~TMdbPageWriter();
     TMdbPageWriter(const TMdbPageWriter&) = delete;
     TMdbPageWriter& operator=(const TMdbPageWriter&) = delete;
@@ -42,8 +46,12 @@ public:
     //! A new page at the end of the file, zero-filled.
     std::uint32_t Allocate();
     std::uint32_t PageCount() const { return FPageCount; }
-    //! Pages changed so far.
+    //! Pages changed and held so far.
     std::size_t ChangedPages() const { return FChanged.size(); }
+    //! Writes the held pages into the file (their originals journaled and synced first) when
+    //! they pass the bound, and drops them. Only where no page reference is held (between
+    //! rows): a spilled page is read back from the file.
+    void SpillIfLarge();
     //! Journals, writes and syncs the changed pages; then the change is durable.
     void Commit();
     //! Remembers the pages as they are now; Undo puts them back, so that one statement of a
@@ -58,14 +66,20 @@ public:
     //! database cannot be written or another process holds its lock. Returns true when a
     //! journal was rolled back.
     static bool RollBack(const std::filesystem::path& database);
-    //! Fault injection for tests: when positive, the commit throws EMdbSimulatedCrash after
-    //! this many page writes to the database (the journal is complete by then).
+    //! Fault injection for tests: when positive, a spill or the commit throws
+    //! EMdbSimulatedCrash after this many page writes to the database in one change (the
+    //! journal holds every page written by then).
     static inline int StopAfterPageWrites = 0;
+    //! The number of held pages past which SpillIfLarge writes them (about 16 MB).
+    static inline std::size_t SpillPages = 4096;
 
 private:
     void ReadFromFile(std::uint32_t page, TMdbPageBytes& into) const;
-    void WriteJournal();
-    void WritePages();
+    void JournalHeldPages();
+    void WriteHeldPages();
+    void SaveSpilled();
+    void Abandon();
+    void EndChange();
     [[noreturn]] void Fail(const std::string& what) const;
 
     void TakeAccessLockFile();
@@ -74,11 +88,23 @@ private:
     int FFd = -1;
     std::filesystem::path FLockFile; // Access's lock file, when this change made it
     std::uint32_t FFilePages = 0;    // pages in the file before the change
+    std::uint32_t FDiskPages = 0;    // pages in the file now (spills may add some)
     std::uint32_t FPageCount = 0;
     std::map<std::uint32_t, TMdbPageBytes> FChanged;
-    // Since Mark: each page's bytes before its first change then (none: it was unchanged).
+    // The journal while the change lasts: its records, and which original pages it holds.
+    int FJournalFd = -1;
+    std::uint32_t FJournalRecords = 0;
+    std::vector<bool> FJournaled;
+    int FPageWrites = 0;   // page writes to the database in this change
+    bool FCrashed = false; // the fault-injection hook stopped the change
+    // Since Mark: each page's bytes before its first change then (none: the file's bytes);
+    // once a spill writes the page, those bytes wait in a scratch file (their offset there).
     bool FMarked = false;
+    bool FMarkedAtStart = false; // Mark came before any change
     std::map<std::uint32_t, std::optional<TMdbPageBytes>> FSaved;
+    std::map<std::uint32_t, off_t> FSavedAside;
+    int FScratchFd = -1;
+    off_t FScratchSize = 0;
     std::uint32_t FMarkedPageCount = 0;
     void Save(std::uint32_t page);
     TMdbPageBytes FReadBuffer{};

@@ -22,7 +22,6 @@ constexpr std::uint32_t kRowOffsetMask = 0x1FFF;
 constexpr std::size_t kDataHeader = 14;
 constexpr std::size_t kMaxRowsPerPage = 255; // a row number is one byte of a row pointer
 constexpr std::size_t kMaxRow = 4060;        // largest row Access keeps on a page
-constexpr std::uint32_t kGeneralLegacy = 0x40900;
 constexpr std::uint32_t kGlobalMap = 1 << 8; // page 1, row 0: the file's free pages
 
 std::string Quoted(const std::string& text) {
@@ -49,7 +48,15 @@ int MdbColumnOfNumber(const TMdbTable& table, int number) {
 }
 
 bool MdbWritableTextOrder(std::uint32_t sortOrder) {
-    return sortOrder == 0 || sortOrder == kGeneralLegacy;
+    return MdbTextOrderOf(sortOrder).has_value();
+}
+
+TMdbTextOrder MdbColumnTextOrder(const TMdbDefinition& definition, int number) {
+    for (const auto& entry : definition.Columns)
+        if (entry.Number == number)
+            if (const auto order = MdbTextOrderOf(entry.SortOrder))
+                return *order;
+    return TMdbTextOrder::General;
 }
 
 namespace {
@@ -66,8 +73,8 @@ std::string RandomGuid() {
     return text;
 }
 
-// The first character of a UTF-16LE text that the General order has no weight for.
-std::string UnknownCharacter(std::string_view utf16) {
+// The first character of a UTF-16LE text that the text order has no weight for.
+std::string UnknownCharacter(TMdbTextOrder order, std::string_view utf16) {
     for (std::size_t i = 0; i + 1 < utf16.size(); i += 2) {
         std::size_t units = 1;
         const unsigned unit =
@@ -75,7 +82,7 @@ std::string UnknownCharacter(std::string_view utf16) {
         if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < utf16.size())
             units = 2;
         std::string key;
-        if (MdbGeneralSortKey(utf16.substr(i, 2 * units), true, key)) {
+        if (MdbTextSortKey(order, utf16.substr(i, 2 * units), true, key)) {
             i += 2 * (units - 1);
             continue;
         }
@@ -289,11 +296,13 @@ TMdbRowInserter::Keys(const TMdbDefinition& definition,
             keyColumn.Column = static_cast<std::size_t>(c);
             keyColumn.Type = static_cast<TMdbColumnType>(column.Type);
             keyColumn.Ascending = part.Ascending;
+            keyColumn.TextOrder = MdbColumnTextOrder(definition, column.Number);
             std::optional<std::string_view> value;
             if (stored)
                 value = *stored;
             if (!MdbAppendIndexKey(keyColumn, FAce, value, key.Bytes))
-                refuse("cannot order the character " + UnknownCharacter(*stored) + " of " +
+                refuse("cannot order the character " +
+                       UnknownCharacter(keyColumn.TextOrder, *stored) + " of " +
                        Quoted(*values[static_cast<std::size_t>(c)]) +
                        " as Access does; the row is not added.");
         }
@@ -370,6 +379,7 @@ std::uint32_t TMdbRowInserter::PutRow(const std::string& row, std::uint32_t owne
 }
 
 std::uint32_t TMdbRowInserter::Insert(const std::vector<TMdbInput>& given) {
+    FPages.SpillIfLarge();
     TMdbDefinition definition = TMdbDefinition::Read(FPages, FTable->DefPage(), FTable->Name());
     const std::vector<TMdbInput> values = WithAutoNumbers(given, definition);
     const std::string row = EncodeRow(values);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/mdb/MdbDefinition.h"
+#include "db/mdb/MdbGeneralSort.h"
 #include "db/mdb/MdbNewTable.h"
 #include "db/mdb/MdbPageWriter.h"
 
@@ -20,6 +21,8 @@ struct TMdbIndexColumn;
 int MdbColumnOfNumber(const TMdbTable& table, int number);
 //! True when index keys of text in this sort order can be made.
 bool MdbWritableTextOrder(std::uint32_t sortOrder);
+//! The order in which the column of this number keys its texts.
+TMdbTextOrder MdbColumnTextOrder(const TMdbDefinition& definition, int number);
 
 //! Adds rows to one table of an existing file in place, through a page writer, as Access
 //! does: each row goes onto the table's last data page when it has room, else onto a new

@@ -139,6 +139,7 @@ std::size_t TMdbTableEditor::Delete(const std::vector<std::uint32_t>& rowIds) {
     TMdbCursor cursor(FFile, FTable);
     std::unordered_set<std::uint32_t> deleted;
     for (const std::uint32_t rowId : rowIds) {
+        FPages.SpillIfLarge();
         if (deleted.count(rowId) || !cursor.Seek(rowId))
             continue;
         for (std::size_t n = 0; n < definition.Indexes.size(); ++n) {
@@ -208,6 +209,7 @@ bool MdbRowKey(TMdbCursor& cursor, const TMdbTable& table, const TMdbDefinition&
         keyColumn.Column = static_cast<std::size_t>(c);
         keyColumn.Type = static_cast<TMdbColumnType>(column.Type);
         keyColumn.Ascending = part.Ascending;
+        keyColumn.TextOrder = MdbColumnTextOrder(definition, column.Number);
         // A type the key writer does not know (Date/Time Extended, say) leaves the entry to
         // the walk over the whole index.
         try {

@@ -24,6 +24,10 @@ constexpr std::uint32_t kGeneral = 0x40900; // language 1033, version 0
 // for the texts the fixtures hold.
 constexpr std::uint32_t kGeneral2010 = 0x40901;
 
+TMdbTextOrder OrderOf(std::uint32_t sortOrder) {
+    return sortOrder == kGeneral2010 ? TMdbTextOrder::General2010 : TMdbTextOrder::General;
+}
+
 std::string Utf16(std::string_view utf8) {
     glong units = 0;
     gunichar2* text =
@@ -41,24 +45,26 @@ struct TKeyCheck {
     bool UserTable = false;
     std::string Text; //!< "<null>" for NULL
     std::string Stored;
-    std::string Derived; //!< empty for an index in the 2010 order, whose bytes differ
+    std::string Derived; //!< empty when a character's weight is not known
     std::string Index;   //!< names the index within the run of checks
     //! The entry's sort parts as this program orders them, one per column (a text's by its
     //! General order key), and whether each column is descending.
     std::vector<std::string> Parts;
     std::vector<bool> Descending;
+    bool Order2010 = false; //!< a text column of the index keys in the order of Access 2010
 };
 
 // The key part of one column as the index holds it: the flag byte (0x7F, or 0x00 for NULL,
 // inverted when descending), then the value's bytes: integers big-endian with the sign bit
 // flipped, texts as their sort key. Empty when the column's type is none of these.
-std::string DerivedKey(TMdbCursor& cursor, int column, int type, bool descending) {
+std::string DerivedKey(TMdbCursor& cursor, int column, int type, bool descending,
+                       TMdbTextOrder order = TMdbTextOrder::General) {
     if (cursor.IsNull(column))
         return std::string(1, descending ? '\xFF' : '\0');
     std::string key(1, '\x7F');
     if (type == mtText || type == mtMemo) {
         key[0] = descending ? '\x80' : '\x7F';
-        if (!MdbGeneralSortKey(Utf16(cursor.Text(column)), !descending, key))
+        if (!MdbTextSortKey(order, Utf16(cursor.Text(column)), !descending, key))
             return {}; // a character of unknown weight: only the order is checked
         return key;
     }
@@ -141,10 +147,11 @@ std::vector<TKeyCheck> CheckFile(const std::string& fixture) {
                     continue;
                 std::string derived;
                 std::vector<std::string> parts;
-                bool keyed = legacy;
+                bool keyed = true;
                 for (std::size_t k = 0; k < columns.size(); ++k) {
                     const std::string part =
-                        DerivedKey(cursor, columns[k], index.Types[k], index.Descending[k]);
+                        DerivedKey(cursor, columns[k], index.Types[k], index.Descending[k],
+                                   OrderOf(index.SortOrders[k]));
                     keyed = keyed && !part.empty();
                     derived += part;
                     parts.push_back(SortPart(cursor, columns[k], index.Types[k]));
@@ -157,7 +164,7 @@ std::vector<TKeyCheck> CheckFile(const std::string& fixture) {
                      cursor.IsNull(column) ? "<null>" : std::string(cursor.Text(column)),
                      index.Keys[i], keyed ? derived : std::string(),
                      object.Name + "#" + std::to_string(&index - indexes.data()), std::move(parts),
-                     index.Descending});
+                     index.Descending, !legacy});
             }
         }
     }
@@ -167,6 +174,7 @@ std::vector<TKeyCheck> CheckFile(const std::string& fixture) {
 TEST(AccessGeneralSortFixtures, EveryTextIndexAccessWroteIsDerivedAgainFromItsRows) {
     TABULEX_NEEDS_FIXTURES();
     std::size_t keys = 0;
+    std::size_t keys2010 = 0;
     std::size_t ordered = 0;
     for (const std::string& fixture : dbtest::ReadableFixtures()) {
         const std::vector<TKeyCheck> checks = CheckFile(fixture);
@@ -176,6 +184,7 @@ TEST(AccessGeneralSortFixtures, EveryTextIndexAccessWroteIsDerivedAgainFromItsRo
                 check.Fixture + " " + check.Table + "." + check.Column + " \"" + check.Text + "\"";
             if (!check.Derived.empty()) {
                 ++keys;
+                keys2010 += check.Order2010 ? 1 : 0;
                 EXPECT_EQ(Hex(check.Derived), Hex(check.Stored)) << where;
             }
             // Whatever the key bytes, the stored order is this program's order.
@@ -188,6 +197,7 @@ TEST(AccessGeneralSortFixtures, EveryTextIndexAccessWroteIsDerivedAgainFromItsRo
     }
     // Index keys over names of system objects and the fixtures' own text columns.
     EXPECT_GT(keys, 1000u);
+    EXPECT_GT(keys2010, 300u); // names of system objects and user texts in Access 2010 files
     EXPECT_GT(ordered, 1000u);
 }
 

@@ -60,6 +60,41 @@ TEST(AccessGeneralSort, KeysIgnoreCaseAndRefuseCharactersOfUnknownWeight) {
     }
 }
 
+// The order of Access 2010: two-byte weights, apostrophes and hyphens passed over with their
+// places after the weights (the keys Access wrote for such names in the 2010 fixtures).
+TEST(AccessGeneralSort, KeysInTheOrderOfAccess2010) {
+    struct TCase {
+        std::u16string Text;
+        bool Ascending;
+        const char* Key;
+    };
+    const TCase cases[] = {
+        {u"", true, "01 00"},
+        {u"Office Theme.thmx", true,
+         "0E 7C 0E 23 0E 23 0E 32 0E 0A 0E 21 07 02 0E 99 0E 2C 0E 21 0E 51 0E 21 07 33 0E 99 0E "
+         "2C 0E 51 0E A6 01 00"},
+        {u"oFFICE tHEME.THMX", true,
+         "0E 7C 0E 23 0E 23 0E 32 0E 0A 0E 21 07 02 0E 99 0E 2C 0E 21 0E 51 0E 21 07 33 0E 99 0E "
+         "2C 0E 51 0E A6 01 00"},
+        {u"_0z9", true, "07 44 0D 17 0E A9 0D 21 01 00"},
+        {u"8F-0A3F-", true,
+         "0D 20 0E 23 0D 17 0E 02 0D 1B 0E 23 01 01 01 01 80 0F 06 82 80 1F 06 82 00"},
+        {u"-it's", true, "0E 32 0E 99 0E 91 01 01 01 01 80 07 06 82 80 0F 06 80 00"},
+        {u"Ab", false, "F1 FD F1 F6 FE FF 00"},
+    };
+    for (const auto& c : cases) {
+        std::string key;
+        EXPECT_TRUE(MdbGeneral2010SortKey(Utf16(c.Text), c.Ascending, key));
+        EXPECT_EQ(Hex(key), c.Key);
+    }
+    // Accents, other scripts and control characters have no weight here yet.
+    for (const std::u16string text : {u"\u00C9", u"\u0416", u"a\u0003", u"\u00A0"}) {
+        std::string key;
+        EXPECT_FALSE(MdbGeneral2010SortKey(Utf16(text), true, key));
+        EXPECT_TRUE(key.empty());
+    }
+}
+
 const char* const kIndexedScript = R"(
 CREATE TABLE People (
     Code TEXT(20) CONSTRAINT pk PRIMARY KEY, Born DATETIME, Score DOUBLE, Small BYTE,

@@ -4,14 +4,18 @@
 #include "db/DbScript.h"
 #include "db/DbTestUtil.h"
 #include "db/mdb/MdbChangeSupport.h"
+#include "db/mdb/MdbDefinition.h"
 #include "db/mdb/MdbPageWriter.h"
 #include "db/mdb/MdbTable.h"
+#include "db/mdb/MdbUsageMap.h"
+#include "db/mdb/MdbValue.h"
 #include "db/mdb/StoredIndex.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 namespace tabulex {
@@ -106,7 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "SELECT Count(*) FROM Table1 WHERE NOT col1 AND col2 AND col3", 1},
         TFixtureChange{"queries/parameters.accdb", "table 1",
                        "INSERT INTO [table 1] (ID, text1, [date 1]) VALUES (77, 'x', #2001-10-10#)",
-                       3, "SELECT Count(*) FROM [table 1] WHERE ID = 77", 1}));
+                       3, "SELECT Count(*) FROM [table 1] WHERE ID = 77", 1},
+        // Text keys in the order of Access 2010, with punctuation and passed-over hyphens.
+        TFixtureChange{"V2010/test.accdb", "Table1",
+                       "INSERT INTO Table1 (A, B, I) VALUES ('Co-op''s (No. 7)', "
+                       "'x-y, z: {1}!', Yes), ('b', 'B-', No)",
+                       4, "SELECT Count(*) FROM Table1 WHERE A IN ('Co-op''s (No. 7)', 'b')", 2}));
 
 INSTANTIATE_TEST_SUITE_P(
     Updates, MdbChangeFixture,
@@ -124,7 +133,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "SELECT Count(*) FROM Table1 WHERE Len(LongText) > 255", 1},
         TFixtureChange{"queries/parameters.accdb", "table 1",
                        "UPDATE [table 1] SET text2 = 'changed' WHERE ID = 1", 2,
-                       "SELECT Count(*) FROM [table 1] WHERE text2 = 'changed'", 1}));
+                       "SELECT Count(*) FROM [table 1] WHERE text2 = 'changed'", 1},
+        TFixtureChange{"V2010/test.accdb", "Table1",
+                       "UPDATE Table1 SET A = UCase(A) & '-2010', B = 'it''s ' & B", 2,
+                       "SELECT Count(*) FROM Table1 WHERE A LIKE '*-2010' AND B LIKE 'it''s *'",
+                       2}));
+
+INSTANTIATE_TEST_SUITE_P(
+    InsertSelects, MdbChangeFixture,
+    ::testing::Values(
+        TFixtureChange{"V2000/test.mdb", "Table1",
+                       "INSERT INTO Table1 SELECT A & '2', B, C, D, E + 1, F, G, H, I FROM Table1",
+                       4, "SELECT Count(*) FROM Table1 WHERE A LIKE '*2'", 2},
+        TFixtureChange{"V2007/test.accdb", "Table1",
+                       "INSERT INTO Table1 (B, A, E) SELECT 'from ' & A, 'x', E + 10 FROM Table1 "
+                       "WHERE D = 222",
+                       3, "SELECT Count(*) FROM Table1 WHERE B LIKE 'from *' AND A = 'x'", 1}));
 
 // A table of our own writer's, with a primary key, a text index and long values.
 void MakeItems(const std::filesystem::path& path, int rows) {
@@ -137,6 +161,32 @@ void MakeItems(const std::filesystem::path& path, int rows) {
                              std::string(i % 5 == 0 ? 3000 : 20, 'n') + "')");
     TAccessFileWriter::Apply(path.string(), "", {statements.begin(), statements.begin() + 2});
     ChangeAll(path, {statements.begin() + 2, statements.end()});
+}
+
+// Access keeps a usage map of each index's own pages: together they name every index page of
+// the table, each page once, each index's root in its own map.
+void ExpectIndexUsageMapsWhole(const std::filesystem::path& path, const std::string& table) {
+    std::uint32_t tdef = 0;
+    {
+        const auto file = TMdbFile::Open(path.string(), {});
+        tdef = file->Table(table)->DefPage();
+    }
+    TMdbPageWriter pages(path);
+    std::set<std::uint32_t> indexPages;
+    for (std::uint32_t page = 0; page < pages.PageCount(); ++page) {
+        const TMdbPageBytes& bytes = pages.Read(page);
+        if ((bytes[0] == 0x03 || bytes[0] == 0x04) && MdbU32(bytes.data() + 4) == tdef)
+            indexPages.insert(page);
+    }
+    std::set<std::uint32_t> mapped;
+    for (const TMdbStoredIndex& index : TMdbDefinition::Read(pages, tdef, table).Indexes) {
+        const std::vector<std::uint32_t> own = TMdbUsageMap(pages, index.UsageMap).Pages();
+        EXPECT_NE(std::find(own.begin(), own.end(), index.Root), own.end());
+        for (const std::uint32_t page : own)
+            EXPECT_TRUE(mapped.insert(page).second) << "page " << page << " in two maps";
+    }
+    EXPECT_EQ(mapped, indexPages);
+    EXPECT_GT(indexPages.size(), 4u);
 }
 
 // Enough rows in random key order that leaves and the root split, in both formats.
@@ -156,6 +206,7 @@ TEST(MdbInsert, SplitsIndexPagesAndKeepsEveryIndexWhole) {
         for (const auto& index : indexes)
             EXPECT_EQ(index.Keys.size(), 3000u);
         ExpectIndexesInOrder(path, "Items");
+        ExpectIndexUsageMapsWhole(path, "Items");
         ExpectIndependentReadersAgree(path, "Items", 3000);
     }
 }
@@ -172,6 +223,23 @@ TEST(MdbInsert, AutoNumbersGoOnPastDeletedRows) {
     EXPECT_EQ(Rows(path, "SELECT Id FROM Items WHERE Id > 5 ORDER BY Id"),
               (std::vector<std::string>{"11", "40", "41"}));
     ExpectIndependentReadersAgree(path, "Items", 8);
+}
+
+// The statement is refused with a message holding message and naming it; the file stays
+// byte for byte, no journal left behind.
+void ExpectRefusedAndUnchanged(const std::filesystem::path& path, const std::string& statement,
+                               const std::string& message) {
+    SCOPED_TRACE(statement);
+    const std::string before = ReadBytes(path);
+    try {
+        ChangeAll(path, {statement});
+        ADD_FAILURE() << "the statement ran";
+    } catch (const EDbSqlError& error) {
+        EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        EXPECT_EQ(error.Statement(), statement);
+    }
+    EXPECT_TRUE(ReadBytes(path) == before);
+    EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
 }
 
 // What Access would refuse, and what this writer cannot do yet, leaves the file alone.
@@ -192,35 +260,32 @@ TEST(MdbInsert, RefusesAndLeavesTheFileByteForByte) {
         {"INSERT INTO Nowhere VALUES (1)", "\"Nowhere\" does not exist"},
         {"INSERT INTO MSysObjects (Id) VALUES (1)", "belongs to Access itself"},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Statement);
-        const std::string before = ReadBytes(path);
-        try {
-            ChangeAll(path, {c.Statement});
-            ADD_FAILURE() << "the statement ran";
-        } catch (const EDbSqlError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
-            EXPECT_EQ(error.Statement(), c.Statement);
-        }
-        EXPECT_TRUE(ReadBytes(path) == before);
-        EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
-    }
+    for (const TCase& c : cases)
+        ExpectRefusedAndUnchanged(path, c.Statement, c.Message);
 }
 
-// Text keys in the General order of Access 2010 and later are not written yet; Jet3 files are
-// read-only.
+// Text keys with a character whose weight in the order of Access 2010 is not known are
+// refused naming the index and the character; Jet3 files are read-only.
 TEST(MdbInsert, RefusesWhatItCannotWriteInAccessFiles) {
     TABULEX_NEEDS_FIXTURES();
-    const std::pair<const char*, const char*> cases[] = {
-        {"V2010/test.accdb", "sort order whose index keys this program cannot write yet"},
-        {"V1997/test.mdb", "can read but not change"}};
-    for (const auto& [fixture, message] : cases) {
-        SCOPED_TRACE(fixture);
+    struct TCase {
+        const char* Fixture;
+        const char* Statement;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"V2010/test.accdb", "INSERT INTO Table1 (A, I) VALUES ('caf\xC3\xA9', Yes)",
+         "cannot order the character U+00E9"},
+        {"V2010/test.accdb", "UPDATE Table1 SET B = B & '\xE2\x80\x93'", "U+2013"},
+        {"V1997/test.mdb", "INSERT INTO Table1 (A, I) VALUES ('only', Yes)",
+         "can read but not change"}};
+    for (const auto& [fixture, statement, message] : cases) {
+        SCOPED_TRACE(statement);
         TTempDir dir;
         const auto path = CopyOf(dir, fixture);
         const std::string before = ReadBytes(path);
         try {
-            ChangeAll(path, {"INSERT INTO Table1 (A, I) VALUES ('only', Yes)"});
+            ChangeAll(path, {statement});
             ADD_FAILURE() << "the statement ran";
         } catch (const EDbError& error) {
             EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
@@ -323,6 +388,70 @@ TEST(MdbUpdate, ChangesRowsInPlaceAndKeepsEveryIndexWhole) {
     }
 }
 
+// INSERT ... SELECT: rows of the table itself are all read before the first is added, so
+// the table doubles once; the count of selected values must match the columns.
+TEST(MdbInsert, InsertsTheRowsOfAQuery) {
+    TTempDir dir;
+    const auto path = dir / "select.accdb";
+    MakeItems(path, 300);
+    const TOneChange change = ApplyOne(path, "Items",
+                                       "INSERT INTO Items (Code, Notes) SELECT Code & ' copy', "
+                                       "Notes FROM Items WHERE Id <= 200 ORDER BY Id DESC");
+    EXPECT_EQ(change.Rows, 200u);
+    EXPECT_EQ(Rows(path, "SELECT Count(*), Max(Id) FROM Items WHERE Code LIKE '* copy'"),
+              std::vector<std::string>{"200|500"});
+    EXPECT_EQ(Rows(path, "SELECT Count(*) FROM Items WHERE Len(Notes) = 3000"),
+              std::vector<std::string>{"100"});
+    ExpectIndexesInOrder(path, "Items");
+    ExpectIndependentReadersAgree(path, "Items", 500);
+    struct TCase {
+        const char* Statement;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"INSERT INTO Items (Code) SELECT Code, Notes FROM Items", "selects 2 values for 1"},
+        {"INSERT INTO Items (Code) SELECT Code FROM Items WHERE Id < 3", "already holds"},
+        {"INSERT INTO Items (Code) SELECT Nothing FROM Items", "Nothing"},
+        {"INSERT INTO Items (Code SELECT Code FROM Items", "cannot be read"},
+    };
+    for (const TCase& c : cases)
+        ExpectRefusedAndUnchanged(path, c.Statement, c.Message);
+}
+
+// UPDATE over joined tables, as Access writes it: the first table's rows change, once each
+// however many rows of the other match; the other table's columns cannot be set.
+TEST(MdbUpdate, ChangesTheFirstOfJoinedTables) {
+    TTempDir dir;
+    const auto path = dir / "join.accdb";
+    MakeItems(path, 50);
+    TAccessFileWriter::Apply(path.string(), "",
+                             {"CREATE TABLE Prices (Code TEXT(60), Price LONG)"});
+    ChangeAll(path, {"INSERT INTO Prices VALUES ('code 7919', 5), ('code 7919', 6), "
+                     "('code 15838', 7), ('code 23757', 0)"});
+    const TOneChange change =
+        ApplyOne(path, "Items",
+                 "UPDATE Items AS i INNER JOIN Prices AS p ON i.Code = p.Code SET i.Notes = "
+                 "'price ' & p.Price, [i].[Code] = i.Code & ' x' WHERE p.Price > 1");
+    EXPECT_EQ(change.Rows, 2u);
+    EXPECT_EQ(Rows(path, "SELECT Id, Code FROM Items WHERE Notes LIKE 'price *' ORDER BY Id"),
+              (std::vector<std::string>{"1|code 7919 x", "2|code 15838 x"}));
+    EXPECT_EQ(Rows(path, "SELECT Count(*) FROM Prices WHERE Price > 1"),
+              std::vector<std::string>{"3"});
+    ExpectIndexesInOrder(path, "Items");
+    ExpectIndependentReadersAgree(path, "Items", 50);
+    const std::string before = ReadBytes(path);
+    try {
+        ChangeAll(path, {"UPDATE Items INNER JOIN Prices ON Items.Code = Prices.Code SET "
+                         "Prices.Price = 1"});
+        ADD_FAILURE() << "the statement ran";
+    } catch (const EDbSqlError& error) {
+        EXPECT_NE(std::string(error.what()).find("only the columns of the first table, \"Items\""),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(ReadBytes(path) == before);
+}
+
 void ExpectCutShortBeforeOrAfter(const TTempDir& dir, const std::vector<std::string>& change,
                                  const std::string& count) {
     const auto original = dir / "original.mdb";
@@ -348,6 +477,56 @@ TEST(MdbUpdate, AStatementCutShortLeavesTheFileBeforeOrAfter) {
                                 {"UPDATE Items SET Id = Id + 5000, Code = 'new ' & Code, "
                                  "Notes = String(4500, 'v') WHERE Id Mod 2 = 0"},
                                 "SELECT Count(*) FROM Items WHERE Id > 5000");
+}
+
+// Holds fewer changed pages in memory than a change needs, for the length of a test.
+class TSmallSpillBound {
+public:
+    TSmallSpillBound() : FBound(TMdbPageWriter::SpillPages) { TMdbPageWriter::SpillPages = 8; }
+    ~TSmallSpillBound() { TMdbPageWriter::SpillPages = FBound; }
+    TSmallSpillBound(const TSmallSpillBound&) = delete;
+    TSmallSpillBound& operator=(const TSmallSpillBound&) = delete;
+
+private:
+    std::size_t FBound;
+};
+
+// Pages written into the file before the commit (a spill) still go back when the change is
+// cut short after them.
+TEST(MdbUpdate, AChangeCutShortAfterASpillLeavesTheFileBeforeOrAfter) {
+    const TSmallSpillBound bound;
+    TTempDir dir;
+    ExpectCutShortBeforeOrAfter(
+        dir, {"UPDATE Items SET Code = 'spilled ' & Code, Notes = String(4500, 's')"},
+        "SELECT Count(*) FROM Items WHERE Code LIKE 'spilled *'");
+}
+
+// A statement that fails after its pages were spilled is undone alone: the file is as after
+// the statement before it.
+TEST(MdbUpdate, AStatementFailingAfterASpillKeepsTheOnesBefore) {
+    const TSmallSpillBound bound;
+    TTempDir dir;
+    const auto path = dir / "spill.accdb";
+    MakeItems(path, 300);
+    try {
+        ChangeAll(path, {"INSERT INTO Items (Code) VALUES ('first')",
+                         "UPDATE Items SET Notes = String(3000, 'z'), Code = 'k' & (Id Mod 250)"});
+        ADD_FAILURE() << "the statements ran";
+    } catch (const EDbSqlError& error) {
+        EXPECT_NE(std::string(error.what()).find("ixCode"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+    EXPECT_EQ(Rows(path, "SELECT Count(*) FROM Items WHERE Len(Notes) = 3000 OR Code = 'first'"),
+              std::vector<std::string>{"61"});
+    ExpectIndexesInOrder(path, "Items");
+    ExpectIndependentReadersAgree(path, "Items", 301);
+    // Alone in its change, it is undone from the journal.
+    const std::string before = ReadBytes(path);
+    EXPECT_THROW(ChangeAll(path, {"UPDATE Items SET Notes = String(3000, 'y'), Code = 'k' & (Id "
+                                  "Mod 250)"}),
+                 EDbSqlError);
+    EXPECT_TRUE(ReadBytes(path) == before);
+    EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
 }
 
 } // namespace

@@ -107,6 +107,48 @@ TEST(MdbPageWriter, AChangeStoppedAfterAnyPageWriteRollsBackToTheFileBefore) {
     }
 }
 
+struct TSpillBound {
+    explicit TSpillBound(std::size_t pages) { TMdbPageWriter::SpillPages = pages; }
+    ~TSpillBound() { TMdbPageWriter::SpillPages = kDefault; }
+    const std::size_t kDefault = TMdbPageWriter::SpillPages;
+};
+
+// Pages spilled into the file before the commit: read back from it, put back when the change
+// ends without a commit, and undone with their statement.
+TEST(MdbPageWriter, SpilledPagesAreJournaledAndStillUndone) {
+    const TSpillBound bound(1);
+    TTempDir dir;
+    const auto path = dir / "db.mdb";
+    WriteBytes(path, NumberedPages(5));
+    {
+        TMdbPageWriter pages(path);
+        ChangeSomePages(pages);
+        pages.SpillIfLarge();
+        EXPECT_EQ(pages.ChangedPages(), 0u);
+        EXPECT_NE(ReadBytes(path), NumberedPages(5));
+        EXPECT_TRUE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+        EXPECT_EQ(pages.Read(3)[10], 'x');
+        EXPECT_EQ(pages.Read(6)[1], 'w');
+    }
+    EXPECT_EQ(ReadBytes(path), NumberedPages(5));
+    EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+    {
+        TMdbPageWriter pages(path);
+        pages.Change(2)[0] = 'k';
+        pages.Mark();
+        ChangeSomePages(pages);
+        pages.Change(2)[1] = 'l';
+        pages.SpillIfLarge();
+        pages.Change(4)[0] = 'm';
+        pages.Undo();
+        pages.Commit();
+    }
+    std::string expected = NumberedPages(5);
+    expected[2 * kMdbPageSize] = 'k';
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_FALSE(std::filesystem::exists(TMdbPageWriter::JournalPath(path)));
+}
+
 TEST(MdbPageWriter, AJournalTornBeforeItWasSyncedLeavesTheFileAlone) {
     TTempDir dir;
     const auto path = dir / "db.mdb";
