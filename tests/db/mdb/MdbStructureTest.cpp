@@ -85,24 +85,14 @@ void ExpectRefusedUnchanged(const std::filesystem::path& path, const TRefusal (&
     }
 }
 
-struct TStructureCase {
-    const char* Fixture;
-    bool Writable; //!< false: the file's text order keys cannot be written yet
-};
-
-class MdbCreateTableFixture : public ::testing::TestWithParam<TStructureCase> {};
+class MdbCreateTableFixture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MdbCreateTableFixture, CreatesAndDropsInPlaceKeepingEveryOtherObject) {
     TABULEX_NEEDS_FIXTURES();
     TTempDir dir;
-    const auto path = CopyOf(dir, GetParam().Fixture);
+    const auto path = CopyOf(dir, GetParam());
     const std::string original = ReadBytes(path);
     const std::set<std::string> before = CheckLines(path);
-    if (!GetParam().Writable) {
-        EXPECT_THROW(ChangeAll(path, {kCreate}), EDbSqlError);
-        EXPECT_TRUE(ReadBytes(path) == original);
-        return;
-    }
     ChangeAll(path, {kCreate, kFill});
     const std::string created = ReadBytes(path);
     ExpectOnlyCatalogPagesChanged(original, created);
@@ -124,10 +114,9 @@ TEST_P(MdbCreateTableFixture, CreatesAndDropsInPlaceKeepingEveryOtherObject) {
 
     ChangeAll(path, {"DROP TABLE [new items]"});
     EXPECT_EQ(CheckLines(path), before);
-    EXPECT_EQ(
-        RunCommand("mdb-schema " + ShellQuote(path.string()) + " 2>&1").Output,
-        RunCommand("mdb-schema " + ShellQuote(test::Fixture(GetParam().Fixture).string()) + " 2>&1")
-            .Output);
+    EXPECT_EQ(RunCommand("mdb-schema " + ShellQuote(path.string()) + " 2>&1").Output,
+              RunCommand("mdb-schema " + ShellQuote(test::Fixture(GetParam()).string()) + " 2>&1")
+                  .Output);
     TDbConnection connection;
     connection.SetDatabase(path.string());
     connection.Open();
@@ -135,30 +124,20 @@ TEST_P(MdbCreateTableFixture, CreatesAndDropsInPlaceKeepingEveryOtherObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, MdbCreateTableFixture,
-                         ::testing::Values(TStructureCase{"V2000/test.mdb", true},
-                                           TStructureCase{"V2003/test.mdb", true},
-                                           TStructureCase{"V2007/test.accdb", true},
-                                           TStructureCase{"queries/queryTestV2003.mdb", true},
-                                           TStructureCase{"queries/pivot.mdb", true},
-                                           TStructureCase{"V2010/test.accdb", false},
-                                           TStructureCase{"queries/parameters.accdb", true},
-                                           TStructureCase{"V2016/empty.accdb", false},
-                                           TStructureCase{"V2019/extdate.accdb", true}));
+                         ::testing::Values("V2000/test.mdb", "V2003/test.mdb", "V2007/test.accdb",
+                                           "queries/queryTestV2003.mdb", "queries/pivot.mdb",
+                                           "V2010/test.accdb", "queries/parameters.accdb",
+                                           "V2016/empty.accdb", "V2019/extdate.accdb"));
 
-class MdbCreateIndexFixture : public ::testing::TestWithParam<TStructureCase> {};
+class MdbCreateIndexFixture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MdbCreateIndexFixture, BuildsTheIndexFromTheRowsAndDropsIt) {
     TABULEX_NEEDS_FIXTURES();
     TTempDir dir;
-    const auto path = CopyOf(dir, GetParam().Fixture);
+    const auto path = CopyOf(dir, GetParam());
     const std::string original = ReadBytes(path);
     const std::set<std::string> before = CheckLines(path);
     const std::string text = "CREATE INDEX ixText ON Table1 (B DESC, A)";
-    if (!GetParam().Writable) {
-        EXPECT_THROW(ChangeAll(path, {text}), EDbSqlError);
-        EXPECT_TRUE(ReadBytes(path) == original);
-        return;
-    }
     ChangeAll(path, {"CREATE UNIQUE INDEX ixNumbers ON Table1 (D DESC, E) WITH DISALLOW NULL", text,
                      "INSERT INTO Table1 (A, B, D, E, I) VALUES ('n', 'new', 5, 6, True)"});
     std::set<std::string> after = CheckLines(path);
@@ -178,18 +157,15 @@ TEST_P(MdbCreateIndexFixture, BuildsTheIndexFromTheRowsAndDropsIt) {
                  EDbSqlError);
     ChangeAll(path, {"DROP INDEX ixNumbers ON Table1", "DROP INDEX [ixtext] ON Table1",
                      "DELETE FROM Table1 WHERE B = 'new'"});
-    EXPECT_EQ(
-        RunCommand("mdb-schema " + ShellQuote(path.string()) + " 2>&1").Output,
-        RunCommand("mdb-schema " + ShellQuote(test::Fixture(GetParam().Fixture).string()) + " 2>&1")
-            .Output);
+    EXPECT_EQ(RunCommand("mdb-schema " + ShellQuote(path.string()) + " 2>&1").Output,
+              RunCommand("mdb-schema " + ShellQuote(test::Fixture(GetParam()).string()) + " 2>&1")
+                  .Output);
     EXPECT_EQ(CheckLines(path), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, MdbCreateIndexFixture,
-                         ::testing::Values(TStructureCase{"V2000/test.mdb", true},
-                                           TStructureCase{"V2003/test.mdb", true},
-                                           TStructureCase{"V2007/test.accdb", true},
-                                           TStructureCase{"V2010/test.accdb", false}));
+                         ::testing::Values("V2000/test.mdb", "V2003/test.mdb", "V2007/test.accdb",
+                                           "V2010/test.accdb"));
 
 TEST(MdbCreateIndex, RefusesWhatAccessRefusesAndChangesNothing) {
     TABULEX_NEEDS_FIXTURES();
@@ -207,12 +183,12 @@ TEST(MdbCreateIndex, RefusesWhatAccessRefusesAndChangesNothing) {
     ExpectRefusedUnchanged(path, refusals);
 }
 
-class MdbSelectIntoFixture : public ::testing::TestWithParam<TStructureCase> {};
+class MdbSelectIntoFixture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MdbSelectIntoFixture, MakesATableOfTheResultTypedAsItsColumns) {
     TABULEX_NEEDS_FIXTURES();
     TTempDir dir;
-    const auto path = CopyOf(dir, GetParam().Fixture);
+    const auto path = CopyOf(dir, GetParam());
     const std::set<std::string> before = CheckLines(path);
     ChangeAll(path,
               {"SELECT A AS Name, D, E * 2 AS Twice, G, H, I, B & '!' AS Shout INTO [Copy Of 1] "
@@ -238,8 +214,7 @@ TEST_P(MdbSelectIntoFixture, MakesATableOfTheResultTypedAsItsColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, MdbSelectIntoFixture,
-                         ::testing::Values(TStructureCase{"V2000/test.mdb", true},
-                                           TStructureCase{"V2007/test.accdb", true}));
+                         ::testing::Values("V2000/test.mdb", "V2007/test.accdb"));
 
 class MdbDropTableFixture : public ::testing::TestWithParam<const char*> {};
 
