@@ -413,9 +413,24 @@ bool IsAccessWriteStatement(std::string_view sql) {
         return true;
     if (first != "INSERT")
         return false;
-    // INSERT ... SELECT is answered by the read-only check.
-    const std::string upper = UpperCase(sql);
-    return upper.find("VALUES") != std::string::npos;
+    // INSERT ... SELECT goes elsewhere: the first VALUES or SELECT outside parentheses tells
+    // them apart, so a "VALUES" inside a text or a name does not.
+    std::vector<TAccessSqlToken> tokens;
+    try {
+        tokens = TokenizeAccessSql(sql);
+    } catch (const std::runtime_error&) {
+        return true; // the VALUES parser names what is wrong with the text
+    }
+    int depth = 0;
+    for (const auto& token : tokens) {
+        if (token.IsSymbol("("))
+            ++depth;
+        else if (token.IsSymbol(")"))
+            --depth;
+        else if (depth == 0 && (token.Is("VALUES") || token.Is("SELECT")))
+            return token.Is("VALUES");
+    }
+    return false;
 }
 
 TAccessWriteStatement ParseAccessWrite(std::string_view sql) {

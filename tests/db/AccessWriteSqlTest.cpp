@@ -36,6 +36,15 @@ const TValueCase kValues[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Literals, AccessWriteValues, ::testing::ValuesIn(kValues));
 
+TEST(AccessWriteSql, TellsInsertValuesFromInsertSelectByItsKeyword) {
+    EXPECT_TRUE(IsAccessWriteStatement("insert into t (a, b) values (1, 'x')"));
+    EXPECT_TRUE(IsAccessWriteStatement("INSERT INTO [Select] VALUES ('SELECT')"));
+    EXPECT_FALSE(IsAccessWriteStatement("INSERT INTO t (a) SELECT 'VALUES' FROM u"));
+    EXPECT_FALSE(IsAccessWriteStatement("INSERT INTO t SELECT [Values] FROM u"));
+    EXPECT_TRUE(IsAccessWriteStatement("DROP TABLE t"));
+    EXPECT_FALSE(IsAccessWriteStatement("SELECT 'VALUES' FROM t"));
+}
+
 TEST(AccessWriteSql, ReadsNamesTypesAndKeysOfCreateTable) {
     const TAccessWriteStatement s = ParseAccessWrite(
         "CREATE TABLE [Order Lines] /* lines */ (Id COUNTER PRIMARY KEY, [Note] TEXT(40) NOT NULL, "
