@@ -9,21 +9,17 @@ namespace tabulex {
 
 namespace {
 
-// The fixed part of a Jet4 definition, its entries per real index and per column, and the
-// entry of a real index that follows the column names.
-constexpr std::size_t kColumnsStart = 63;
-constexpr std::size_t kRealIndexEntry = 12;
-constexpr std::size_t kColumnEntry = 25;
-constexpr std::size_t kIndexDefinition = 52;
+// A real index names up to ten key columns.
 constexpr int kKeyColumns = 10;
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// The definition spans pages linked from the first; after the first, each page's bytes
-// follow its 8-byte header.
-std::string DefinitionBytes(TMdbPageWriter& pages, std::uint32_t first, const std::string& table) {
+} // namespace
+
+std::string MdbDefinitionBytes(TMdbPageWriter& pages, std::uint32_t first, const std::string& table,
+                               std::vector<std::uint32_t>* chain) {
     std::string bytes;
     std::unordered_set<std::uint32_t> seen;
     for (std::uint32_t page = first; page != 0 && seen.insert(page).second;) {
@@ -32,18 +28,18 @@ std::string DefinitionBytes(TMdbPageWriter& pages, std::uint32_t first, const st
             throw EDbDamaged("The definition of the table " + Quoted(table) +
                              " cannot be read: page " + std::to_string(page) +
                              " is no definition page.");
-        const std::size_t from = page == first ? 0 : 8;
+        const std::size_t from = page == first ? 0 : TMdbDefinition::ContinuationHeader;
         bytes.append(reinterpret_cast<const char*>(data.data()) + from, kMdbPageSize - from);
+        if (chain)
+            chain->push_back(page);
         page = MdbU32(data.data() + 4);
     }
     return bytes;
 }
 
-} // namespace
-
 TMdbDefinition TMdbDefinition::Read(TMdbPageWriter& pages, std::uint32_t tdefPage,
                                     const std::string& table) {
-    const std::string bytes = DefinitionBytes(pages, tdefPage, table);
+    const std::string bytes = MdbDefinitionBytes(pages, tdefPage, table);
     const auto* d = reinterpret_cast<const std::uint8_t*>(bytes.data());
     auto need = [&](std::size_t end) {
         if (end > bytes.size())
@@ -57,9 +53,9 @@ TMdbDefinition TMdbDefinition::Read(TMdbPageWriter& pages, std::uint32_t tdefPag
     const std::uint32_t columns = MdbU16(d + 45);
     const std::uint32_t realIndexes = MdbU32(d + 51);
     definition.OwnedMap = MdbU32(d + 55);
-    std::size_t at = kColumnsStart + kRealIndexEntry * static_cast<std::size_t>(realIndexes);
-    need(at + kColumnEntry * columns);
-    for (std::uint32_t i = 0; i < columns; ++i, at += kColumnEntry) {
+    std::size_t at = ColumnsStart + RealIndexEntry * static_cast<std::size_t>(realIndexes);
+    need(at + ColumnEntry * columns);
+    for (std::uint32_t i = 0; i < columns; ++i, at += ColumnEntry) {
         TColumn column;
         column.Type = d[at];
         column.Number = MdbU16(d + at + 5);
@@ -70,8 +66,8 @@ TMdbDefinition TMdbDefinition::Read(TMdbPageWriter& pages, std::uint32_t tdefPag
         need(at + 2);
         at += 2 + MdbU16(d + at);
     }
-    for (std::uint32_t i = 0; i < realIndexes; ++i, at += kIndexDefinition) {
-        need(at + kIndexDefinition);
+    for (std::uint32_t i = 0; i < realIndexes; ++i, at += RealIndexDefinition) {
+        need(at + RealIndexDefinition);
         TMdbStoredIndex index;
         for (int k = 0; k < kKeyColumns; ++k) {
             const std::uint32_t number = MdbU16(d + at + 4 + 3 * k);

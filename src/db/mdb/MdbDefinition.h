@@ -48,6 +48,20 @@ struct TMdbDefinition {
     //! The row count and the last autonumber live on the first page at these offsets.
     static constexpr std::size_t RowCountOffset = 16;
     static constexpr std::size_t AutoNumberOffset = 20;
+    //! The fixed part of a definition, its entries per real index and per column, and the
+    //! definition of a real index that follows the column names.
+    static constexpr std::size_t ColumnsStart = 63;
+    static constexpr std::size_t RealIndexEntry = 12;
+    static constexpr std::size_t ColumnEntry = 25;
+    static constexpr std::size_t RealIndexDefinition = 52;
+    //! Pages after the first carry the definition's bytes after a header of this size.
+    static constexpr std::size_t ContinuationHeader = 8;
 };
+
+//! The bytes of the definition starting on first, joined across its chain of pages; the
+//! pages themselves go to chain when it is given. Throws EDbDamaged naming the table when a
+//! page of the chain is no definition page.
+std::string MdbDefinitionBytes(TMdbPageWriter& pages, std::uint32_t first, const std::string& table,
+                               std::vector<std::uint32_t>* chain = nullptr);
 
 } // namespace tabulex

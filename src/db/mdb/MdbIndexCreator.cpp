@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <glib.h>
-#include <unordered_set>
 
 namespace tabulex {
 
@@ -27,12 +26,7 @@ constexpr std::size_t kLengthOffset = 8;
 constexpr std::size_t kColumnCountOffset = 45;
 constexpr std::size_t kLogicalCountOffset = 47;
 constexpr std::size_t kRealCountOffset = 51;
-constexpr std::size_t kColumnsStart = 63;
-constexpr std::size_t kRealIndexEntry = 12;
-constexpr std::size_t kColumnEntry = 25;
-constexpr std::size_t kRealIndexDefinition = 52;
 constexpr std::size_t kLogicalIndexEntry = 28;
-constexpr std::size_t kContinuationHeader = 8;
 constexpr std::uint32_t kMagic = 0x0659;
 constexpr std::uint32_t kIndexMagic = 0x0783;
 constexpr std::size_t kMaxKeyColumns = 10;
@@ -66,35 +60,31 @@ struct TDefinition {
     std::vector<std::string> Names;
     std::size_t End = 0;
 
-    std::size_t RealEntriesEnd() const { return kColumnsStart + kRealIndexEntry * RealCount; }
+    std::size_t RealEntriesEnd() const {
+        return TMdbDefinition::ColumnsStart + TMdbDefinition::RealIndexEntry * RealCount;
+    }
     std::size_t Logical(std::size_t n) const { return LogicalEntries + kLogicalIndexEntry * n; }
-    std::size_t Real(std::size_t n) const { return RealDefinitions + kRealIndexDefinition * n; }
+    std::size_t Real(std::size_t n) const {
+        return RealDefinitions + TMdbDefinition::RealIndexDefinition * n;
+    }
     std::uint8_t* At(std::size_t offset) { return reinterpret_cast<std::uint8_t*>(&Bytes[offset]); }
 };
 
 TDefinition ReadDefinition(TMdbPageWriter& pages, std::uint32_t first, const std::string& table) {
     TDefinition d;
-    std::unordered_set<std::uint32_t> seen;
-    for (std::uint32_t page = first; page != 0 && seen.insert(page).second;) {
-        const TMdbPageBytes& bytes = pages.Read(page);
-        if (bytes[0] != 0x02)
-            throw EDbDamaged("The definition of the table " + Quoted(table) + " is damaged.");
-        const std::size_t from = page == first ? 0 : kContinuationHeader;
-        d.Bytes.append(reinterpret_cast<const char*>(bytes.data()) + from, kMdbPageSize - from);
-        d.Pages.push_back(page);
-        page = MdbU32(bytes.data() + 4);
-    }
+    d.Bytes = MdbDefinitionBytes(pages, first, table, &d.Pages);
     auto need = [&](std::size_t end) {
         if (end > d.Bytes.size())
             throw EDbDamaged("The definition of the table " + Quoted(table) + " is damaged.");
     };
-    need(kColumnsStart);
+    need(TMdbDefinition::ColumnsStart);
     const auto* b = reinterpret_cast<const std::uint8_t*>(d.Bytes.data());
     d.Bytes.resize(std::min<std::size_t>(d.Bytes.size(), MdbU32(b + kLengthOffset)));
     b = reinterpret_cast<const std::uint8_t*>(d.Bytes.data());
     d.RealCount = MdbU32(b + kRealCountOffset);
     d.LogicalCount = MdbU32(b + kLogicalCountOffset);
-    std::size_t at = d.RealEntriesEnd() + kColumnEntry * MdbU16(b + kColumnCountOffset);
+    std::size_t at =
+        d.RealEntriesEnd() + TMdbDefinition::ColumnEntry * MdbU16(b + kColumnCountOffset);
     for (std::uint32_t i = 0, n = MdbU16(b + kColumnCountOffset); i < n; ++i) {
         need(at + 2);
         at += 2 + MdbU16(b + at);
@@ -144,12 +134,12 @@ void WriteDefinition(TMdbPageWriter& pages, TDefinition& d) {
             bytes[0] = 0x02;
             bytes[1] = 0x01;
             const std::size_t part =
-                std::min(d.Bytes.size() - at, kMdbPageSize - kContinuationHeader);
+                std::min(d.Bytes.size() - at, kMdbPageSize - TMdbDefinition::ContinuationHeader);
             std::copy_n(d.Bytes.data() + at, part,
-                        reinterpret_cast<char*>(bytes.data()) + kContinuationHeader);
-            used = part + kContinuationHeader;
+                        reinterpret_cast<char*>(bytes.data()) + TMdbDefinition::ContinuationHeader);
+            used = part + TMdbDefinition::ContinuationHeader;
         }
-        at += n == 0 ? used : used - kContinuationHeader;
+        at += n == 0 ? used : used - TMdbDefinition::ContinuationHeader;
         PutU16(bytes.data() + 2,
                static_cast<std::uint32_t>(used + 8 <= kMdbPageSize ? kMdbPageSize - used - 8 : 0));
         const bool more = at < d.Bytes.size();
@@ -359,8 +349,9 @@ void TMdbIndexCreator::Drop(const std::string& tableName, const std::string& ind
     d.Bytes.erase(nameAt, 2 + MdbU16(d.At(nameAt)));
     d.Bytes.erase(d.Logical(n), kLogicalIndexEntry);
     if (!shared) {
-        d.Bytes.erase(d.Real(realNumber), kRealIndexDefinition);
-        d.Bytes.erase(kColumnsStart + kRealIndexEntry * realNumber, kRealIndexEntry);
+        d.Bytes.erase(d.Real(realNumber), TMdbDefinition::RealIndexDefinition);
+        d.Bytes.erase(TMdbDefinition::ColumnsStart + TMdbDefinition::RealIndexEntry * realNumber,
+                      TMdbDefinition::RealIndexEntry);
         PutU32(d.At(kRealCountOffset), d.RealCount - 1);
     }
     PutU32(d.At(kLogicalCountOffset), d.LogicalCount - 1);
